@@ -1,0 +1,40 @@
+#pragma once
+
+#include "result.h"
+
+#include <QJsonArray>
+#include <QString>
+#include <QVariantMap>
+
+namespace vantrel {
+
+// The persistent key-value store of the interface: the language
+// ("korvel_language"), the time of the last sync ("korvel_last_synced") and,
+// when the database cannot be opened, the six record keys. Values are text.
+// The whole store lives in one JSON file that is replaced atomically on every
+// write, so a crash never leaves half a store behind.
+class PageStorage {
+public:
+    // `filePath` is the store's file; it is created on the first write.
+    explicit PageStorage(QString filePath);
+
+    [[nodiscard]] std::optional<QString> getItem(const QString &key) const;
+    Status setItem(const QString &key, const QString &value);
+    Status removeItem(const QString &key);
+
+    // A key holding a JSON array of records. A missing key reads as an empty
+    // array; a key whose value is not a JSON array is an error and is never
+    // repaired or overwritten silently.
+    Result<QJsonArray> getArray(const QString &key) const;
+    Status setArray(const QString &key, const QJsonArray &value);
+
+    [[nodiscard]] const QString &filePath() const { return m_path; }
+
+private:
+    QString m_path;
+    QVariantMap m_items;  // key -> text value
+    bool m_loaded = false;
+    QString m_loadError;
+};
+
+}  // namespace vantrel
