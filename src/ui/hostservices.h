@@ -1,0 +1,39 @@
+#pragma once
+
+#include "notifier.h"
+#include "result.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace vantrel {
+
+// What the desktop host offers the interface, and nothing more. The host
+// implements it in src/host; the interface also runs without one (tests,
+// screenshots), where the callers take their fallbacks.
+class HostServices : public QObject, public Notifier {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Asks the user for a place with the system's save dialog (proposing
+    // `defaultFilename`, one "JSON" filter) and writes `content` there as UTF-8.
+    // true: written; false: the user cancelled; error: the system's text.
+    virtual Result<bool> saveBackupFile(const QString &content, const QString &defaultFilename) = 0;
+    // The host's greeting command.
+    virtual QString greet(const QString &name) = 0;
+    // Opens an http, https, mailto or tel address with the system's handler;
+    // any other scheme is refused with an error.
+    virtual Status openUrl(const QString &url) = 0;
+    // The "korvel://" addresses found on the command line, or none.
+    [[nodiscard]] virtual QStringList currentDeepLinks() const = 0;
+    // Hides the window with this label ("main" or "quick-add"); it keeps its content.
+    virtual void hideWindow(const QString &label) = 0;
+
+Q_SIGNALS:
+    // New "korvel://" addresses handed to the running program.
+    void deepLinkReceived(const QStringList &urls);
+};
+
+}  // namespace vantrel
