@@ -1,0 +1,34 @@
+#pragma once
+
+#include "records.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace vantrel {
+
+// LocalDate text ("YYYY-MM-DD") of a calendar day or of a moment in local time.
+[[nodiscard]] QString formatLocalDate(const QDate &day);
+[[nodiscard]] QString formatLocalDate(const QDateTime &moment);
+
+// Reads a LocalDate (only the part before any "T"); an invalid QDate when it is not one.
+[[nodiscard]] QDate parseLocalDate(const QString &text);
+
+// The next due date of a recurring task, counted in calendar days from `start`
+// (or from `now` when `start` is empty or malformed).
+[[nodiscard]] QString nextOccurrenceDate(const QString &start, const QString &kind, qint64 interval,
+                                         const QDateTime &now);
+
+// Whether the task falls on `day` (a LocalDate).
+[[nodiscard]] bool occursOnDate(const Task &task, const QString &day);
+
+// The smart-list windows: "today", "week" (today up to and including the same
+// weekday next week) and "overdue". Any other filter: false.
+[[nodiscard]] bool isInDateWindow(const QString &filter, const Task &task, const QDateTime &now);
+
+// Day plus abbreviated month in the interface language's locale (CLDR data);
+// text that is not a LocalDate comes back unchanged.
+[[nodiscard]] QString formatShortDate(const QString &day, const QString &language);
+
+}  // namespace vantrel
