@@ -30,6 +30,8 @@ public:
     [[nodiscard]] virtual QStringList currentDeepLinks() const = 0;
     // Hides the window with this label ("main" or "quick-add"); it keeps its content.
     virtual void hideWindow(const QString &label) = 0;
+    // A modal message to the user (the program's "alert").
+    virtual void showMessage(const QString &title, const QString &text) = 0;
 
 Q_SIGNALS:
     // New "korvel://" addresses handed to the running program.

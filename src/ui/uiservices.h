@@ -1,0 +1,23 @@
+#pragma once
+
+namespace vantrel {
+
+class AppStore;
+class HostServices;
+class Translator;
+
+// The process-wide objects QML may use. Registered once, before any QML is
+// loaded, as the singletons Vantrel.Store, Vantrel.I18n and Vantrel.Host
+// (Host is null when the interface runs without the desktop host: tests and
+// screenshots). That list is the interface's whole access to the program.
+struct UiServices {
+    AppStore *store = nullptr;
+    Translator *translator = nullptr;
+    HostServices *host = nullptr;
+};
+
+// Registers the singletons and keeps the translator's language in step with
+// the store's.
+void registerUiServices(const UiServices &services);
+
+}  // namespace vantrel
