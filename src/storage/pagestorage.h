@@ -3,8 +3,11 @@
 #include "result.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
-#include <QVariantMap>
+
+#include <functional>
+#include <optional>
 
 namespace vantrel {
 
@@ -31,10 +34,13 @@ public:
     [[nodiscard]] const QString &filePath() const { return m_path; }
 
 private:
+    // The store as it is on disk now: another process may have written since.
+    [[nodiscard]] Result<QJsonObject> read() const;
+    // Reads, lets `change` edit, writes back; under a lock file so two
+    // processes never lose each other's keys.
+    Status update(const std::function<Status(QJsonObject &)> &change);
+
     QString m_path;
-    QVariantMap m_items;  // key -> text value
-    bool m_loaded = false;
-    QString m_loadError;
 };
 
 }  // namespace vantrel

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "result.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vantrel {
+
+// What a write statement answers.
+struct ExecResult {
+    qint64 rowsAffected = 0;
+    qint64 lastInsertId = 0;
+};
+
+// One row of a running SELECT, read by column index. Valid only inside the
+// callback of Database::forEach.
+class Row {
+public:
+    explicit Row(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+
+    [[nodiscard]] int columnCount() const;
+    [[nodiscard]] QString columnName(int i) const;
+    [[nodiscard]] bool isNull(int i) const;
+    [[nodiscard]] QString text(int i) const;                 // "" for NULL
+    [[nodiscard]] std::optional<QString> optText(int i) const;
+    [[nodiscard]] qint64 integer(int i, qint64 fallback = 0) const;  // fallback for NULL
+    [[nodiscard]] std::optional<qint64> optInteger(int i) const;
+    // The value with its stored type: qint64, double, QString, QByteArray or a null QVariant.
+    [[nodiscard]] QVariant value(int i) const;
+    // Index of a column by name, -1 when the result has no such column.
+    [[nodiscard]] int indexOf(const char *name) const;
+
+private:
+    sqlite3_stmt *m_stmt;
+};
+
+// A SQLite connection. Foreign keys are enforced, the journal is WAL and a
+// busy timeout lets two processes share the file without "database is
+// locked" errors. Statements take positional parameters $1, $2, ... bound in
+// order from `values` (a null QVariant binds NULL). Errors carry SQLite's own
+// text.
+class Database {
+public:
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens (creating folder and file when missing) and checks, before
+    // anything is written, that the file really is a readable SQLite database:
+    // a file of other bytes, a truncated database or a directory of that name
+    // is refused and left exactly as it was.
+    static Result<std::shared_ptr<Database>> open(const QString &path);
+
+    Result<ExecResult> exec(const QString &sql, const QVariantList &values = {});
+    // Rows in query order, each keyed by column name; NULL as a null QVariant.
+    Result<QList<QVariantMap>> select(const QString &sql, const QVariantList &values = {});
+    // Streams the rows to `onRow` without building maps (the fast path for full loads).
+    Status forEach(const QString &sql, const QVariantList &values, const std::function<void(const Row &)> &onRow);
+
+    // Runs `body` inside BEGIN IMMEDIATE ... COMMIT, so a transaction that
+    // reads before it writes holds the write lock from its start. Rolls back
+    // when `body` fails. Inside an open transaction `body` simply runs.
+    Status transaction(const std::function<Status()> &body);
+    [[nodiscard]] bool inTransaction() const;
+
+    [[nodiscard]] const QString &path() const { return m_path; }
+    [[nodiscard]] sqlite3 *handle() const { return m_db; }
+
+    static constexpr int BusyTimeoutMs = 10000;
+
+private:
+    Database(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
+
+    Result<sqlite3_stmt *> prepare(const QString &sql, bool *cached);
+    void release(const QString &sql, sqlite3_stmt *stmt, bool cached);
+    Status bind(sqlite3_stmt *stmt, const QVariantList &values);
+    Error lastError() const;
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    // Prepared statements kept for reuse; a statement in use is taken out of
+    // the cache, so a nested call with the same text prepares its own.
+    QHash<QString, sqlite3_stmt *> m_cache;
+};
+
+}  // namespace vantrel

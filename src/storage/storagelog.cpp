@@ -1,0 +1,5 @@
+#include "storagelog.h"
+
+namespace vantrel {
+Q_LOGGING_CATEGORY(lcStorage, "vantrel.storage")
+}
