@@ -24,27 +24,43 @@ struct DateParts {
     qint64 day;
 };
 
-std::optional<DateParts> splitDateParts(const QString &text)
+// Parsed by hand: the lists call this for every row and day they show.
+std::optional<DateParts> splitDateParts(QStringView text)
 {
-    const auto parts = QStringView(text).split(QLatin1Char('-'));
-    if (parts.size() != 3)
-        return std::nullopt;
-    qint64 values[3];
-    for (int i = 0; i < 3; ++i) {
-        // Plain digits only: no signs, blanks or a trailing "T10:00"; at most
-        // nine of them so the number always fits.
-        const QStringView part = parts[i];
-        if (part.isEmpty() || part.size() > 9)
-            return std::nullopt;
-        qint64 value = 0;
-        for (const QChar c : part) {
-            if (c < u'0' || c > u'9')
+    qint64 values[3] = {0, 0, 0};
+    int part = 0;
+    int digits = 0;
+    for (const QChar c : text) {
+        if (c == u'-') {
+            // Plain digits only: no signs, blanks or a trailing "T10:00".
+            if (digits == 0 || ++part > 2)
                 return std::nullopt;
-            value = value * 10 + (c.unicode() - u'0');
+            digits = 0;
+            continue;
         }
-        values[i] = value;
+        // At most nine digits a part, so the number always fits.
+        if (c < u'0' || c > u'9' || ++digits > 9)
+            return std::nullopt;
+        values[part] = values[part] * 10 + (c.unicode() - u'0');
     }
+    if (part != 2 || digits == 0)
+        return std::nullopt;
     return DateParts{values[0], values[1], values[2]};
+}
+
+// The day part of a stored date, without copying it.
+QStringView dayView(QStringView date)
+{
+    const qsizetype t = date.indexOf(QLatin1Char('T'));
+    return t < 0 ? date : date.left(t);
+}
+
+QDate strictDate(QStringView day)
+{
+    const auto parts = splitDateParts(day);
+    if (!parts || parts->month > 12 || parts->day > 31)
+        return {};
+    return QDate(int(parts->year), int(parts->month), int(parts->day));
 }
 
 // A calendar day from year, month and day numbers where a month or day beyond
@@ -117,10 +133,14 @@ QString formatLocalDate(const QDate &day)
 {
     if (!day.isValid())
         return {};
-    return QStringLiteral("%1-%2-%3")
-        .arg(day.year())
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
+    // Written by hand: every list row and counter formats dates.
+    QString text = QString::number(day.year());
+    const int month = day.month();
+    const int dayOfMonth = day.day();
+    const QChar tail[] = {u'-', QChar(u'0' + month / 10), QChar(u'0' + month % 10),
+                          u'-', QChar(u'0' + dayOfMonth / 10), QChar(u'0' + dayOfMonth % 10)};
+    text.append(tail, 6);
+    return text;
 }
 
 QString formatLocalDate(const QDateTime &moment)
@@ -130,10 +150,7 @@ QString formatLocalDate(const QDateTime &moment)
 
 QDate parseLocalDate(const QString &text)
 {
-    const auto parts = splitDateParts(dayOf(text));
-    if (!parts || parts->month > 12 || parts->day > 31)
-        return {};
-    return QDate(int(parts->year), int(parts->month), int(parts->day));
+    return strictDate(dayView(text));
 }
 
 QString nextOccurrenceDate(const QString &start, const QString &kind, qint64 interval, const QDateTime &now)
@@ -160,19 +177,19 @@ bool occursOnDate(const Task &task, const QString &day)
 {
     if (!hasValue(task.due_date))
         return false;
-    const QString due = dayOf(*task.due_date);
-    const QString target = dayOf(day);
+    const QStringView due = dayView(*task.due_date);
+    const QStringView target = dayView(day);
     if (target == due)
         return true;
     if (task.status != 0 || task.recurrence.isEmpty() || task.recurrence == u"none")
         return false;
     if (target < due)
         return false;
-    if (hasValue(task.recurrence_end_date) && target > dayOf(*task.recurrence_end_date))
+    if (hasValue(task.recurrence_end_date) && target > dayView(*task.recurrence_end_date))
         return false;
 
-    const QDate dueDay = parseLocalDate(due);
-    const QDate targetDay = parseLocalDate(target);
+    const QDate dueDay = strictDate(due);
+    const QDate targetDay = strictDate(target);
     if (!dueDay.isValid() || !targetDay.isValid())
         return false;
 
@@ -197,7 +214,7 @@ bool isInDateWindow(const QString &filter, const Task &task, const QDateTime &no
 {
     if (!hasValue(task.due_date))
         return false;
-    const QString day = dayOf(*task.due_date);
+    const QStringView day = dayView(*task.due_date);
     const QDate todayDate = now.toLocalTime().date();
     const QString today = formatLocalDate(todayDate);
     if (filter == u"today")

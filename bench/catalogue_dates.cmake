@@ -1,0 +1,1 @@
+vantrel_bench(bench_catalogue_dates SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_catalogue_dates.cpp LIBS vantrel_engine vantrel_i18n)
