@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 
 namespace vantrel {
@@ -174,6 +175,29 @@ int weekdayNumber(const QDate &date)
     return date.dayOfWeek() % 7;
 }
 
+// The text the patterns read. An unpaired surrogate would make the regular
+// expression engine reject the whole line, so it becomes U+FFFD; decomposed
+// accents ("i" plus a combining grave) are composed so that "lunedì" is one
+// word whichever way it was typed or pasted.
+QString prepared(const QString &text)
+{
+    QString result = text;
+    if (!result.isValidUtf16()) {
+        for (qsizetype i = 0; i < result.size(); ++i) {
+            const QChar c = result.at(i);
+            if (c.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate())
+                result[i] = QChar::ReplacementCharacter;
+        }
+    }
+    const bool mayCompose = std::any_of(result.cbegin(), result.cend(),
+                                        [](QChar c) { return c.unicode() >= 0x0300; });
+    if (mayCompose)
+        result = result.normalized(QString::NormalizationForm_C);
+    return result;
+}
+
 bool hasAsciiDigit(const QString &text)
 {
     for (const QChar c : text) {
@@ -284,9 +308,9 @@ QuickEntryResult parseQuickEntry(const QString &text, const QDateTime &now)
 {
     const Patterns &p = patterns();
     const QDate today = now.toLocalTime().date();
-    const bool digits = hasAsciiDigit(text);
+    QString rest = prepared(text);
+    const bool digits = hasAsciiDigit(rest);
 
-    QString rest = text;
     QuickEntryResult result;
     result.time = findTime(rest, p, digits);
     if (const auto date = findDate(rest, p, today, digits))

@@ -12,11 +12,11 @@ QDateTime wednesday()
     return QDateTime(QDate(2025, 3, 5), QTime(10, 0));
 }
 
-OptText opt(const char *text)
+OptText opt(const char16_t *text)
 {
     if (!text)
         return std::nullopt;
-    return QString::fromUtf8(text);
+    return QString::fromUtf16(text);
 }
 
 }  // namespace
@@ -37,85 +37,92 @@ void TestQuickEntry::parses_data()
     QTest::addColumn<QString>("title");
 
     struct Row {
-        const char *text;
-        const char *date;
-        const char *time;
-        const char *title;
+        const char16_t *text;
+        const char16_t *date;
+        const char16_t *time;
+        const char16_t *title;
     };
     // clang-format off
     const Row rows[] = {
         // One per language and form, as users type them.
-        {"domani alle 15:20 appuntamento con valtorio", "2025-03-06", "15:20", "appuntamento con valtorio"},
-        {"tomorrow at 3:20pm meeting with valtorio", "2025-03-06", "15:20", "meeting with valtorio"},
-        {"pasado mañana a las 9:05 dentista", "2025-03-07", "09:05", "dentista"},
-        {"demain à 15:30 réunion", "2025-03-06", "15:30", "réunion"},
-        {"Zahnarzt am 12. März um 8", "2025-03-12", "08:00", "Zahnarzt"},
-        {"Réunion vendredi 14h", "2025-03-07", "14:00", "Réunion"},
-        {"Standup next monday 9.30", "2025-03-10", "09:30", "Standup"},
-        {"Riunione prossimo venerdì ore 10.15", "2025-03-07", "10:15", "Riunione"},
-        {"Cita 20 de mayo a las 10:30", "2025-05-20", "10:30", "Cita"},
-        {"Lezione il 3 maggio alle 18", "2025-05-03", "18:00", "Lezione"},
-        {"Call mom friday at 6pm", "2025-03-07", "18:00", "Call mom"},
-        {"Dinner at 8 pm", nullptr, "20:00", "Dinner"},
-        {"Meeting at 12am", nullptr, "00:00", "Meeting"},
-        {"Lunch 12pm", nullptr, "12:00", "Lunch"},
-        {"Anruf um Mitternacht", nullptr, "00:00", "Anruf"},
-        {"Appel à midi", nullptr, "12:00", "Appel"},
-        {"Report oggi", "2025-03-05", nullptr, "Report"},
-        {"Übermorgen Zahnarzt", "2025-03-07", nullptr, "Zahnarzt"},
-        {"Palestra lunedì", "2025-03-10", nullptr, "Palestra"},
-        {"Rendez-vous mercredi", "2025-03-12", nullptr, "Rendez-vous"},
-        {"Pagare bolletta 15/04", "2025-04-15", nullptr, "Pagare bolletta"},
-        {"Vacanze 5/3/2026", "2026-03-05", nullptr, "Vacanze"},
-        {"Rapport aujourd’hui", "2025-03-05", nullptr, "Rapport"},
-        {"Kaffee 9 Uhr", nullptr, "09:00", "Kaffee"},
+        {u"domani alle 15:20 appuntamento con valtorio", u"2025-03-06", u"15:20", u"appuntamento con valtorio"},
+        {u"tomorrow at 3:20pm meeting with valtorio", u"2025-03-06", u"15:20", u"meeting with valtorio"},
+        {u"pasado mañana a las 9:05 dentista", u"2025-03-07", u"09:05", u"dentista"},
+        {u"demain à 15:30 réunion", u"2025-03-06", u"15:30", u"réunion"},
+        {u"Zahnarzt am 12. März um 8", u"2025-03-12", u"08:00", u"Zahnarzt"},
+        {u"Réunion vendredi 14h", u"2025-03-07", u"14:00", u"Réunion"},
+        {u"Standup next monday 9.30", u"2025-03-10", u"09:30", u"Standup"},
+        {u"Riunione prossimo venerdì ore 10.15", u"2025-03-07", u"10:15", u"Riunione"},
+        {u"Cita 20 de mayo a las 10:30", u"2025-05-20", u"10:30", u"Cita"},
+        {u"Lezione il 3 maggio alle 18", u"2025-05-03", u"18:00", u"Lezione"},
+        {u"Call mom friday at 6pm", u"2025-03-07", u"18:00", u"Call mom"},
+        {u"Dinner at 8 pm", nullptr, u"20:00", u"Dinner"},
+        {u"Meeting at 12am", nullptr, u"00:00", u"Meeting"},
+        {u"Lunch 12pm", nullptr, u"12:00", u"Lunch"},
+        {u"Anruf um Mitternacht", nullptr, u"00:00", u"Anruf"},
+        {u"Appel à midi", nullptr, u"12:00", u"Appel"},
+        {u"Report oggi", u"2025-03-05", nullptr, u"Report"},
+        {u"Übermorgen Zahnarzt", u"2025-03-07", nullptr, u"Zahnarzt"},
+        {u"Palestra lunedì", u"2025-03-10", nullptr, u"Palestra"},
+        {u"Rendez-vous mercredi", u"2025-03-12", nullptr, u"Rendez-vous"},
+        {u"Pagare bolletta 15/04", u"2025-04-15", nullptr, u"Pagare bolletta"},
+        {u"Vacanze 5/3/2026", u"2026-03-05", nullptr, u"Vacanze"},
+        {u"Rapport aujourd’hui", u"2025-03-05", nullptr, u"Rapport"},
+        {u"Kaffee 9 Uhr", nullptr, u"09:00", u"Kaffee"},
 
         // Case-insensitive across alphabets; whole words only.
-        {"ARZT 12 MÄRZ", "2025-03-12", nullptr, "ARZT"},
-        {"ÜBERMORGEN Zahnarzt", "2025-03-07", nullptr, "Zahnarzt"},
-        {"LUNEDÌ palestra", "2025-03-10", nullptr, "palestra"},
-        {"Cena MIÉ", "2025-03-12", nullptr, "Cena"},
-        {"Tomorrowland ticket", nullptr, nullptr, "Tomorrowland ticket"},
+        {u"ARZT 12 MÄRZ", u"2025-03-12", nullptr, u"ARZT"},
+        {u"ÜBERMORGEN Zahnarzt", u"2025-03-07", nullptr, u"Zahnarzt"},
+        {u"LUNEDÌ palestra", u"2025-03-10", nullptr, u"palestra"},
+        {u"Cena MIÉ", u"2025-03-12", nullptr, u"Cena"},
+        {u"Tomorrowland ticket", nullptr, nullptr, u"Tomorrowland ticket"},
 
         // Order of the steps and what each removes.
-        {"mercredi", "2025-03-12", nullptr, ""},
-        {"dopodomani", "2025-03-07", nullptr, ""},
-        {"après-demain café", "2025-03-07", nullptr, "café"},
-        {"to do list", "2025-03-06", nullptr, "to list"},
-        {"Treffen mit Team", "2025-03-12", nullptr, "Treffen Team"},
-        {"Feed dog do laundry", "2025-03-06", nullptr, "Feed dog laundry"},
-        {"noon meeting at 15:00", nullptr, "12:00", "meeting at 15:00"},
-        {"Cena domani sabato", "2025-03-06", nullptr, "Cena sabato"},
-        {"Treno 7:45 12 aprile", "2025-04-12", "07:45", "Treno"},
+        {u"mercredi", u"2025-03-12", nullptr, u""},
+        {u"dopodomani", u"2025-03-07", nullptr, u""},
+        {u"après-demain café", u"2025-03-07", nullptr, u"café"},
+        {u"to do list", u"2025-03-06", nullptr, u"to list"},
+        {u"Treffen mit Team", u"2025-03-12", nullptr, u"Treffen Team"},
+        {u"Feed dog do laundry", u"2025-03-06", nullptr, u"Feed dog laundry"},
+        {u"noon meeting at 15:00", nullptr, u"12:00", u"meeting at 15:00"},
+        {u"Cena domani sabato", u"2025-03-06", nullptr, u"Cena sabato"},
+        {u"Treno 7:45 12 aprile", u"2025-04-12", u"07:45", u"Treno"},
 
         // Calendar carry-over and dates in the past.
-        {"Pagare affitto 1/2", "2025-02-01", nullptr, "Pagare affitto"},
-        {"Cena 31 febbraio", "2025-03-03", nullptr, "Cena"},
-        {"Festa 0 marzo", "2025-02-28", nullptr, "Festa"},
-        {"Review 13/13", "2026-01-13", nullptr, "Review"},
-        {"Inventario 31/12/2025", "2025-12-31", nullptr, "Inventario"},
-        {"Study 1-2 hours", "2025-02-01", nullptr, "Study hours"},
-        {"Archivio 1/1/0000", nullptr, nullptr, "Archivio 1/1/0000"},
+        {u"Pagare affitto 1/2", u"2025-02-01", nullptr, u"Pagare affitto"},
+        {u"Cena 31 febbraio", u"2025-03-03", nullptr, u"Cena"},
+        {u"Festa 0 marzo", u"2025-02-28", nullptr, u"Festa"},
+        {u"Review 13/13", u"2026-01-13", nullptr, u"Review"},
+        {u"Inventario 31/12/2025", u"2025-12-31", nullptr, u"Inventario"},
+        {u"Study 1-2 hours", u"2025-02-01", nullptr, u"Study hours"},
+        {u"Archivio 1/1/0000", nullptr, nullptr, u"Archivio 1/1/0000"},
 
-        // Times: "." separates, out-of-range values are not times.
-        {"Buy 3.50 euro of bread", nullptr, "03:50", "Buy euro of bread"},
-        {"Backup 24:00", nullptr, nullptr, "Backup 24:00"},
-        {"Turno 23:59", nullptr, "23:59", "Turno"},
-        {"Allarme 7:60", nullptr, nullptr, "Allarme 7:60"},
-        {"Yoga 13pm", nullptr, nullptr, "Yoga 13pm"},
+        // Times: u"." separates, out-of-range values are not times.
+        {u"Buy 3.50 euro of bread", nullptr, u"03:50", u"Buy euro of bread"},
+        {u"Backup 24:00", nullptr, nullptr, u"Backup 24:00"},
+        {u"Turno 23:59", nullptr, u"23:59", u"Turno"},
+        {u"Allarme 7:60", nullptr, nullptr, u"Allarme 7:60"},
+        {u"Yoga 13pm", nullptr, nullptr, u"Yoga 13pm"},
 
-        // Only ASCII digits are digits.
-        {"Ordine ٣/٤", nullptr, nullptr, "Ordine ٣/٤"},
+        // Text as it arrives from elsewhere: other scripts' digits are not
+        // digits, decomposed accents still make one word, case folding finds
+        // the table name, and a stray surrogate spoils nothing else.
+        {u"Ordine ٣/٤", nullptr, nullptr, u"Ordine ٣/٤"},
+        {u"Palestra lunedi\u0300", u"2025-03-10", nullptr, u"Palestra"},
+        {u"Pranzo \u017Fun", u"2025-03-09", nullptr, u"Pranzo"},
+        {u"domani \xD800 alle 10", u"2025-03-06", u"10:00", u"\uFFFD"},
+        {u"Cena 12\u00A0marzo", u"2025-03-12", nullptr, u"Cena"},
 
         // Title clean-up.
-        {"Buy vitamin a", nullptr, nullptr, "Buy vitamin"},
-        {"  spazi   in   mezzo  ", nullptr, nullptr, "spazi in mezzo"},
-        {"", nullptr, nullptr, ""},
+        {u"Buy vitamin a", nullptr, nullptr, u"Buy vitamin"},
+        {u"  spazi   in   mezzo  ", nullptr, nullptr, u"spazi in mezzo"},
+        {u"", nullptr, nullptr, u""},
     };
     // clang-format on
     for (const Row &row : rows)
-        QTest::newRow(row.text) << QString::fromUtf8(row.text) << opt(row.date) << opt(row.time)
-                                << QString::fromUtf8(row.title);
+        QTest::newRow(QString::fromUtf16(row.text).toUtf8().constData())
+            << QString::fromUtf16(row.text) << opt(row.date) << opt(row.time)
+            << QString::fromUtf16(row.title);
 }
 
 void TestQuickEntry::parses()
