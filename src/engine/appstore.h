@@ -157,6 +157,9 @@ public:
     // cloud layer installs it; until then nobody is signed in and it does nothing.
     void setSyncTrigger(std::function<void()> trigger) { m_syncTrigger = std::move(trigger); }
     void setUser(const QVariantMap &user);
+    // Set by the sync engine around a pass and after a successful one.
+    void setSyncing(bool syncing);
+    void setLastSyncedAt(const QString &text);
 
 Q_SIGNALS:
     void tasksChanged();
@@ -177,6 +180,16 @@ Q_SIGNALS:
 
 private:
     void applySyncRule();
+    // Each replaces one list as a whole and emits its signal.
+    void setTasks(QList<Task> tasks);
+    void setProjects(QList<Project> projects);
+    void setTags(QList<Tag> tags);
+    void setSubtasks(QList<Subtask> subtasks);
+    void setAttachments(QList<Attachment> attachments);
+    void bumpRevision();
+    void setPomodoro(const PomodoroState &next);
+    // Lets a changed, completed or removed task remind again.
+    void clearReminderKeys(const QString &taskId);
 
     RecordStore &m_records;
     PageStorage &m_pages;

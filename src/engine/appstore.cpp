@@ -1,0 +1,491 @@
+#include "appstore.h"
+
+#include "clock.h"
+#include "dates.h"
+#include "engine_log.h"
+#include "pagestorage.h"
+#include "recordstore.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace vantrel {
+
+Q_LOGGING_CATEGORY(lcEngine, "vantrel.engine")
+
+namespace {
+
+const QString LanguageKey = QStringLiteral("korvel_language");
+const QString LastSyncedKey = QStringLiteral("korvel_last_synced");
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// Copy of `list` with the record whose id matches replaced; the list itself
+// is never edited in place so that anyone holding the old one keeps it whole.
+template <typename T>
+QList<T> replacedById(const QList<T> &list, const T &record) {
+    QList<T> out;
+    out.reserve(list.size());
+    for (const T &r : list)
+        out.append(r.id == record.id ? record : r);
+    return out;
+}
+
+template <typename T, typename Pred>
+QList<T> without(const QList<T> &list, Pred drop) {
+    QList<T> out;
+    out.reserve(list.size());
+    for (const T &r : list) {
+        if (!drop(r))
+            out.append(r);
+    }
+    return out;
+}
+
+template <typename T>
+const T *findById(const QList<T> &list, const QString &id) {
+    auto it = std::find_if(list.cbegin(), list.cend(), [&](const T &r) { return r.id == id; });
+    return it == list.cend() ? nullptr : &*it;
+}
+
+OptText nonEmpty(const OptText &v) { return hasValue(v) ? v : std::nullopt; }
+
+}  // namespace
+
+AppStore::AppStore(RecordStore &records, PageStorage &pages, const Clock &clock, QObject *parent)
+    : QObject(parent), m_records(records), m_pages(pages), m_clock(clock) {
+    const auto stored = m_pages.getItem(LanguageKey);
+    m_language = stored && !stored->isEmpty() ? *stored : QStringLiteral("it");
+    m_lastSyncedAt = m_pages.getItem(LastSyncedKey).value_or(QString());
+}
+
+const Task *AppStore::findTask(const QString &id) const { return findById(m_tasks, id); }
+const Project *AppStore::findProject(const QString &id) const { return findById(m_projects, id); }
+const Tag *AppStore::findTag(const QString &id) const { return findById(m_tags, id); }
+
+// ---------------------------------------------------------------------------
+// Plain fields
+
+void AppStore::setLanguage(const QString &code) {
+    const Status stored = m_pages.setItem(LanguageKey, code);
+    if (!stored)
+        qCWarning(lcEngine).noquote() << "Failed to store the language:" << stored.error();
+    if (m_language == code)
+        return;
+    m_language = code;
+    Q_EMIT languageChanged();
+}
+
+void AppStore::setActiveFilter(const QString &filter) {
+    if (m_activeFilter == filter)
+        return;
+    m_activeFilter = filter;
+    Q_EMIT activeFilterChanged();
+}
+
+void AppStore::setSelectedTaskId(const QString &id) {
+    if (m_selectedTaskId == id)
+        return;
+    m_selectedTaskId = id;
+    Q_EMIT selectedTaskIdChanged();
+}
+
+void AppStore::setUser(const QVariantMap &user) {
+    if (m_user == user)
+        return;
+    m_user = user;
+    Q_EMIT userChanged();
+}
+
+void AppStore::setSyncing(bool syncing) {
+    if (m_isSyncing == syncing)
+        return;
+    m_isSyncing = syncing;
+    Q_EMIT isSyncingChanged();
+}
+
+void AppStore::setLastSyncedAt(const QString &text) {
+    if (m_lastSyncedAt == text)
+        return;
+    m_lastSyncedAt = text;
+    Q_EMIT lastSyncedAtChanged();
+}
+
+// ---------------------------------------------------------------------------
+// State changes
+
+void AppStore::setTasks(QList<Task> tasks) {
+    m_tasks = std::move(tasks);
+    Q_EMIT tasksChanged();
+}
+
+void AppStore::setProjects(QList<Project> projects) {
+    m_projects = std::move(projects);
+    Q_EMIT projectsChanged();
+}
+
+void AppStore::setTags(QList<Tag> tags) {
+    m_tags = std::move(tags);
+    Q_EMIT tagsChanged();
+}
+
+void AppStore::setSubtasks(QList<Subtask> subtasks) {
+    m_subtasks = std::move(subtasks);
+    Q_EMIT subtasksChanged();
+}
+
+void AppStore::setAttachments(QList<Attachment> attachments) {
+    m_attachments = std::move(attachments);
+    Q_EMIT attachmentsChanged();
+}
+
+void AppStore::bumpRevision() {
+    ++m_revision;
+    Q_EMIT revisionChanged();
+}
+
+void AppStore::clearReminderKeys(const QString &taskId) {
+    const QString prefix = taskId + QLatin1Char('_');
+    QSet<QString> kept;
+    for (const QString &key : std::as_const(m_notifiedTaskIds)) {
+        if (!key.startsWith(prefix))
+            kept.insert(key);
+    }
+    if (kept.size() == m_notifiedTaskIds.size())
+        return;
+    m_notifiedTaskIds = std::move(kept);
+    Q_EMIT notifiedTaskIdsChanged();
+}
+
+void AppStore::applySyncRule() {
+    if (!m_user.isEmpty() && m_syncTrigger)
+        m_syncTrigger();
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+Status AppStore::loadAllData() {
+    auto projects = m_records.getProjects();
+    auto tags = m_records.getTags();
+    auto tasks = m_records.getTasks();
+    auto subtasks = m_records.getSubtasks();
+    auto attachments = m_records.getAttachments();
+    for (const QString *error : {projects.ok() ? nullptr : &projects.error(), tags.ok() ? nullptr : &tags.error(),
+                                 tasks.ok() ? nullptr : &tasks.error(),
+                                 subtasks.ok() ? nullptr : &subtasks.error(),
+                                 attachments.ok() ? nullptr : &attachments.error()}) {
+        if (error) {
+            qCWarning(lcEngine).noquote() << "Failed to load store data:" << *error;
+            return failure(*error);
+        }
+    }
+    setProjects(std::move(projects).value());
+    setTags(std::move(tags).value());
+    setTasks(std::move(tasks).value());
+    setSubtasks(std::move(subtasks).value());
+    setAttachments(std::move(attachments).value());
+    bumpRevision();
+    return success();
+}
+
+// ---------------------------------------------------------------------------
+// Projects
+
+Result<Project> AppStore::addProject(const QString &name, const OptText &color, const OptText &icon,
+                                     const OptText &parentId) {
+    Project p;
+    p.id = newId();
+    p.name = name;
+    p.color = color;
+    p.icon = icon;
+    p.parent_id = nonEmpty(parentId);
+    if (Status s = m_records.saveProject(p); !s)
+        return failure(s.error());
+    QList<Project> projects = m_projects;
+    projects.append(p);
+    setProjects(std::move(projects));
+    bumpRevision();
+    applySyncRule();
+    return p;
+}
+
+Status AppStore::updateProject(const Project &project) {
+    if (Status s = m_records.saveProject(project); !s)
+        return s;
+    setProjects(replacedById(m_projects, project));
+    bumpRevision();
+    applySyncRule();
+    return success();
+}
+
+Status AppStore::deleteProject(const QString &id) {
+    if (Status s = m_records.deleteProject(id); !s)
+        return s;
+    QSet<QString> gone{id};
+    for (const Project &p : std::as_const(m_projects)) {
+        if (p.parent_id == id)
+            gone.insert(p.id);
+    }
+    setProjects(without(m_projects, [&](const Project &p) { return p.id == id || p.parent_id == id; }));
+
+    bool tasksTouched = false;
+    QList<Task> tasks;
+    tasks.reserve(m_tasks.size());
+    for (Task t : std::as_const(m_tasks)) {
+        if (t.project_id && gone.contains(*t.project_id)) {
+            t.project_id.reset();
+            tasksTouched = true;
+        }
+        tasks.append(std::move(t));
+    }
+    if (tasksTouched)
+        setTasks(std::move(tasks));
+    if (gone.contains(m_activeFilter))
+        setActiveFilter(QStringLiteral("inbox"));
+    bumpRevision();
+    applySyncRule();
+    return success();
+}
+
+// ---------------------------------------------------------------------------
+// Tags
+
+Result<Tag> AppStore::addTag(const QString &name, const OptText &color) {
+    Tag t;
+    t.id = newId();
+    t.name = name;
+    t.color = color;
+    if (Status s = m_records.saveTag(t); !s)
+        return failure(s.error());
+    QList<Tag> tags = m_tags;
+    tags.append(t);
+    setTags(std::move(tags));
+    bumpRevision();
+    applySyncRule();
+    return t;
+}
+
+Status AppStore::updateTag(const Tag &tag) {
+    if (Status s = m_records.saveTag(tag); !s)
+        return s;
+    setTags(replacedById(m_tags, tag));
+    bumpRevision();
+    applySyncRule();
+    return success();
+}
+
+Status AppStore::deleteTag(const QString &id) {
+    if (Status s = m_records.deleteTag(id); !s)
+        return s;
+    setTags(without(m_tags, [&](const Tag &t) { return t.id == id; }));
+    if (m_activeFilter == QStringLiteral("tag:") + id)
+        setActiveFilter(QStringLiteral("today"));
+    bumpRevision();
+    applySyncRule();
+    return success();
+}
+
+// ---------------------------------------------------------------------------
+// Tasks
+
+Result<Task> AppStore::addTask(const NewTask &args) {
+    Task t;
+    t.id = newId();
+    t.title = args.title;
+    t.description = args.description;
+    t.due_date = nonEmpty(args.due_date);
+    t.due_time = nonEmpty(args.due_time);
+    t.priority = args.priority;
+    t.status = 0;
+    t.project_id = nonEmpty(args.project_id);
+    t.pomodoro_count = 0;
+    t.recurrence = args.recurrence;
+    t.recurrence_interval = args.recurrence_interval;
+    t.recurrence_end_date = nonEmpty(args.recurrence_end_date);
+    t.reminder_1 = args.reminder_1;
+    t.reminder_2 = args.reminder_2;
+    if (Status s = m_records.saveTask(t); !s)
+        return failure(s.error());
+    QList<Task> tasks;
+    tasks.reserve(m_tasks.size() + 1);
+    tasks.append(t);
+    tasks.append(m_tasks);
+    setTasks(std::move(tasks));
+    bumpRevision();
+    applySyncRule();
+    return t;
+}
+
+Status AppStore::updateTask(const Task &task) {
+    if (Status s = m_records.saveTask(task); !s)
+        return s;
+    setTasks(replacedById(m_tasks, task));
+    clearReminderKeys(task.id);
+    bumpRevision();
+    applySyncRule();
+    return success();
+}
+
+Status AppStore::deleteTask(const QString &id) {
+    if (Status s = m_records.deleteTask(id); !s)
+        return s;
+    setTasks(without(m_tasks, [&](const Task &t) { return t.id == id; }));
+    const bool ownsSubtask = std::any_of(m_subtasks.cbegin(), m_subtasks.cend(),
+                                         [&](const Subtask &s) { return s.task_id == id; });
+    if (ownsSubtask)
+        setSubtasks(without(m_subtasks, [&](const Subtask &s) { return s.task_id == id; }));
+    const bool ownsAttachment = std::any_of(m_attachments.cbegin(), m_attachments.cend(),
+                                            [&](const Attachment &a) { return a.task_id == id; });
+    if (ownsAttachment)
+        setAttachments(without(m_attachments, [&](const Attachment &a) { return a.task_id == id; }));
+    if (m_selectedTaskId == id)
+        setSelectedTaskId(QString());
+    clearReminderKeys(id);
+    bumpRevision();
+    applySyncRule();
+    return success();
+}
+
+Status AppStore::toggleTaskStatus(const QString &id) {
+    const Task *found = findTask(id);
+    if (!found)
+        return success();
+    Task next = *found;
+    const bool recurring = !found->recurrence.isEmpty() && found->recurrence != QStringLiteral("none");
+    if (found->status == 0 && recurring) {
+        // Completing one occurrence of a series moves the task to the next one.
+        const QDateTime now = m_clock.now();
+        const QString start = found->due_date ? *found->due_date : formatLocalDate(now);
+        const QString nextDate = nextOccurrenceDate(start, found->recurrence, found->recurrence_interval, now);
+        if (hasValue(found->recurrence_end_date) && nextDate > *found->recurrence_end_date)
+            next.status = 1;  // the series is over; the date stays where it was
+        else
+            next.due_date = nextDate;
+    } else {
+        next.status = found->status == 0 ? 1 : 0;
+    }
+    if (Status s = m_records.saveTask(next); !s)
+        return s;
+    setTasks(replacedById(m_tasks, next));
+    clearReminderKeys(id);
+    bumpRevision();
+    applySyncRule();
+    return success();
+}
+
+// ---------------------------------------------------------------------------
+// Subtasks and attachments
+
+Result<Subtask> AppStore::addSubtask(const QString &taskId, const QString &title) {
+    Subtask s;
+    s.id = newId();
+    s.task_id = taskId;
+    s.title = title;
+    s.status = 0;
+    if (Status st = m_records.saveSubtask(s); !st)
+        return failure(st.error());
+    QList<Subtask> subtasks = m_subtasks;
+    subtasks.append(s);
+    setSubtasks(std::move(subtasks));
+    bumpRevision();
+    applySyncRule();
+    return s;
+}
+
+Status AppStore::updateSubtask(const Subtask &subtask) {
+    if (Status s = m_records.saveSubtask(subtask); !s)
+        return s;
+    setSubtasks(replacedById(m_subtasks, subtask));
+    bumpRevision();
+    applySyncRule();
+    return success();
+}
+
+Status AppStore::toggleSubtaskStatus(const QString &id) {
+    const Subtask *found = findById(m_subtasks, id);
+    if (!found)
+        return success();
+    Subtask next = *found;
+    next.status = found->status == 0 ? 1 : 0;
+    return updateSubtask(next);
+}
+
+Status AppStore::deleteSubtask(const QString &id) {
+    if (Status s = m_records.deleteSubtask(id); !s)
+        return s;
+    setSubtasks(without(m_subtasks, [&](const Subtask &s) { return s.id == id; }));
+    bumpRevision();
+    applySyncRule();
+    return success();
+}
+
+Result<Attachment> AppStore::addAttachment(const QString &taskId, const QString &name, const OptText &type,
+                                           const OptInt &size, const QString &content) {
+    Attachment a;
+    a.id = newId();
+    a.task_id = taskId;
+    a.name = name;
+    a.type = type;
+    a.size = size;
+    a.content = content;
+    if (Status s = m_records.saveAttachment(a); !s)
+        return failure(s.error());
+    QList<Attachment> attachments = m_attachments;
+    attachments.append(a);
+    setAttachments(std::move(attachments));
+    bumpRevision();
+    applySyncRule();
+    return a;
+}
+
+Status AppStore::deleteAttachment(const QString &id) {
+    if (Status s = m_records.deleteAttachment(id); !s)
+        return s;
+    setAttachments(without(m_attachments, [&](const Attachment &a) { return a.id == id; }));
+    bumpRevision();
+    applySyncRule();
+    return success();
+}
+
+// ---------------------------------------------------------------------------
+// Confirmation dialog
+
+QVariantMap AppStore::confirmDialogMap() const {
+    return {
+        {QStringLiteral("isOpen"), m_confirm.isOpen},
+        {QStringLiteral("title"), m_confirm.title},
+        {QStringLiteral("message"), m_confirm.message},
+        {QStringLiteral("confirmLabel"), m_confirm.confirmLabel.value_or(QString())},
+        {QStringLiteral("cancelLabel"), m_confirm.cancelLabel.value_or(QString())},
+    };
+}
+
+void AppStore::showConfirmDialog(ConfirmDialogState options) {
+    m_confirm = std::move(options);
+    m_confirm.isOpen = true;
+    if (!m_confirm.onConfirm)
+        m_confirm.onConfirm = [] {};
+    Q_EMIT confirmDialogChanged();
+}
+
+void AppStore::closeConfirmDialog() {
+    if (!m_confirm.isOpen)
+        return;
+    m_confirm.isOpen = false;
+    Q_EMIT confirmDialogChanged();
+}
+
+void AppStore::confirmDialogAccept() {
+    if (!m_confirm.isOpen)
+        return;
+    // The dialog is gone before the confirmed action changes any list, and an
+    // action that opens a new dialog is not closed by this one.
+    const std::function<void()> action = m_confirm.onConfirm;
+    closeConfirmDialog();
+    if (action)
+        action();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace vantrel {
+
+// The tasks of one list, split by status, each part in the order of the given
+// task list (the AppStore's order).
+struct TaskSelection {
+    QList<Task> pending;    // status 0
+    QList<Task> completed;  // status 1
+};
+
+// Which tasks a list shows for a filter value: "inbox" every task; "today",
+// "week" and "overdue" the date windows; "tag:<id>" the tasks whose title or
+// description mentions "#<tag name>" (case-insensitive substring); anything
+// else the tasks whose project is exactly that id (not its sub-projects).
+[[nodiscard]] bool belongsToList(const Task &task, const QString &filter, const QList<Tag> &tags,
+                                 const QDateTime &now);
+[[nodiscard]] TaskSelection selectTasks(const QList<Task> &tasks, const QList<Tag> &tags, const QString &filter,
+                                        const QDateTime &now);
+
+// Whether the task mentions the tag: "#" and the tag's name, in lower case,
+// anywhere in the lower-cased title or description.
+[[nodiscard]] bool mentionsTag(const Task &task, const Tag &tag);
+
+}  // namespace vantrel

@@ -1,0 +1,93 @@
+#include "quickadd.h"
+
+#include <QTest>
+
+using namespace vantrel;
+
+Q_DECLARE_METATYPE(vantrel::QuickAddForm)
+
+namespace {
+
+QuickAddForm form(const QString &text) {
+    QuickAddForm f;
+    f.text = text;
+    return f;
+}
+
+}  // namespace
+
+class TestQuickAdd : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rules_data() {
+        QTest::addColumn<QuickAddForm>("input");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("date");  // "" for none
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<OptInt>("reminder");
+
+        // Now is Wednesday 5 March 2025, 10:00.
+        QTest::newRow("time alone gives today") << form("Call mom 15:30") << "Call mom" << "2025-03-05" << "15:30"
+                                                << OptInt();
+        QTest::newRow("no date, no time: no date") << form("Call mom") << "Call mom" << "" << "" << OptInt();
+        QTest::newRow("date word alone: empty title") << form("tomorrow") << "" << "2025-03-06" << "" << OptInt();
+
+        QuickAddForm picked = form("Chiamare il dentista domani alle 10");
+        picked.date = QStringLiteral("2025-04-01");
+        QTest::newRow("picked date wins, the typed one still leaves the title")
+            << picked << "Chiamare il dentista" << "2025-04-01" << "10:00" << OptInt();
+
+        QuickAddForm pickedTime = form("Gym");
+        pickedTime.time = QStringLiteral("07:15");
+        QTest::newRow("picked time alone gives today") << pickedTime << "Gym" << "2025-03-05" << "07:15" << OptInt();
+
+        QuickAddForm pickedBoth = form("Gym at 6pm");
+        pickedBoth.time = QStringLiteral("07:15");
+        QTest::newRow("picked time wins") << pickedBoth << "Gym" << "2025-03-05" << "07:15" << OptInt();
+
+        QuickAddForm reminder = form("Pay rent");
+        reminder.reminder = QStringLiteral("30");
+        QTest::newRow("reminder in minutes") << reminder << "Pay rent" << "" << "" << OptInt(30);
+        reminder.reminder = QStringLiteral("0");
+        QTest::newRow("reminder at the due time is a value") << reminder << "Pay rent" << "" << "" << OptInt(0);
+    }
+
+    void rules() {
+        QFETCH(QuickAddForm, input);
+        QFETCH(QString, title);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(OptInt, reminder);
+
+        const auto task = quickAddTask(input, QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+        QVERIFY(task.has_value());
+        QCOMPARE(task->title, title);
+        QCOMPARE(task->due_date.value_or(QString()), date);
+        QCOMPARE(task->due_time.value_or(QString()), time);
+        QCOMPARE(task->reminder_1, reminder);
+        QCOMPARE(task->reminder_2, std::nullopt);
+        QCOMPARE(task->project_id, std::nullopt);
+        QCOMPARE(task->description, QString());
+    }
+
+    void blankTextSavesNothing() {
+        QCOMPARE(quickAddTask(form(" \t "), QDateTime::currentDateTime()).has_value(), false);
+    }
+
+    void formOptionsCarryOver() {
+        QuickAddForm f = form("Stretch");
+        f.priority = 2;
+        f.recurrence = QStringLiteral("custom");
+        f.interval = 0;  // the form never goes below 1
+        f.until = QStringLiteral("2025-06-30");
+        const auto task = quickAddTask(f, QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+        QCOMPARE(task->priority, 2);
+        QCOMPARE(task->recurrence, QStringLiteral("custom"));
+        QCOMPARE(task->recurrence_interval, 1);
+        QCOMPARE(task->recurrence_end_date, OptText(QStringLiteral("2025-06-30")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuickAdd)
+#include "test_quickadd.moc"
