@@ -25,7 +25,9 @@ public:
 
     [[nodiscard]] const T &value() const & { return std::get<T>(m_data); }
     [[nodiscard]] T &value() & { return std::get<T>(m_data); }
-    [[nodiscard]] T &&value() && { return std::get<T>(std::move(m_data)); }
+    // By value, so `for (const auto &x : store.getTasks().value())` iterates a
+    // list that lives as long as the loop, not one inside a dead temporary.
+    [[nodiscard]] T value() && { return std::get<T>(std::move(m_data)); }
     [[nodiscard]] const QString &error() const { return std::get<Error>(m_data).message; }
 
 private:

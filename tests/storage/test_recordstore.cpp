@@ -1,0 +1,460 @@
+// RecordStore on the real SQLite file and on page storage.
+
+#include "storagetest.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+Task task(const QString &id, qint64 priority = 0, const OptText &project = std::nullopt)
+{
+    Task t;
+    t.id = id;
+    t.title = QStringLiteral("Task ") + id;
+    t.priority = priority;
+    t.project_id = project;
+    return t;
+}
+
+Project project(const QString &id, const OptText &parent = std::nullopt)
+{
+    return Project{id, QStringLiteral("Project ") + id, QStringLiteral("#3b82f6"), QStringLiteral("Folder"), parent, {}};
+}
+
+Subtask subtask(const QString &id, const QString &taskId) { return Subtask{id, taskId, QStringLiteral("Step ") + id, 0, {}}; }
+
+Attachment attachment(const QString &id, const QString &taskId, OptInt size = 3)
+{
+    return Attachment{id, taskId, QStringLiteral("a.txt"), QStringLiteral("text/plain"), size,
+                      QStringLiteral("data:text/plain;base64,YWJj"), {}};
+}
+
+QStringList ids(const auto &records)
+{
+    QStringList out;
+    for (const auto &r : records)
+        out << r.id;
+    return out;
+}
+
+QStringList tombstones(RecordStore &store)
+{
+    QStringList out;
+    const QList<DeletedRecord> records = store.getDeletedRecords().value();
+    for (const DeletedRecord &d : records)
+        out << d.table_name + QLatin1Char(':') + d.record_id;
+    return out;
+}
+
+void verifyOk(const Status &st)
+{
+    if (!st)
+        QFAIL(qPrintable(st.error()));
+}
+
+}  // namespace
+
+class TestRecordStore : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writeConversions_data();
+    void writeConversions();
+    void attachmentSizeZeroIsNull();
+    void saveOverwritesRowAndKeepsDependants();
+    void taskOrder();
+    void deleteProjectWithSubProjects();
+    void deleteTaskWithDependants();
+    void fromSyncWritesNoTombstone_data();
+    void fromSyncWritesNoTombstone();
+    void foreignKeyRefusals();
+    void fullDiskIsReportedAndNothingSaved();
+    void subtaskFilterAndTombstoneNumbering();
+
+    void pagesKeepOrderAndWholeRecords();
+    void pagesDeleteProject();
+    void pagesDeleteTaskAndTombstones();
+    void pagesRefuseNonArrayKey();
+};
+
+// ---- SQLite branch ----
+
+void TestRecordStore::writeConversions_data()
+{
+    QTest::addColumn<Task>("written");
+    QTest::addColumn<Task>("expected");
+
+    Task base = task(QStringLiteral("t"));
+    base.created_at.reset();
+
+    Task blank = base;
+    blank.description = QString();
+    blank.due_date = QString();
+    blank.due_time = QString();
+    blank.project_id = QString();
+    blank.recurrence_end_date = QString();
+    blank.recurrence = QString();
+    blank.recurrence_interval = 0;
+    Task blankRead = base;  // every empty text as null, recurrence "none", interval 1
+    QTest::newRow("empty texts and interval 0") << blank << blankRead;
+
+    Task reminders = base;
+    reminders.reminder_1 = 0;
+    reminders.reminder_2 = std::nullopt;
+    QTest::newRow("reminder 0 stays 0, absent stays null") << reminders << reminders;
+
+    Task full = base;
+    full.description = QStringLiteral("Notes with 'quotes' and ümlauts");
+    full.due_date = QStringLiteral("2025-03-05");
+    full.due_time = QStringLiteral("09:30");
+    full.priority = 3;
+    full.status = 1;
+    full.pomodoro_count = 4;
+    full.recurrence = QStringLiteral("custom");
+    full.recurrence_interval = 3;
+    full.recurrence_end_date = QStringLiteral("2025-12-31");
+    full.reminder_1 = 1440;
+    full.reminder_2 = 5;
+    QTest::newRow("every field set") << full << full;
+}
+
+void TestRecordStore::writeConversions()
+{
+    QFETCH(Task, written);
+    QFETCH(Task, expected);
+    Folder f;
+    RecordStore store(f.emptyDatabase(), f.pages);
+    verifyOk(store.saveTask(written));
+    const QList<Task> read = store.getTasks().value();
+    QCOMPARE(read.size(), 1);
+    Task got = read.first();
+    QVERIFY(got.created_at.has_value());
+    got.created_at.reset();
+    QCOMPARE(got, expected);
+}
+
+void TestRecordStore::attachmentSizeZeroIsNull()
+{
+    Folder f;
+    auto db = f.emptyDatabase();
+    RecordStore store(db, f.pages);
+    verifyOk(store.saveTask(task(QStringLiteral("t"))));
+    verifyOk(store.saveAttachment(attachment(QStringLiteral("empty"), QStringLiteral("t"), 0)));
+    Attachment a = attachment(QStringLiteral("untyped"), QStringLiteral("t"));
+    a.type = QString();
+    verifyOk(store.saveAttachment(a));
+    QCOMPARE(column(*db, QStringLiteral("SELECT coalesce(size, 'null') || '/' || coalesce(type, 'null') FROM attachments "
+                                        "ORDER BY id")),
+             QStringList({QStringLiteral("null/text/plain"), QStringLiteral("3/null")}));
+}
+
+void TestRecordStore::saveOverwritesRowAndKeepsDependants()
+{
+    Folder f;
+    auto db = f.emptyDatabase();
+    RecordStore store(db, f.pages);
+    verifyOk(store.saveProject(project(QStringLiteral("p"))));
+    verifyOk(store.saveTask(task(QStringLiteral("t"), 1, QStringLiteral("p"))));
+    verifyOk(store.saveSubtask(subtask(QStringLiteral("s"), QStringLiteral("t"))));
+    verifyOk(store.saveAttachment(attachment(QStringLiteral("a"), QStringLiteral("t"))));
+    QVERIFY(db->exec(QStringLiteral("UPDATE tasks SET created_at = '2000-01-01 00:00:00'")).ok());
+
+    Task changed = task(QStringLiteral("t"), 2, QStringLiteral("p"));
+    changed.title = QStringLiteral("Renamed");
+    verifyOk(store.saveTask(changed));
+    Project recoloured = project(QStringLiteral("p"));
+    recoloured.color = QStringLiteral("#10b981");
+    verifyOk(store.saveProject(recoloured));
+
+    const QList<Task> tasks = store.getTasks().value();
+    QCOMPARE(tasks.size(), 1);
+    QCOMPARE(tasks.first().title, QStringLiteral("Renamed"));
+    QCOMPARE(tasks.first().project_id, OptText(QStringLiteral("p")));
+    QVERIFY(tasks.first().created_at > QStringLiteral("2000-01-01 00:00:00"));  // renewed by the save
+    QCOMPARE(ids(store.getSubtasks().value()), QStringList{QStringLiteral("s")});
+    QCOMPARE(ids(store.getAttachments().value()), QStringList{QStringLiteral("a")});
+    QCOMPARE(store.getProjects().value().first().color, OptText(QStringLiteral("#10b981")));
+}
+
+void TestRecordStore::taskOrder()
+{
+    Folder f;
+    auto db = f.emptyDatabase();
+    RecordStore store(db, f.pages);
+    const QList<std::tuple<const char *, int, const char *>> rows{{"low-old", 1, "2025-01-01 10:00:00"},
+                                                                  {"high", 3, "2025-01-01 09:00:00"},
+                                                                  {"none", 0, "2025-01-03 10:00:00"},
+                                                                  {"low-new", 1, "2025-01-02 10:00:00"},
+                                                                  {"medium", 2, "2025-01-01 08:00:00"}};
+    for (const auto &[id, priority, created] : rows) {
+        verifyOk(store.saveTask(task(QLatin1String(id), priority)));
+        QVERIFY(db->exec(QStringLiteral("UPDATE tasks SET created_at = $1 WHERE id = $2"),
+                         {QLatin1String(created), QLatin1String(id)})
+                    .ok());
+    }
+    QCOMPARE(ids(store.getTasks().value()), QStringList({QStringLiteral("high"), QStringLiteral("medium"),
+                                                         QStringLiteral("low-new"), QStringLiteral("low-old"),
+                                                         QStringLiteral("none")}));
+}
+
+void TestRecordStore::deleteProjectWithSubProjects()
+{
+    Folder f;
+    auto db = f.emptyDatabase();
+    RecordStore store(db, f.pages);
+    verifyOk(store.saveProject(project(QStringLiteral("top"))));
+    verifyOk(store.saveProject(project(QStringLiteral("child1"), QStringLiteral("top"))));
+    verifyOk(store.saveProject(project(QStringLiteral("child2"), QStringLiteral("top"))));
+    verifyOk(store.saveProject(project(QStringLiteral("grandchild"), QStringLiteral("child1"))));
+    verifyOk(store.saveProject(project(QStringLiteral("other"))));
+    for (const char *p : {"top", "child1", "child2", "grandchild", "other"})
+        verifyOk(store.saveTask(task(QStringLiteral("t-") + QLatin1String(p), 0, QLatin1String(p))));
+    QVERIFY(db->exec(QStringLiteral("UPDATE projects SET created_at = '2025-01-0' || (rowid) || ' 00:00:00'")).ok());
+
+    verifyOk(store.deleteProject(QStringLiteral("top")));
+
+    QCOMPARE(tombstones(store), QStringList({QStringLiteral("projects:top"), QStringLiteral("projects:child1"),
+                                             QStringLiteral("projects:child2")}));
+    QCOMPARE(ids(store.getProjects().value()), QStringList({QStringLiteral("grandchild"), QStringLiteral("other")}));
+    QCOMPARE(column(*db, QStringLiteral("SELECT id || '=' || coalesce(project_id, 'inbox') FROM tasks ORDER BY id")),
+             QStringList({QStringLiteral("t-child1=inbox"), QStringLiteral("t-child2=inbox"),
+                          QStringLiteral("t-grandchild=grandchild"), QStringLiteral("t-other=other"),
+                          QStringLiteral("t-top=inbox")}));
+}
+
+void TestRecordStore::deleteTaskWithDependants()
+{
+    Folder f;
+    auto db = f.emptyDatabase();
+    RecordStore store(db, f.pages);
+    verifyOk(store.saveTask(task(QStringLiteral("t"))));
+    verifyOk(store.saveTask(task(QStringLiteral("keep"))));
+    verifyOk(store.saveSubtask(subtask(QStringLiteral("s1"), QStringLiteral("t"))));
+    verifyOk(store.saveSubtask(subtask(QStringLiteral("s2"), QStringLiteral("t"))));
+    verifyOk(store.saveSubtask(subtask(QStringLiteral("other"), QStringLiteral("keep"))));
+    verifyOk(store.saveAttachment(attachment(QStringLiteral("a1"), QStringLiteral("t"))));
+    QVERIFY(db->exec(QStringLiteral("UPDATE subtasks SET created_at = CASE id WHEN 's2' THEN '2025-01-01 00:00:00' "
+                                    "ELSE '2025-01-02 00:00:00' END"))
+                .ok());
+
+    verifyOk(store.deleteTask(QStringLiteral("t")));
+
+    QCOMPARE(tombstones(store), QStringList({QStringLiteral("tasks:t"), QStringLiteral("subtasks:s2"),
+                                             QStringLiteral("subtasks:s1"), QStringLiteral("attachments:a1")}));
+    QCOMPARE(ids(store.getTasks().value()), QStringList{QStringLiteral("keep")});
+    QCOMPARE(ids(store.getSubtasks().value()), QStringList{QStringLiteral("other")});
+    QVERIFY(store.getAttachments().value().isEmpty());
+}
+
+void TestRecordStore::fromSyncWritesNoTombstone_data()
+{
+    QTest::addColumn<bool>("database");
+    QTest::newRow("sqlite") << true;
+    QTest::newRow("page storage") << false;
+}
+
+void TestRecordStore::fromSyncWritesNoTombstone()
+{
+    QFETCH(bool, database);
+    Folder f;
+    RecordStore store(database ? f.emptyDatabase() : nullptr, f.pages);
+    verifyOk(store.saveProject(project(QStringLiteral("p"))));
+    verifyOk(store.saveProject(project(QStringLiteral("sub"), QStringLiteral("p"))));
+    verifyOk(store.saveTag(Tag{QStringLiteral("g"), QStringLiteral("Tag"), {}, {}}));
+    verifyOk(store.saveTask(task(QStringLiteral("t"), 0, QStringLiteral("sub"))));
+    verifyOk(store.saveTask(task(QStringLiteral("u"))));
+    verifyOk(store.saveSubtask(subtask(QStringLiteral("s"), QStringLiteral("t"))));
+    verifyOk(store.saveSubtask(subtask(QStringLiteral("s2"), QStringLiteral("u"))));
+    verifyOk(store.saveAttachment(attachment(QStringLiteral("a"), QStringLiteral("t"))));
+    verifyOk(store.saveAttachment(attachment(QStringLiteral("a2"), QStringLiteral("u"))));
+
+    verifyOk(store.deleteProject(QStringLiteral("p"), true));
+    verifyOk(store.deleteTag(QStringLiteral("g"), true));
+    verifyOk(store.deleteSubtask(QStringLiteral("s2"), true));
+    verifyOk(store.deleteAttachment(QStringLiteral("a2"), true));
+    verifyOk(store.deleteTask(QStringLiteral("t"), true));
+
+    QVERIFY(store.getDeletedRecords().value().isEmpty());
+    // Everything else about the deletes still happens.
+    QVERIFY(store.getProjects().value().isEmpty());
+    QVERIFY(store.getTags().value().isEmpty());
+    const QList<Task> tasks = store.getTasks().value();
+    QCOMPARE(ids(tasks), QStringList{QStringLiteral("u")});
+    QVERIFY(store.getSubtasks().value().isEmpty());
+    QVERIFY(store.getAttachments().value().isEmpty());
+}
+
+void TestRecordStore::foreignKeyRefusals()
+{
+    Folder f;
+    auto db = f.emptyDatabase();
+    RecordStore store(db, f.pages);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQL Error inside saveTask query: ")));
+    const Status badTask = store.saveTask(task(QStringLiteral("t"), 0, QStringLiteral("no-such-project")));
+    const Status badSubtask = store.saveSubtask(subtask(QStringLiteral("s"), QStringLiteral("no-such-task")));
+    const Status badAttachment = store.saveAttachment(attachment(QStringLiteral("a"), QStringLiteral("no-such-task")));
+    for (const Status *st : {&badTask, &badSubtask, &badAttachment}) {
+        QVERIFY(!st->ok());
+        QCOMPARE(st->error(), QStringLiteral("FOREIGN KEY constraint failed"));
+    }
+    QVERIFY(store.getTasks().value().isEmpty());
+    QVERIFY(store.getSubtasks().value().isEmpty());
+    QVERIFY(store.getAttachments().value().isEmpty());
+
+    // A second connection enforces them too, and deleting a task row cascades.
+    auto second = Database::open(f.dbPath()).value();
+    RecordStore other(second, f.pages);
+    verifyOk(other.saveTask(task(QStringLiteral("t"))));
+    verifyOk(other.saveSubtask(subtask(QStringLiteral("s"), QStringLiteral("t"))));
+    verifyOk(other.saveAttachment(attachment(QStringLiteral("a"), QStringLiteral("t"))));
+    QVERIFY(second->exec(QStringLiteral("DELETE FROM tasks WHERE id = 't'")).ok());
+    QVERIFY(store.getSubtasks().value().isEmpty());
+    QVERIFY(store.getAttachments().value().isEmpty());
+}
+
+void TestRecordStore::fullDiskIsReportedAndNothingSaved()
+{
+    Folder f;
+    auto db = f.emptyDatabase();
+    RecordStore store(db, f.pages);
+    verifyOk(store.saveTask(task(QStringLiteral("t"))));
+    // Cap the file at its current size: the next large write finds the disk full.
+    QVERIFY(db->exec(QStringLiteral("PRAGMA max_page_count = ") + column(*db, QStringLiteral("PRAGMA page_count")).first())
+                .ok());
+    Attachment big = attachment(QStringLiteral("big"), QStringLiteral("t"), 300000);
+    big.content = QStringLiteral("data:application/octet-stream;base64,") + QString(400000, QLatin1Char('A'));
+    const Status st = store.saveAttachment(big);
+    QVERIFY(!st.ok());
+    QCOMPARE(st.error(), QStringLiteral("database or disk is full"));
+    QVERIFY(store.getAttachments().value().isEmpty());
+}
+
+void TestRecordStore::subtaskFilterAndTombstoneNumbering()
+{
+    Folder f;
+    RecordStore store(f.emptyDatabase(), f.pages);
+    verifyOk(store.saveTask(task(QStringLiteral("t1"))));
+    verifyOk(store.saveTask(task(QStringLiteral("t2"))));
+    verifyOk(store.saveSubtask(subtask(QStringLiteral("a"), QStringLiteral("t1"))));
+    verifyOk(store.saveSubtask(subtask(QStringLiteral("b"), QStringLiteral("t2"))));
+    QCOMPARE(ids(store.getSubtasks(QStringLiteral("t2")).value()), QStringList{QStringLiteral("b")});
+    QCOMPARE(store.getSubtasks(QString()).value().size(), 2);
+
+    verifyOk(store.trackDeletion(QStringLiteral("tags"), QStringLiteral("x")));
+    verifyOk(store.trackDeletion(QStringLiteral("tags"), QStringLiteral("y")));
+    const qint64 last = *store.getDeletedRecords().value().last().id;
+    verifyOk(store.clearDeletedRecords());
+    QVERIFY(store.getDeletedRecords().value().isEmpty());
+    verifyOk(store.trackDeletion(QStringLiteral("tags"), QStringLiteral("z")));
+    const DeletedRecord next = store.getDeletedRecords().value().first();
+    QVERIFY(*next.id > last);
+    QVERIFY(next.deleted_at.has_value());
+}
+
+// ---- Page-storage branch ----
+
+void TestRecordStore::pagesKeepOrderAndWholeRecords()
+{
+    Folder f;
+    RecordStore store(nullptr, f.pages);
+    verifyOk(store.saveTask(task(QStringLiteral("low"), 0)));
+    verifyOk(store.saveTask(task(QStringLiteral("high"), 3, QStringLiteral("no-such-project"))));  // no foreign keys here
+    verifyOk(store.saveSubtask(subtask(QStringLiteral("s"), QStringLiteral("no-such-task"))));
+    Task detailed = task(QStringLiteral("mid"), 2);
+    detailed.description = QString();  // stays empty text
+    detailed.reminder_1 = 0;
+    verifyOk(store.saveTask(detailed));
+    QCOMPARE(ids(store.getTasks().value()),
+             QStringList({QStringLiteral("low"), QStringLiteral("high"), QStringLiteral("mid")}));
+
+    // Saving again replaces the record whole, in its place.
+    Task fewer = task(QStringLiteral("low"), 1);
+    fewer.title = QStringLiteral("Changed");
+    verifyOk(store.saveTask(fewer));
+    const QList<Task> tasks = store.getTasks().value();
+    QCOMPARE(ids(tasks), QStringList({QStringLiteral("low"), QStringLiteral("high"), QStringLiteral("mid")}));
+    QCOMPARE(tasks.at(0), fewer);
+    QCOMPARE(tasks.at(2).reminder_1, OptInt(0));
+    QVERIFY(!tasks.at(0).created_at.has_value());
+    const QJsonObject stored =
+        QJsonDocument::fromJson(f.pages.getItem(QStringLiteral("korvel_tasks"))->toUtf8()).array().at(2).toObject();
+    QCOMPARE(stored.value(QLatin1String("description")), QJsonValue(QString()));
+    QVERIFY(!stored.contains(QLatin1String("created_at")));
+}
+
+void TestRecordStore::pagesDeleteProject()
+{
+    Folder f;
+    RecordStore store(nullptr, f.pages);
+    verifyOk(store.saveProject(project(QStringLiteral("top"))));
+    verifyOk(store.saveProject(project(QStringLiteral("sub"), QStringLiteral("top"))));
+    verifyOk(store.saveProject(project(QStringLiteral("other"))));
+    verifyOk(store.saveTask(task(QStringLiteral("t-top"), 0, QStringLiteral("top"))));
+    verifyOk(store.saveTask(task(QStringLiteral("t-sub"), 0, QStringLiteral("sub"))));
+    verifyOk(store.saveTask(task(QStringLiteral("t-other"), 0, QStringLiteral("other"))));
+
+    verifyOk(store.deleteProject(QStringLiteral("top")));
+
+    QCOMPARE(ids(store.getProjects().value()), QStringList{QStringLiteral("other")});
+    QCOMPARE(tombstones(store), QStringList({QStringLiteral("projects:top"), QStringLiteral("projects:sub")}));
+    const QJsonArray tasks = f.pages.getArray(QStringLiteral("korvel_tasks")).value();
+    QVERIFY(!tasks.at(0).toObject().contains(QLatin1String("project_id")));
+    QVERIFY(!tasks.at(1).toObject().contains(QLatin1String("project_id")));
+    QCOMPARE(tasks.at(2).toObject().value(QLatin1String("project_id")).toString(), QStringLiteral("other"));
+}
+
+void TestRecordStore::pagesDeleteTaskAndTombstones()
+{
+    Folder f;
+    RecordStore store(nullptr, f.pages);
+    verifyOk(store.saveTask(task(QStringLiteral("t"))));
+    verifyOk(store.saveSubtask(subtask(QStringLiteral("s1"), QStringLiteral("t"))));
+    verifyOk(store.saveSubtask(subtask(QStringLiteral("s2"), QStringLiteral("t"))));
+    verifyOk(store.saveAttachment(attachment(QStringLiteral("a"), QStringLiteral("t"))));
+
+    verifyOk(store.deleteTask(QStringLiteral("t")));
+
+    QCOMPARE(tombstones(store), QStringList({QStringLiteral("tasks:t"), QStringLiteral("subtasks:s1"),
+                                             QStringLiteral("subtasks:s2"), QStringLiteral("attachments:a")}));
+    const QJsonArray stored = f.pages.getArray(QStringLiteral("korvel_deleted_records")).value();
+    QCOMPARE(stored.first().toObject().keys(), QStringList({QStringLiteral("record_id"), QStringLiteral("table_name")}));
+    QVERIFY(store.getTasks().value().isEmpty());
+    QVERIFY(store.getSubtasks().value().isEmpty());
+    QVERIFY(store.getAttachments().value().isEmpty());
+    verifyOk(store.clearDeletedRecords());
+    QCOMPARE(f.pages.getItem(QStringLiteral("korvel_deleted_records")), std::optional<QString>(QStringLiteral("[]")));
+}
+
+void TestRecordStore::pagesRefuseNonArrayKey()
+{
+    Folder f;
+    RecordStore store(nullptr, f.pages);
+    const QString broken = QStringLiteral("{\"id\":\"x\"}");
+    verifyOk(f.pages.setItem(QStringLiteral("korvel_tasks"), broken));
+
+    const Result<QList<Task>> read = store.getTasks();
+    QVERIFY(!read.ok());
+    QVERIFY(read.error().contains(QLatin1String("korvel_tasks")));
+    QVERIFY(!store.saveTask(task(QStringLiteral("t"))).ok());
+    QVERIFY(!store.deleteTask(QStringLiteral("t"), true).ok());
+    QCOMPARE(f.pages.getItem(QStringLiteral("korvel_tasks")), std::optional<QString>(broken));
+    verifyOk(store.saveTag(Tag{QStringLiteral("g"), QStringLiteral("Other keys still work"), {}, {}}));
+
+    // A store file that is not JSON at all is refused, not overwritten.
+    QFile file(f.pages.filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("not json");
+    file.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a valid store file")));
+    QVERIFY(!f.pages.getItem(QStringLiteral("korvel_language")).has_value());
+    QVERIFY(!store.saveTag(Tag{QStringLiteral("g"), QStringLiteral("x"), {}, {}}).ok());
+    QCOMPARE(readBytes(f.pages.filePath()), QByteArray("not json"));
+}
+
+QTEST_GUILESS_MAIN(TestRecordStore)
+#include "test_recordstore.moc"
