@@ -1,0 +1,99 @@
+#pragma once
+
+#include "appstore.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace vantrel {
+
+// A typed number of days: the whole-number part, or 1 when that is not a
+// number of at least 1.
+[[nodiscard]] qint64 intervalFromText(const QString &text);
+
+// The task list's add form: the typed text with its live date/time preview,
+// the picked options and the submission rules.
+class AddTaskForm : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(vantrel::AppStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
+    Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY changed)
+    Q_PROPERTY(QString date READ date WRITE setDate NOTIFY changed)
+    Q_PROPERTY(QString time READ time WRITE setTime NOTIFY changed)
+    Q_PROPERTY(QString project READ project WRITE setProject NOTIFY changed)
+    Q_PROPERTY(QString recurrence READ recurrence WRITE setRecurrence NOTIFY changed)
+    Q_PROPERTY(int interval READ interval NOTIFY changed)
+    Q_PROPERTY(QString until READ until WRITE setUntil NOTIFY changed)
+    Q_PROPERTY(QString reminder READ reminder WRITE setReminder NOTIFY changed)
+
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
+    Q_PROPERTY(bool hasPreview READ hasPreview NOTIFY changed)
+    Q_PROPERTY(QString previewDate READ previewDate NOTIFY changed)
+    Q_PROPERTY(QString previewTime READ previewTime NOTIFY changed)
+    Q_PROPERTY(bool showProjectField READ showProjectField NOTIFY contextChanged)
+    // [{id, name}], first the literal "Inbox" with an empty id.
+    Q_PROPERTY(QVariantList projectChoices READ projectChoices NOTIFY contextChanged)
+
+public:
+    explicit AddTaskForm(QObject *parent = nullptr);
+
+    [[nodiscard]] AppStore *store() const { return m_store; }
+    void setStore(AppStore *store);
+
+    [[nodiscard]] QString text() const { return m_text; }
+    void setText(const QString &v);
+    [[nodiscard]] int priority() const { return m_priority; }
+    void setPriority(int v);
+    [[nodiscard]] QString date() const { return m_date; }
+    void setDate(const QString &v);
+    [[nodiscard]] QString time() const { return m_time; }
+    void setTime(const QString &v);
+    [[nodiscard]] QString project() const { return m_project; }
+    void setProject(const QString &v);
+    [[nodiscard]] QString recurrence() const { return m_recurrence; }
+    void setRecurrence(const QString &v);
+    [[nodiscard]] int interval() const { return static_cast<int>(m_interval); }
+    Q_INVOKABLE void setIntervalText(const QString &text);
+    [[nodiscard]] QString until() const { return m_until; }
+    void setUntil(const QString &v);
+    [[nodiscard]] QString reminder() const { return m_reminder; }
+    void setReminder(const QString &v);
+
+    [[nodiscard]] bool canSubmit() const { return !m_text.trimmed().isEmpty(); }
+    [[nodiscard]] bool hasPreview() const;
+    [[nodiscard]] QString previewDate() const;
+    [[nodiscard]] QString previewTime() const;
+    [[nodiscard]] bool showProjectField() const;
+    [[nodiscard]] QVariantList projectChoices() const;
+
+    // Adds the task and resets the form; answers whether a task was added.
+    Q_INVOKABLE bool submit();
+
+Q_SIGNALS:
+    void storeChanged();
+    void changed();
+    void contextChanged();
+
+private:
+    void reparse();
+    template <typename T>
+    void assign(T &field, const T &value);
+
+    QPointer<AppStore> m_store;
+    QString m_text;
+    int m_priority = 0;
+    QString m_date;
+    QString m_time;
+    QString m_project;
+    QString m_recurrence = QStringLiteral("none");
+    qint64 m_interval = 1;
+    QString m_until;
+    QString m_reminder;
+    OptText m_parsedDate;
+    OptText m_parsedTime;
+};
+
+}  // namespace vantrel

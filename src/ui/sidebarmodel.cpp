@@ -1,0 +1,533 @@
+#include "sidebarmodel.h"
+
+#include "appstore.h"
+#include "catalogue.h"
+#include "clock.h"
+#include "dates.h"
+#include "projecttree.h"
+#include "taskdetaillinks.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QSettings>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcSidebar, "vantrel.ui")
+Q_LOGGING_CATEGORY(lcSidebarSync, "vantrel.sync")
+
+namespace vantrel {
+
+namespace {
+
+const QString kTagPrefix = QStringLiteral("tag:");
+const QString kNoTagColor = QStringLiteral("#9caccb");
+const QString kFolderIcon = QStringLiteral("Folder");
+
+QString orDefault(const OptText &v, const QString &fallback)
+{
+    return hasValue(v) ? *v : fallback;
+}
+
+}  // namespace
+
+SmartListCounts smartListCounts(const QList<Task> &tasks, const QDateTime &now)
+{
+    const QString today = formatLocalDate(now.date());
+    const QString weekEnd = formatLocalDate(now.date().addDays(7));
+    SmartListCounts c;
+    for (const Task &t : tasks) {
+        if (t.status != 0)
+            continue;
+        ++c.inbox;
+        if (!hasValue(t.due_date))
+            continue;
+        const QString day = dayOf(*t.due_date);
+        if (day == today)
+            ++c.today;
+        if (day < today)
+            ++c.overdue;
+        else if (day <= weekEnd)
+            ++c.week;
+    }
+    return c;
+}
+
+QString syncStatusText(bool syncing, const QString &lastSyncedAt, const QString &language)
+{
+    if (syncing)
+        return translate(QStringLiteral("syncing"), language);
+    if (lastSyncedAt.isEmpty())
+        return translate(QStringLiteral("sync_success"), language);
+    const QStringList pieces = lastSyncedAt.split(QStringLiteral(", "));
+    const QString time = pieces.size() > 1 && !pieces.at(1).isEmpty() ? pieces.at(1) : lastSyncedAt;
+    return translate(QStringLiteral("last_sync"), language) + time;
+}
+
+QString avatarInitials(const QString &email)
+{
+    return email.isEmpty() ? QStringLiteral("U") : email.left(2).toUpper();
+}
+
+SidebarModel::SidebarModel(QObject *parent)
+    : QObject(parent),
+      m_projects(new RowListModel({"id", "name", "color", "count", "isSub"}, this)),
+      m_tags(new RowListModel({"id", "name", "color", "selected"}, this)),
+      m_newProjectColor(palette().constFirst()),
+      m_newTagColor(palette().constFirst()),
+      m_subProjectColor(palette().constFirst())
+{
+}
+
+void SidebarModel::setStore(AppStore *store)
+{
+    if (m_store == store)
+        return;
+    if (m_store)
+        m_store->disconnect(this);
+    m_store = store;
+    if (m_store) {
+        connect(m_store, &AppStore::tasksChanged, this, [this] {
+            refreshCounts();
+            refreshProjects();
+        });
+        connect(m_store, &AppStore::projectsChanged, this, &SidebarModel::refreshProjects);
+        connect(m_store, &AppStore::tagsChanged, this, &SidebarModel::refreshTags);
+        connect(m_store, &AppStore::activeFilterChanged, this, [this] {
+            refreshTags();
+            Q_EMIT activeFilterChanged();
+        });
+        for (auto sig : {&AppStore::userChanged, &AppStore::isSyncingChanged, &AppStore::lastSyncedAtChanged,
+                         &AppStore::languageChanged})
+            connect(m_store, sig, this, &SidebarModel::accountChanged);
+    }
+    refreshCounts();
+    refreshProjects();
+    refreshTags();
+    Q_EMIT storeChanged();
+    Q_EMIT activeFilterChanged();
+    Q_EMIT accountChanged();
+}
+
+void SidebarModel::setHost(QObject *host)
+{
+    if (m_host == host)
+        return;
+    m_host = host;
+    Q_EMIT hostChanged();
+}
+
+QString SidebarModel::activeFilter() const
+{
+    return m_store ? m_store->activeFilter() : QString();
+}
+
+QStringList SidebarModel::palette()
+{
+    return {QStringLiteral("#3b82f6"), QStringLiteral("#10b981"), QStringLiteral("#f59e0b"),
+            QStringLiteral("#ef4444"), QStringLiteral("#8b5cf6"), QStringLiteral("#ec4899"),
+            QStringLiteral("#06b6d4"), QStringLiteral("#6b7280")};
+}
+
+void SidebarModel::refreshCounts()
+{
+    const SmartListCounts c = m_store ? smartListCounts(m_store->tasks(), m_store->clock().now()) : SmartListCounts{};
+    if (c == m_counts)
+        return;
+    m_counts = c;
+    Q_EMIT countsChanged();
+}
+
+void SidebarModel::refreshProjects()
+{
+    QList<QVariantMap> rows;
+    if (m_store) {
+        QHash<QString, int> open;
+        for (const Task &t : m_store->tasks()) {
+            if (t.status == 0 && hasValue(t.project_id))
+                ++open[*t.project_id];
+        }
+        for (const ProjectTreeRow &r : sidebarProjectTree(m_store->projects())) {
+            rows.append({{QStringLiteral("id"), r.project.id},
+                         {QStringLiteral("name"), r.project.name},
+                         {QStringLiteral("color"), orDefault(r.project.color, palette().constFirst())},
+                         {QStringLiteral("count"), open.value(r.project.id)},
+                         {QStringLiteral("isSub"), r.isSub}});
+        }
+    }
+    m_projects->setRows(std::move(rows));
+}
+
+void SidebarModel::refreshTags()
+{
+    QList<QVariantMap> rows;
+    if (m_store) {
+        const QString filter = m_store->activeFilter();
+        for (const Tag &t : m_store->tags()) {
+            rows.append({{QStringLiteral("id"), t.id},
+                         {QStringLiteral("name"), t.name},
+                         {QStringLiteral("color"), orDefault(t.color, kNoTagColor)},
+                         {QStringLiteral("selected"), filter == kTagPrefix + t.id}});
+        }
+    }
+    m_tags->setRows(std::move(rows));
+}
+
+void SidebarModel::setNewProjectColor(const QString &c)
+{
+    if (m_newProjectColor == c)
+        return;
+    m_newProjectColor = c;
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::setNewTagColor(const QString &c)
+{
+    if (m_newTagColor == c)
+        return;
+    m_newTagColor = c;
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::setSubProjectColor(const QString &c)
+{
+    if (m_subProjectColor == c)
+        return;
+    m_subProjectColor = c;
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::select(const QString &filter)
+{
+    if (!m_store)
+        return;
+    // Choosing the current tag again leaves the tag's list.
+    if (filter == m_store->activeFilter() && filter.startsWith(kTagPrefix))
+        m_store->setActiveFilter(QStringLiteral("today"));
+    else
+        m_store->setActiveFilter(filter);
+    Q_EMIT choiceMade();
+}
+
+void SidebarModel::toggleNewProjectForm()
+{
+    m_newProjectFormOpen = !m_newProjectFormOpen;
+    Q_EMIT viewStateChanged();
+}
+
+bool SidebarModel::submitNewProject(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || !m_store)
+        return false;
+    const auto added = m_store->addProject(trimmed, m_newProjectColor, kFolderIcon);
+    if (!added.ok()) {
+        qCWarning(lcSidebar) << "Failed to add project:" << added.error();
+        return false;
+    }
+    m_newProjectFormOpen = false;
+    m_newProjectColor = palette().constFirst();
+    Q_EMIT viewStateChanged();
+    return true;
+}
+
+void SidebarModel::toggleSubProjectForm(const QString &parentId)
+{
+    if (m_subProjectOwner == parentId) {
+        m_subProjectOwner.clear();
+    } else {
+        m_subProjectOwner = parentId;
+        const Project *parent = m_store ? m_store->findProject(parentId) : nullptr;
+        m_subProjectColor = parent ? orDefault(parent->color, palette().constFirst()) : palette().constFirst();
+    }
+    Q_EMIT viewStateChanged();
+}
+
+bool SidebarModel::submitSubProject(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || !m_store || m_subProjectOwner.isEmpty())
+        return false;
+    const auto added = m_store->addProject(trimmed, m_subProjectColor, kFolderIcon, m_subProjectOwner);
+    if (!added.ok()) {
+        qCWarning(lcSidebar) << "Failed to add sub-project:" << added.error();
+        return false;
+    }
+    m_subProjectOwner.clear();
+    m_subProjectColor = palette().constFirst();
+    Q_EMIT viewStateChanged();
+    return true;
+}
+
+void SidebarModel::toggleNewTagForm()
+{
+    m_newTagFormOpen = !m_newTagFormOpen;
+    Q_EMIT viewStateChanged();
+}
+
+bool SidebarModel::submitNewTag(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || !m_store)
+        return false;
+    const auto added = m_store->addTag(trimmed, m_newTagColor);
+    if (!added.ok()) {
+        qCWarning(lcSidebar) << "Failed to add tag:" << added.error();
+        return false;
+    }
+    m_newTagFormOpen = false;
+    m_newTagColor = palette().constFirst();
+    Q_EMIT viewStateChanged();
+    return true;
+}
+
+void SidebarModel::toggleProjectColorPopover(const QString &id)
+{
+    m_projectColorPopover = m_projectColorPopover == id ? QString() : id;
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::chooseProjectColor(const QString &id, const QString &color)
+{
+    if (const Project *p = m_store ? m_store->findProject(id) : nullptr) {
+        Project changed = *p;
+        changed.color = color;
+        if (const Status st = m_store->updateProject(changed); !st.ok())
+            qCWarning(lcSidebar) << "Failed to recolour project:" << st.error();
+    }
+    m_projectColorPopover.clear();
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::toggleTagColorPopover(const QString &id)
+{
+    m_tagColorPopover = m_tagColorPopover == id ? QString() : id;
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::chooseTagColor(const QString &id, const QString &color)
+{
+    if (const Tag *t = m_store ? m_store->findTag(id) : nullptr) {
+        Tag changed = *t;
+        changed.color = color;
+        if (const Status st = m_store->updateTag(changed); !st.ok())
+            qCWarning(lcSidebar) << "Failed to recolour tag:" << st.error();
+    }
+    m_tagColorPopover.clear();
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::startProjectRename(const QString &id)
+{
+    m_renamingProjectId = id;
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::commitProjectRename(const QString &id, const QString &text)
+{
+    if (id.isEmpty() || id != m_renamingProjectId)
+        return;
+    const QString trimmed = text.trimmed();
+    const Project *p = m_store ? m_store->findProject(id) : nullptr;
+    if (p && !trimmed.isEmpty() && trimmed != p->name) {
+        Project changed = *p;
+        changed.name = trimmed;
+        if (const Status st = m_store->updateProject(changed); !st.ok()) {
+            // The field stays open with the typed text.
+            qCWarning(lcSidebar) << "Failed to rename project:" << st.error();
+            return;
+        }
+    }
+    m_renamingProjectId.clear();
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::cancelProjectRename()
+{
+    m_renamingProjectId.clear();
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::startTagRename(const QString &id)
+{
+    m_renamingTagId = id;
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::commitTagRename(const QString &id, const QString &text)
+{
+    if (id.isEmpty() || id != m_renamingTagId)
+        return;
+    const QString trimmed = text.trimmed();
+    const Tag *t = m_store ? m_store->findTag(id) : nullptr;
+    if (t && !trimmed.isEmpty() && trimmed != t->name) {
+        Tag changed = *t;
+        changed.name = trimmed;
+        if (const Status st = m_store->updateTag(changed); !st.ok()) {
+            qCWarning(lcSidebar) << "Failed to rename tag:" << st.error();
+            return;
+        }
+    }
+    m_renamingTagId.clear();
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::cancelTagRename()
+{
+    m_renamingTagId.clear();
+    Q_EMIT viewStateChanged();
+}
+
+void SidebarModel::requestDeleteProject(const QString &id)
+{
+    if (!m_store)
+        return;
+    const QString lang = m_store->language();
+    ConfirmDialogState request;
+    request.title = translate(QStringLiteral("confirm_delete_title"), lang);
+    request.message = translate(QStringLiteral("confirm_delete_project"), lang);
+    request.onConfirm = [store = m_store, id] {
+        if (!store)
+            return;
+        if (const Status st = store->deleteProject(id); !st.ok())
+            qCWarning(lcSidebar) << "Failed to delete project:" << st.error();
+    };
+    m_store->showConfirmDialog(std::move(request));
+}
+
+void SidebarModel::requestDeleteTag(const QString &id)
+{
+    if (!m_store)
+        return;
+    const QString lang = m_store->language();
+    ConfirmDialogState request;
+    request.title = translate(QStringLiteral("confirm_delete_title"), lang);
+    request.message = translate(QStringLiteral("confirm_delete_tag"), lang);
+    request.onConfirm = [store = m_store, id] {
+        if (!store)
+            return;
+        if (const Status st = store->deleteTag(id); !st.ok())
+            qCWarning(lcSidebar) << "Failed to delete tag:" << st.error();
+    };
+    m_store->showConfirmDialog(std::move(request));
+}
+
+void SidebarModel::setLanguage(const QString &code)
+{
+    if (m_store)
+        m_store->setLanguage(code);
+}
+
+bool SidebarModel::signedIn() const
+{
+    return m_store && !m_store->user().isEmpty();
+}
+
+namespace {
+QVariantMap userMetadata(const QVariantMap &user)
+{
+    return user.value(QStringLiteral("user_metadata")).toMap();
+}
+}  // namespace
+
+QString SidebarModel::userName() const
+{
+    if (!m_store)
+        return {};
+    const QVariantMap user = m_store->user();
+    const QString fullName = userMetadata(user).value(QStringLiteral("full_name")).toString();
+    return fullName.isEmpty() ? user.value(QStringLiteral("email")).toString() : fullName;
+}
+
+QString SidebarModel::userInitials() const
+{
+    return avatarInitials(m_store ? m_store->user().value(QStringLiteral("email")).toString() : QString());
+}
+
+QString SidebarModel::avatarUrl() const
+{
+    return m_store ? userMetadata(m_store->user()).value(QStringLiteral("avatar_url")).toString() : QString();
+}
+
+bool SidebarModel::isSyncing() const
+{
+    return m_store && m_store->isSyncing();
+}
+
+QString SidebarModel::syncStatus() const
+{
+    if (!m_store)
+        return {};
+    return syncStatusText(m_store->isSyncing(), m_store->lastSyncedAt(), m_store->language());
+}
+
+bool SidebarModel::invokeStoreAction(const char *name)
+{
+    if (!m_store)
+        return false;
+    const QMetaObject *meta = m_store->metaObject();
+    const QByteArray signature = QByteArray(name) + "()";
+    if (meta->indexOfMethod(signature.constData()) < 0)
+        return false;
+    return QMetaObject::invokeMethod(m_store, name);
+}
+
+void SidebarModel::signIn()
+{
+    if (!invokeStoreAction("signInWithGoogle"))
+        qCInfo(lcSidebarSync) << "Sign-in is not available: no back end is configured";
+}
+
+void SidebarModel::signOut()
+{
+    if (!invokeStoreAction("signOut"))
+        qCInfo(lcSidebarSync) << "Sign-out is not available: no back end is configured";
+}
+
+void SidebarModel::triggerSync()
+{
+    if (!invokeStoreAction("triggerSync"))
+        qCInfo(lcSidebarSync) << "Sync is not available: no back end is configured";
+}
+
+void SidebarModel::exportData()
+{
+    // The backup export lives with the storage layer's backup; the button
+    // forwards to it once it is wired in.
+    qCInfo(lcSidebar) << "Backup export requested";
+}
+
+QString SidebarModel::homePageUrl()
+{
+    return QSettings().value(QStringLiteral("links/homePage"), QStringLiteral("https://vantrel.app")).toString();
+}
+
+QString SidebarModel::homePageHost()
+{
+    const QUrl url(homePageUrl());
+    return url.host().isEmpty() ? homePageUrl() : url.host();
+}
+
+QString SidebarModel::privacyUrl()
+{
+    return QSettings().value(QStringLiteral("links/privacy"), QStringLiteral("https://vantrel.app/privacy")).toString();
+}
+
+QString SidebarModel::rightsNotice()
+{
+    return QSettings()
+        .value(QStringLiteral("links/rightsNotice"), QStringLiteral("© 2026 Vantrel. All rights reserved."))
+        .toString();
+}
+
+void SidebarModel::openHomePage()
+{
+    openExternalUrl(m_host, homePageUrl());
+}
+
+void SidebarModel::openPrivacyPage()
+{
+    openExternalUrl(m_host, privacyUrl());
+}
+
+}  // namespace vantrel

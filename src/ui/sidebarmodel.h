@@ -1,0 +1,191 @@
+#pragma once
+
+#include "appstore.h"
+#include "records.h"
+#include "screenrows.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace vantrel {
+
+
+
+// The smart lists' counts: open tasks by due day.
+struct SmartListCounts {
+    int today = 0;
+    int overdue = 0;
+    int week = 0;
+    int inbox = 0;
+    bool operator==(const SmartListCounts &) const = default;
+};
+[[nodiscard]] SmartListCounts smartListCounts(const QList<Task> &tasks, const QDateTime &now);
+
+// The status line under the account card while signed in.
+[[nodiscard]] QString syncStatusText(bool syncing, const QString &lastSyncedAt, const QString &language);
+
+// Initials shown in place of a missing avatar picture.
+[[nodiscard]] QString avatarInitials(const QString &email);
+
+// The sidebar's view-model: counts, project tree, tags, the forms, popovers
+// and rename fields, the account area and the footer's links. Every gesture
+// of Sidebar.qml is one method here.
+class SidebarModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(vantrel::AppStore *store READ store WRITE setStore NOTIFY storeChanged)
+    // The host services (QML's Host); used for opening the footer's links.
+    Q_PROPERTY(QObject *host READ host WRITE setHost NOTIFY hostChanged)
+
+    Q_PROPERTY(int todayCount READ todayCount NOTIFY countsChanged)
+    Q_PROPERTY(int overdueCount READ overdueCount NOTIFY countsChanged)
+    Q_PROPERTY(int weekCount READ weekCount NOTIFY countsChanged)
+    Q_PROPERTY(int inboxCount READ inboxCount NOTIFY countsChanged)
+    Q_PROPERTY(QString activeFilter READ activeFilter NOTIFY activeFilterChanged)
+
+    // Roles: id, name, color, count, isSub
+    Q_PROPERTY(vantrel::RowListModel *projects READ projects CONSTANT)
+    // Roles: id, name, color, selected
+    Q_PROPERTY(vantrel::RowListModel *tags READ tags CONSTANT)
+    Q_PROPERTY(QStringList palette READ palette CONSTANT)
+
+    Q_PROPERTY(bool newProjectFormOpen READ newProjectFormOpen NOTIFY viewStateChanged)
+    Q_PROPERTY(QString newProjectColor READ newProjectColor WRITE setNewProjectColor NOTIFY viewStateChanged)
+    Q_PROPERTY(bool newTagFormOpen READ newTagFormOpen NOTIFY viewStateChanged)
+    Q_PROPERTY(QString newTagColor READ newTagColor WRITE setNewTagColor NOTIFY viewStateChanged)
+    Q_PROPERTY(QString subProjectOwner READ subProjectOwner NOTIFY viewStateChanged)
+    Q_PROPERTY(QString subProjectColor READ subProjectColor WRITE setSubProjectColor NOTIFY viewStateChanged)
+    Q_PROPERTY(QString projectColorPopover READ projectColorPopover NOTIFY viewStateChanged)
+    Q_PROPERTY(QString tagColorPopover READ tagColorPopover NOTIFY viewStateChanged)
+    Q_PROPERTY(QString renamingProjectId READ renamingProjectId NOTIFY viewStateChanged)
+    Q_PROPERTY(QString renamingTagId READ renamingTagId NOTIFY viewStateChanged)
+
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
+    Q_PROPERTY(QString userName READ userName NOTIFY accountChanged)
+    Q_PROPERTY(QString userInitials READ userInitials NOTIFY accountChanged)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY accountChanged)
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY accountChanged)
+    Q_PROPERTY(QString syncStatus READ syncStatus NOTIFY accountChanged)
+
+    Q_PROPERTY(QString homePageUrl READ homePageUrl CONSTANT)
+    Q_PROPERTY(QString homePageHost READ homePageHost CONSTANT)
+    Q_PROPERTY(QString privacyUrl READ privacyUrl CONSTANT)
+    Q_PROPERTY(QString rightsNotice READ rightsNotice CONSTANT)
+
+public:
+    explicit SidebarModel(QObject *parent = nullptr);
+
+    [[nodiscard]] AppStore *store() const { return m_store; }
+    void setStore(AppStore *store);
+    [[nodiscard]] QObject *host() const { return m_host; }
+    void setHost(QObject *host);
+
+    [[nodiscard]] int todayCount() const { return m_counts.today; }
+    [[nodiscard]] int overdueCount() const { return m_counts.overdue; }
+    [[nodiscard]] int weekCount() const { return m_counts.week; }
+    [[nodiscard]] int inboxCount() const { return m_counts.inbox; }
+    [[nodiscard]] QString activeFilter() const;
+    [[nodiscard]] RowListModel *projects() const { return m_projects; }
+    [[nodiscard]] RowListModel *tags() const { return m_tags; }
+    [[nodiscard]] static QStringList palette();
+
+    [[nodiscard]] bool newProjectFormOpen() const { return m_newProjectFormOpen; }
+    [[nodiscard]] QString newProjectColor() const { return m_newProjectColor; }
+    void setNewProjectColor(const QString &c);
+    [[nodiscard]] bool newTagFormOpen() const { return m_newTagFormOpen; }
+    [[nodiscard]] QString newTagColor() const { return m_newTagColor; }
+    void setNewTagColor(const QString &c);
+    [[nodiscard]] QString subProjectOwner() const { return m_subProjectOwner; }
+    [[nodiscard]] QString subProjectColor() const { return m_subProjectColor; }
+    void setSubProjectColor(const QString &c);
+    [[nodiscard]] QString projectColorPopover() const { return m_projectColorPopover; }
+    [[nodiscard]] QString tagColorPopover() const { return m_tagColorPopover; }
+    [[nodiscard]] QString renamingProjectId() const { return m_renamingProjectId; }
+    [[nodiscard]] QString renamingTagId() const { return m_renamingTagId; }
+
+    [[nodiscard]] bool signedIn() const;
+    [[nodiscard]] QString userName() const;
+    [[nodiscard]] QString userInitials() const;
+    [[nodiscard]] QString avatarUrl() const;
+    [[nodiscard]] bool isSyncing() const;
+    [[nodiscard]] QString syncStatus() const;
+
+    [[nodiscard]] static QString homePageUrl();
+    [[nodiscard]] static QString homePageHost();
+    [[nodiscard]] static QString privacyUrl();
+    [[nodiscard]] static QString rightsNotice();
+
+    // Gestures.
+    Q_INVOKABLE void select(const QString &filter);
+    Q_INVOKABLE void toggleNewProjectForm();
+    // Answers whether a project was created (then the field is to be cleared).
+    Q_INVOKABLE bool submitNewProject(const QString &name);
+    Q_INVOKABLE void toggleSubProjectForm(const QString &parentId);
+    Q_INVOKABLE bool submitSubProject(const QString &name);
+    Q_INVOKABLE void toggleNewTagForm();
+    Q_INVOKABLE bool submitNewTag(const QString &name);
+
+    Q_INVOKABLE void toggleProjectColorPopover(const QString &id);
+    Q_INVOKABLE void chooseProjectColor(const QString &id, const QString &color);
+    Q_INVOKABLE void toggleTagColorPopover(const QString &id);
+    Q_INVOKABLE void chooseTagColor(const QString &id, const QString &color);
+
+    Q_INVOKABLE void startProjectRename(const QString &id);
+    // Enter or leaving the field. Ignored unless `id` is being renamed, so the
+    // focus loss that follows Escape commits nothing.
+    Q_INVOKABLE void commitProjectRename(const QString &id, const QString &text);
+    Q_INVOKABLE void cancelProjectRename();
+    Q_INVOKABLE void startTagRename(const QString &id);
+    Q_INVOKABLE void commitTagRename(const QString &id, const QString &text);
+    Q_INVOKABLE void cancelTagRename();
+
+    Q_INVOKABLE void requestDeleteProject(const QString &id);
+    Q_INVOKABLE void requestDeleteTag(const QString &id);
+
+    Q_INVOKABLE void setLanguage(const QString &code);
+    Q_INVOKABLE void signIn();
+    Q_INVOKABLE void signOut();
+    Q_INVOKABLE void triggerSync();
+    Q_INVOKABLE void exportData();
+    Q_INVOKABLE void openHomePage();
+    Q_INVOKABLE void openPrivacyPage();
+
+Q_SIGNALS:
+    void storeChanged();
+    void hostChanged();
+    void countsChanged();
+    void activeFilterChanged();
+    void viewStateChanged();
+    void accountChanged();
+    // A list, project, tag or the focus timer was chosen; the drawer closes.
+    void choiceMade();
+
+private:
+    void refreshCounts();
+    void refreshProjects();
+    void refreshTags();
+    // Runs an action the store gains with the cloud account, if it has it.
+    bool invokeStoreAction(const char *name);
+
+    QPointer<AppStore> m_store;
+    QPointer<QObject> m_host;
+    RowListModel *m_projects;
+    RowListModel *m_tags;
+    SmartListCounts m_counts;
+
+    bool m_newProjectFormOpen = false;
+    QString m_newProjectColor;
+    bool m_newTagFormOpen = false;
+    QString m_newTagColor;
+    QString m_subProjectOwner;
+    QString m_subProjectColor;
+    QString m_projectColorPopover;
+    QString m_tagColorPopover;
+    QString m_renamingProjectId;
+    QString m_renamingTagId;
+};
+
+}  // namespace vantrel

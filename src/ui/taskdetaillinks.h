@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+class QObject;
+
+namespace vantrel {
+
+// One piece of a task's notes in preview mode: plain text, or a link with
+// the address it opens.
+struct NoteRun {
+    QString text;
+    QString target;  // empty for plain text
+    bool operator==(const NoteRun &) const = default;
+};
+
+// Cuts notes into plain runs and web links ("http://...", "https://...",
+// "www...." up to the next white space). A "www." link opens over https.
+[[nodiscard]] QList<NoteRun> splitNoteLinks(const QString &notes);
+
+// The same as a list of maps {text, target} for QML.
+[[nodiscard]] QVariantList noteRunsForQml(const QString &notes);
+
+// Opens a web address in the system browser: through the desktop host when
+// `host` is the host's services, otherwise with the desktop's URL handler.
+// Only http and https addresses are opened.
+bool openExternalUrl(QObject *host, const QString &url);
+
+}  // namespace vantrel

@@ -1,0 +1,445 @@
+#include "tasklistmodel.h"
+
+#include "appstore.h"
+#include "catalogue.h"
+#include "clock.h"
+#include "dates.h"
+#include "tasklist.h"
+
+#include <QColor>
+#include <QLoggingCategory>
+#include <QTime>
+
+Q_LOGGING_CATEGORY(lcTaskList, "vantrel.ui")
+
+namespace vantrel {
+
+namespace {
+
+const QString kTagPrefix = QStringLiteral("tag:");
+const QString kGrey = QStringLiteral("#6b7280");
+const QString kTeal = QStringLiteral("#14b8a6");
+
+QString tr(const char *key, const QString &language)
+{
+    return translate(QString::fromLatin1(key), language);
+}
+
+}  // namespace
+
+ListHeading listHeading(const QString &filter, const QList<Project> &projects, const QList<Tag> &tags,
+                        const QString &language)
+{
+    if (filter == QLatin1String("inbox"))
+        return {tr("all_tasks", language), kTeal};
+    if (filter == QLatin1String("today"))
+        return {tr("today", language), QStringLiteral("#ef4444")};
+    if (filter == QLatin1String("week"))
+        return {tr("next_7_days", language), QStringLiteral("#3b82f6")};
+    if (filter == QLatin1String("overdue"))
+        return {tr("overdue", language), QStringLiteral("#ef4444")};
+    if (filter.startsWith(kTagPrefix)) {
+        const QString id = filter.section(QLatin1Char(':'), 1);
+        for (const Tag &t : tags) {
+            if (t.id == id)
+                return {tr("tags", language) + QStringLiteral(": ") + t.name, hasValue(t.color) ? *t.color : kGrey};
+        }
+        return {tr("tags", language), kGrey};
+    }
+    for (const Project &p : projects) {
+        if (p.id == filter)
+            return {p.name, hasValue(p.color) ? *p.color : kGrey};
+    }
+    return {tr("task_count_plural", language), kGrey};
+}
+
+bool isGroupedFilter(const QString &filter)
+{
+    return filter == QLatin1String("inbox") || filter == QLatin1String("today") || filter == QLatin1String("week")
+        || filter == QLatin1String("overdue") || filter.startsWith(kTagPrefix);
+}
+
+QList<TaskGroup> groupTasks(const QList<Task> &pending, const QList<Project> &projects, const QString &language)
+{
+    TaskGroup none{QString(), tr("inbox", language), kTeal, {}};
+    QHash<QString, QList<Task>> byProject;
+    for (const Task &t : pending) {
+        if (hasValue(t.project_id))
+            byProject[*t.project_id].append(t);
+        else
+            none.tasks.append(t);
+    }
+    QList<TaskGroup> groups;
+    if (!none.tasks.isEmpty())
+        groups.append(std::move(none));
+    for (const Project &p : projects) {
+        auto it = byProject.find(p.id);
+        if (it == byProject.end() || it->isEmpty())
+            continue;
+        groups.append({p.id, p.name, hasValue(p.color) ? *p.color : kGrey, std::move(*it)});
+        byProject.erase(it);
+    }
+    return groups;
+}
+
+QString dueLabel(const QString &dueDate, const QDateTime &now, const QString &language)
+{
+    const QString day = dayOf(dueDate);
+    if (day == formatLocalDate(now.date()))
+        return tr("today", language);
+    if (day == formatLocalDate(now.date().addDays(1)))
+        return tr("tomorrow", language);
+    return formatShortDate(day, language);
+}
+
+bool isRowOverdue(const Task &task, const QDateTime &now)
+{
+    if (task.status == 1 || !hasValue(task.due_date))
+        return false;
+    const QDate day = parseLocalDate(*task.due_date);
+    if (!day.isValid())
+        return false;
+    QTime time = hasValue(task.due_time) ? QTime::fromString(*task.due_time, QStringLiteral("HH:mm")) : QTime();
+    if (!time.isValid())
+        time = QTime(23, 59);
+    return QDateTime(day, time) < now;
+}
+
+QString withAlpha(const QString &color, int alpha)
+{
+    QColor c(color);
+    if (!c.isValid())
+        c = QColor(kGrey);
+    c.setAlpha(alpha);
+    return c.name(QColor::HexArgb);
+}
+
+TaskListModel::TaskListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+int TaskListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_items.size());
+}
+
+QHash<int, QByteArray> TaskListModel::roleNames() const
+{
+    return {{KindRole, "kind"},
+            {TaskIdRole, "taskId"},
+            {TitleRole, "title"},
+            {PriorityRole, "priority"},
+            {DueLabelRole, "dueLabel"},
+            {DueOverdueRole, "dueOverdue"},
+            {DueTimeRole, "dueTime"},
+            {PomodoroCountRole, "pomodoroCount"},
+            {ChecklistRole, "checklist"},
+            {SubtasksRole, "subtasks"},
+            {TagsRole, "tags"},
+            {SelectedRole, "selected"},
+            {GroupNameRole, "groupName"},
+            {GroupColorRole, "groupColor"},
+            {GroupGroundRole, "groupGround"},
+            {GroupCountRole, "groupCount"},
+            {CompactRole, "compact"}};
+}
+
+const Task *TaskListModel::taskOf(const Item &item) const
+{
+    if (item.kind == TaskRow)
+        return &m_groups.at(item.group).tasks.at(item.task);
+    if (item.kind == CompletedRow)
+        return &m_completed.at(item.task);
+    return nullptr;
+}
+
+QString TaskListModel::keyOf(const Item &item) const
+{
+    switch (item.kind) {
+    case GroupHead:
+        return QStringLiteral("h:") + m_groups.at(item.group).key;
+    case GroupEnd:
+        return QStringLiteral("e:") + m_groups.at(item.group).key;
+    case TaskRow:
+        return QStringLiteral("t:") + taskOf(item)->id;
+    case CompletedRow:
+        return QStringLiteral("c:") + taskOf(item)->id;
+    case EmptyNote:
+        return QStringLiteral("empty");
+    case CompletedToggle:
+        return QStringLiteral("toggle");
+    }
+    return {};
+}
+
+QVariantList TaskListModel::tagChips(const Task &task) const
+{
+    QVariantList chips;
+    if (!m_store)
+        return chips;
+    for (const Tag &tag : m_store->tags()) {
+        if (!mentionsTag(task, tag))
+            continue;
+        const QString color = hasValue(tag.color) ? *tag.color : kGrey;
+        chips.append(QVariantMap{{QStringLiteral("name"), tag.name},
+                                 {QStringLiteral("color"), color},
+                                 {QStringLiteral("border"), withAlpha(color, 0x40)},
+                                 {QStringLiteral("ground"), withAlpha(color, 0x10)}});
+    }
+    return chips;
+}
+
+QVariantList TaskListModel::subtaskRows(const Task &task) const
+{
+    QVariantList rows;
+    for (const Subtask &s : m_subtasksByTask.value(task.id)) {
+        rows.append(QVariantMap{{QStringLiteral("id"), s.id},
+                                {QStringLiteral("title"), s.title},
+                                {QStringLiteral("done"), s.status == 1}});
+    }
+    return rows;
+}
+
+QVariant TaskListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Item &item = m_items.at(index.row());
+    if (role == KindRole)
+        return item.kind;
+    if (role == CompactRole)
+        return m_grouped;
+
+    if (item.group >= 0) {
+        const TaskGroup &g = m_groups.at(item.group);
+        switch (role) {
+        case GroupNameRole:
+            return g.name;
+        case GroupColorRole:
+            return g.color;
+        case GroupGroundRole:
+            return withAlpha(g.color, 0x15);
+        case GroupCountRole:
+            return g.tasks.size();
+        default:
+            break;
+        }
+    }
+    if (item.kind == CompletedToggle && role == GroupCountRole)
+        return m_completed.size();
+
+    const Task *task = taskOf(item);
+    if (!task)
+        return {};
+    const QString language = m_store ? m_store->language() : QString();
+    switch (role) {
+    case TaskIdRole:
+        return task->id;
+    case TitleRole:
+        return task->title;
+    case PriorityRole:
+        return task->priority;
+    case DueLabelRole:
+        return hasValue(task->due_date) ? dueLabel(*task->due_date, m_now, language) : QString();
+    case DueOverdueRole:
+        return isRowOverdue(*task, m_now);
+    case DueTimeRole:
+        return task->due_time.value_or(QString());
+    case PomodoroCountRole:
+        return task->pomodoro_count;
+    case ChecklistRole: {
+        const auto subs = m_subtasksByTask.value(task->id);
+        if (subs.isEmpty())
+            return QString();
+        const auto done = std::count_if(subs.begin(), subs.end(), [](const Subtask &s) { return s.status == 1; });
+        return QStringLiteral("%1/%2 Checklist").arg(done).arg(subs.size());
+    }
+    case SubtasksRole:
+        return subtaskRows(*task);
+    case TagsRole:
+        return tagChips(*task);
+    case SelectedRole:
+        return item.kind == TaskRow && m_store && m_store->selectedTaskId() == task->id;
+    default:
+        return {};
+    }
+}
+
+void TaskListModel::setStore(AppStore *store)
+{
+    if (m_store == store)
+        return;
+    if (m_store)
+        m_store->disconnect(this);
+    m_store = store;
+    if (m_store) {
+        for (auto sig : {&AppStore::tasksChanged, &AppStore::projectsChanged, &AppStore::tagsChanged,
+                         &AppStore::subtasksChanged, &AppStore::activeFilterChanged, &AppStore::languageChanged})
+            connect(m_store, sig, this, &TaskListModel::refresh);
+        connect(m_store, &AppStore::selectedTaskIdChanged, this, [this] {
+            if (!m_items.isEmpty())
+                Q_EMIT dataChanged(index(0), index(static_cast<int>(m_items.size()) - 1), {SelectedRole});
+        });
+    }
+    refresh();
+    Q_EMIT storeChanged();
+}
+
+void TaskListModel::setCompletedOpen(bool open)
+{
+    if (m_completedOpen == open)
+        return;
+    m_completedOpen = open;
+    Q_EMIT completedOpenChanged();
+    refresh();
+}
+
+void TaskListModel::refresh()
+{
+    const ListHeading heading = m_store ? listHeading(m_store->activeFilter(), m_store->projects(), m_store->tags(),
+                                                      m_store->language())
+                                        : ListHeading{};
+    const bool grouped = m_store ? isGroupedFilter(m_store->activeFilter()) : true;
+    if (heading != m_heading || grouped != m_grouped) {
+        m_heading = heading;
+        m_grouped = grouped;
+        Q_EMIT headingChanged();
+    }
+    if (!m_store) {
+        applyItems({}, {}, {});
+        return;
+    }
+    m_now = m_store->clock().now();
+
+    m_subtasksByTask.clear();
+    for (const Subtask &s : m_store->subtasks())
+        m_subtasksByTask[s.task_id].append(s);
+
+    TaskSelection selection = selectTasks(m_store->tasks(), m_store->tags(), m_store->activeFilter(), m_now);
+    QList<TaskGroup> groups = groupTasks(selection.pending, m_store->projects(), m_store->language());
+
+    QList<Item> items;
+    int pending = 0;
+    for (int g = 0; g < groups.size(); ++g) {
+        if (m_grouped)
+            items.append({GroupHead, g, -1});
+        for (int t = 0; t < groups.at(g).tasks.size(); ++t)
+            items.append({TaskRow, g, t});
+        if (m_grouped)
+            items.append({GroupEnd, g, -1});
+        pending += static_cast<int>(groups.at(g).tasks.size());
+    }
+    if (pending == 0)
+        items.append({EmptyNote, -1, -1});
+    if (!selection.completed.isEmpty()) {
+        items.append({CompletedToggle, -1, -1});
+        if (m_completedOpen) {
+            for (int i = 0; i < selection.completed.size(); ++i)
+                items.append({CompletedRow, -1, i});
+        }
+    }
+    const bool countsDiffer = pending != m_pendingCount || selection.completed.size() != m_completed.size();
+    m_pendingCount = pending;
+    applyItems(std::move(items), std::move(groups), std::move(selection.completed));
+    if (countsDiffer)
+        Q_EMIT countsChanged();
+}
+
+// Replaces the rows with as few structural changes as it can: rows with the
+// same key at the start and at the end stay (and get dataChanged); only the
+// span between them is removed and inserted. A toggle or an added task thus
+// keeps the view's scroll position and the other delegates.
+void TaskListModel::applyItems(QList<Item> items, QList<TaskGroup> groups, QList<Task> completed)
+{
+    QStringList oldKeys;
+    oldKeys.reserve(m_items.size());
+    for (const Item &i : std::as_const(m_items))
+        oldKeys.append(keyOf(i));
+
+    QStringList newKeys;
+    newKeys.reserve(items.size());
+    {
+        // Keys of the new items need the new groups and completed list.
+        std::swap(groups, m_groups);
+        std::swap(completed, m_completed);
+        for (const Item &i : std::as_const(items))
+            newKeys.append(keyOf(i));
+        std::swap(groups, m_groups);
+        std::swap(completed, m_completed);
+    }
+
+    const qsizetype oldN = oldKeys.size();
+    const qsizetype newN = newKeys.size();
+    qsizetype prefix = 0;
+    while (prefix < oldN && prefix < newN && oldKeys.at(prefix) == newKeys.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < oldN - prefix && suffix < newN - prefix
+           && oldKeys.at(oldN - 1 - suffix) == newKeys.at(newN - 1 - suffix))
+        ++suffix;
+
+    const int p = static_cast<int>(prefix);
+    const int oldMid = static_cast<int>(oldN - prefix - suffix);
+    const int newMid = static_cast<int>(newN - prefix - suffix);
+
+    if (oldMid > 0) {
+        beginRemoveRows({}, p, p + oldMid - 1);
+        m_items.remove(p, oldMid);
+        endRemoveRows();
+    }
+    m_groups = std::move(groups);
+    m_completed = std::move(completed);
+    QList<Item> kept = items.mid(0, p);
+    kept.append(items.mid(p + newMid));
+    m_items = std::move(kept);
+    if (newMid > 0) {
+        beginInsertRows({}, p, p + newMid - 1);
+        m_items = std::move(items);
+        endInsertRows();
+    } else {
+        m_items = std::move(items);
+    }
+    if (p > 0)
+        Q_EMIT dataChanged(index(0), index(p - 1));
+    if (suffix > 0)
+        Q_EMIT dataChanged(index(static_cast<int>(newN - suffix)), index(static_cast<int>(newN) - 1));
+}
+
+void TaskListModel::toggleTask(const QString &taskId)
+{
+    if (!m_store)
+        return;
+    if (const Status st = m_store->toggleTaskStatus(taskId); !st.ok())
+        qCWarning(lcTaskList) << "Failed to toggle task:" << st.error();
+}
+
+void TaskListModel::toggleSubtask(const QString &subtaskId)
+{
+    if (!m_store)
+        return;
+    if (const Status st = m_store->toggleSubtaskStatus(subtaskId); !st.ok())
+        qCWarning(lcTaskList) << "Failed to toggle subtask:" << st.error();
+}
+
+void TaskListModel::selectTask(const QString &taskId)
+{
+    if (m_store)
+        m_store->setSelectedTaskId(taskId);
+}
+
+void TaskListModel::requestDelete(const QString &taskId)
+{
+    if (!m_store)
+        return;
+    const QString lang = m_store->language();
+    ConfirmDialogState request;
+    request.title = translate(QStringLiteral("confirm_delete_title"), lang);
+    request.message = translate(QStringLiteral("confirm_delete_task"), lang);
+    request.onConfirm = [store = m_store, taskId] {
+        if (!store)
+            return;
+        if (const Status st = store->deleteTask(taskId); !st.ok())
+            qCWarning(lcTaskList) << "Failed to delete task:" << st.error();
+    };
+    m_store->showConfirmDialog(std::move(request));
+}
+
+}  // namespace vantrel

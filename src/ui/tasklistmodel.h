@@ -1,0 +1,142 @@
+#pragma once
+
+#include "appstore.h"
+#include "records.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace vantrel {
+
+
+
+// Title and dot colour of a list.
+struct ListHeading {
+    QString title;
+    QString color;
+    bool operator==(const ListHeading &) const = default;
+};
+[[nodiscard]] ListHeading listHeading(const QString &filter, const QList<Project> &projects,
+                                      const QList<Tag> &tags, const QString &language);
+
+// Smart and tag lists show project cards; a project's own list is flat.
+[[nodiscard]] bool isGroupedFilter(const QString &filter);
+
+// The pending tasks of a list by project: first the tasks without project
+// ("inbox"), then one group per project in the store's project order. Tasks
+// of a project that no longer exists belong to no group.
+struct TaskGroup {
+    QString key;  // project id, empty for the no-project group
+    QString name;
+    QString color;
+    QList<Task> tasks;
+};
+[[nodiscard]] QList<TaskGroup> groupTasks(const QList<Task> &pending, const QList<Project> &projects,
+                                          const QString &language);
+
+// "today", "tomorrow" or the short date of the due day.
+[[nodiscard]] QString dueLabel(const QString &dueDate, const QDateTime &now, const QString &language);
+
+// Red due chip: an open task whose due moment (its time, or 23:59) is past.
+[[nodiscard]] bool isRowOverdue(const Task &task, const QDateTime &now);
+
+// A colour "#rrggbb" as QML "#aarrggbb" at the given alpha byte.
+[[nodiscard]] QString withAlpha(const QString &color, int alpha);
+
+// The task list of the current filter, flattened for one virtualized view:
+// card heads, task rows, card ends, the empty note, the completed toggle and
+// the completed rows. Everything the rows show is computed here.
+class TaskListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(vantrel::AppStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(QString title READ title NOTIFY headingChanged)
+    Q_PROPERTY(QString color READ color NOTIFY headingChanged)
+    Q_PROPERTY(bool grouped READ grouped NOTIFY headingChanged)
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY countsChanged)
+    Q_PROPERTY(int completedCount READ completedCount NOTIFY countsChanged)
+    Q_PROPERTY(bool completedOpen READ completedOpen WRITE setCompletedOpen NOTIFY completedOpenChanged)
+
+public:
+    enum Kind { GroupHead, TaskRow, GroupEnd, EmptyNote, CompletedToggle, CompletedRow };
+    Q_ENUM(Kind)
+
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        TaskIdRole,
+        TitleRole,
+        PriorityRole,
+        DueLabelRole,
+        DueOverdueRole,
+        DueTimeRole,
+        PomodoroCountRole,
+        ChecklistRole,
+        SubtasksRole,
+        TagsRole,
+        SelectedRole,
+        GroupNameRole,
+        GroupColorRole,
+        GroupGroundRole,
+        GroupCountRole,
+        CompactRole,
+    };
+
+    explicit TaskListModel(QObject *parent = nullptr);
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    [[nodiscard]] AppStore *store() const { return m_store; }
+    void setStore(AppStore *store);
+    [[nodiscard]] QString title() const { return m_heading.title; }
+    [[nodiscard]] QString color() const { return m_heading.color; }
+    [[nodiscard]] bool grouped() const { return m_grouped; }
+    [[nodiscard]] int pendingCount() const { return m_pendingCount; }
+    [[nodiscard]] int completedCount() const { return static_cast<int>(m_completed.size()); }
+    [[nodiscard]] bool completedOpen() const { return m_completedOpen; }
+    void setCompletedOpen(bool open);
+
+    // Gestures.
+    Q_INVOKABLE void toggleTask(const QString &taskId);
+    Q_INVOKABLE void toggleSubtask(const QString &subtaskId);
+    Q_INVOKABLE void selectTask(const QString &taskId);
+    Q_INVOKABLE void requestDelete(const QString &taskId);
+
+    // Recomputes the list from the store (also done on every store change).
+    void refresh();
+
+Q_SIGNALS:
+    void storeChanged();
+    void headingChanged();
+    void countsChanged();
+    void completedOpenChanged();
+
+private:
+    struct Item {
+        Kind kind;
+        int group = -1;  // GroupHead/TaskRow/GroupEnd
+        int task = -1;   // index into m_rows (TaskRow) or m_completed (CompletedRow)
+    };
+    [[nodiscard]] QString keyOf(const Item &item) const;
+    [[nodiscard]] const Task *taskOf(const Item &item) const;
+    [[nodiscard]] QVariantList tagChips(const Task &task) const;
+    [[nodiscard]] QVariantList subtaskRows(const Task &task) const;
+    void applyItems(QList<Item> items, QList<TaskGroup> groups, QList<Task> completed);
+
+    QPointer<AppStore> m_store;
+    ListHeading m_heading;
+    bool m_grouped = true;
+    bool m_completedOpen = false;
+    int m_pendingCount = 0;
+    QDateTime m_now;
+    QList<TaskGroup> m_groups;
+    QList<Task> m_completed;
+    QList<Item> m_items;
+    QHash<QString, QList<Subtask>> m_subtasksByTask;
+};
+
+}  // namespace vantrel
