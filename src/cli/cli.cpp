@@ -1,0 +1,353 @@
+#include "cli.h"
+
+#include "appstore.h"
+#include "backup.h"
+#include "clock.h"
+#include "database.h"
+#include "dates.h"
+#include "desktopentry.h"
+#include "initdatabase.h"
+#include "pagestorage.h"
+#include "paths.h"
+#include "quickadd.h"
+#include "quickentry.h"
+#include "recordstore.h"
+#include "tasklist.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <memory>
+#include <optional>
+
+namespace vantrel {
+
+namespace {
+
+const char *const Usage =
+    "Usage: vantrel <command> [options]\n"
+    "\n"
+    "Commands:\n"
+    "  parse [--now YYYY-MM-DDTHH:MM] [TEXT...]   show the date, time and title found in TEXT\n"
+    "                                             (without TEXT: one line of output per input line)\n"
+    "  add [--now YYYY-MM-DDTHH:MM] TEXT...       add a task as the quick-add window does\n"
+    "  list [today|week|overdue|inbox|PROJECT_ID|tag:TAG_ID] [--json] [--now ...]\n"
+    "                                             the tasks of a list, pending first (default: today)\n"
+    "  done TASK_ID                               complete a task (a recurring one moves to its next date)\n"
+    "  export [FILE]                              write a backup of every record to FILE or to standard output\n"
+    "\n"
+    "Options:\n"
+    "  --now YYYY-MM-DDTHH:MM   act as if the local time were the one given\n"
+    "  --register-desktop       register Vantrel with the desktop and for korvel:// links\n"
+    "  --help                   show this help\n"
+    "  --version                show the version\n"
+    "\n"
+    "The data folder is $VANTREL_HOME when set.\n";
+
+// A command rejected before it touched anything: one line for standard error.
+struct Rejection {
+    QString message;
+};
+
+struct Options {
+    std::optional<QDateTime> now;
+    bool json = false;
+    QStringList words;  // everything that is not an option, in order
+};
+
+std::optional<QDateTime> parseNow(const QString &text) {
+    static const QRegularExpression shape(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2})$"));
+    const auto m = shape.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt());
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    QDateTime moment(day, time);
+    if (!moment.isValid())
+        return std::nullopt;
+    return moment;
+}
+
+// Reads the options a command accepts; words after "--" are never options.
+std::optional<Rejection> readOptions(const QStringList &args, bool acceptsJson, Options &options) {
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (optionsEnded || !arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
+            if (arg == QLatin1String("--") && !optionsEnded) {
+                optionsEnded = true;
+                continue;
+            }
+            options.words.append(arg);
+            continue;
+        }
+        if (arg == QLatin1String("--now") || arg.startsWith(QLatin1String("--now="))) {
+            QString value;
+            if (arg == QLatin1String("--now")) {
+                if (i + 1 >= args.size())
+                    return Rejection{QStringLiteral("vantrel: --now needs a value of the form YYYY-MM-DDTHH:MM")};
+                value = args[++i];
+            } else {
+                value = arg.mid(6);
+            }
+            options.now = parseNow(value);
+            if (!options.now)
+                return Rejection{QStringLiteral("vantrel: malformed --now \"%1\", expected YYYY-MM-DDTHH:MM").arg(value)};
+            continue;
+        }
+        if (acceptsJson && arg == QLatin1String("--json")) {
+            options.json = true;
+            continue;
+        }
+        return Rejection{QStringLiteral("vantrel: unknown option %1").arg(arg)};
+    }
+    return std::nullopt;
+}
+
+QString compact(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
+QString compact(const QJsonArray &a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); }
+
+QJsonValue textOrNull(const OptText &v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+
+QJsonObject parseJson(const QuickEntryResult &r) {
+    return {{QStringLiteral("date"), textOrNull(r.date)},
+            {QStringLiteral("time"), textOrNull(r.time)},
+            {QStringLiteral("title"), r.title}};
+}
+
+// The program's data as the windows see it: the database (or, when it cannot
+// be opened, page storage), loaded into one AppStore.
+class Session {
+public:
+    explicit Session(const QDateTime &now)
+        : m_pages(pageStoragePath()), m_clock(now), m_db(initDatabase(databasePath(), m_pages, now)),
+          m_records(m_db, m_pages), m_store(m_records, m_pages, m_clock) {}
+
+    Status load() { return m_store.loadAllData(); }
+    AppStore &store() { return m_store; }
+
+private:
+    PageStorage m_pages;
+    FixedClock m_clock;
+    std::shared_ptr<Database> m_db;
+    RecordStore m_records;
+    AppStore m_store;
+};
+
+class Cli {
+public:
+    Cli(QTextStream &out, QTextStream &err, QTextStream *in) : m_out(out), m_err(err), m_in(in) {}
+
+    int run(const QStringList &args) {
+        if (args.isEmpty()) {
+            m_err << "vantrel: missing command (try vantrel --help)\n";
+            return CliRejected;
+        }
+        const QString command = args.first();
+        const QStringList rest = args.mid(1);
+        if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+            m_out << Usage;
+            return CliOk;
+        }
+        if (command == QLatin1String("--version")) {
+            m_out << "vantrel " << VANTREL_VERSION << '\n';
+            return CliOk;
+        }
+        if (command == QLatin1String("parse"))
+            return parse(rest);
+        if (command == QLatin1String("add"))
+            return add(rest);
+        if (command == QLatin1String("list"))
+            return list(rest);
+        if (command == QLatin1String("done"))
+            return done(rest);
+        if (command == QLatin1String("export"))
+            return exportBackup(rest);
+        if (command == QLatin1String("--register-desktop"))
+            return registerDesktop(rest);
+        return reject(QStringLiteral("vantrel: unknown command \"%1\" (try vantrel --help)").arg(command));
+    }
+
+private:
+    int reject(const QString &message) {
+        m_err << message << '\n';
+        return CliRejected;
+    }
+    int fail(const QString &message) {
+        m_err << "vantrel: " << message << '\n';
+        return CliFailed;
+    }
+
+    // Reads the options, or reports why not.
+    std::optional<Options> options(const QStringList &args, bool acceptsJson) {
+        Options o;
+        if (auto rejected = readOptions(args, acceptsJson, o)) {
+            reject(rejected->message);
+            return std::nullopt;
+        }
+        return o;
+    }
+
+    static QDateTime nowOf(const Options &o) { return o.now.value_or(QDateTime::currentDateTime()); }
+
+    int parse(const QStringList &args) {
+        const auto o = options(args, false);
+        if (!o)
+            return CliRejected;
+        const QDateTime now = nowOf(*o);
+        if (!o->words.isEmpty()) {
+            m_out << compact(parseJson(parseQuickEntry(o->words.join(QLatin1Char(' ')), now))) << '\n';
+            return CliOk;
+        }
+        if (!m_in)
+            return reject(QStringLiteral("vantrel: parse needs TEXT"));
+        QString line;
+        while (m_in->readLineInto(&line)) {
+            m_out << compact(parseJson(parseQuickEntry(line, now))) << '\n';
+            m_out.flush();
+        }
+        return CliOk;
+    }
+
+    int add(const QStringList &args) {
+        const auto o = options(args, false);
+        if (!o)
+            return CliRejected;
+        QuickAddForm form;
+        form.text = o->words.join(QLatin1Char(' '));
+        const QDateTime now = nowOf(*o);
+        const std::optional<NewTask> task = quickAddTask(form, now);
+        if (!task)
+            return reject(QStringLiteral("vantrel: add needs the text of the task"));
+        Session session(now);
+        if (Status s = session.load(); !s)
+            return fail(s.error());
+        const Result<Task> added = session.store().addTask(*task);
+        if (!added)
+            return fail(added.error());
+        m_out << compact(toJson(added.value())) << '\n';
+        return CliOk;
+    }
+
+    int list(const QStringList &args) {
+        const auto o = options(args, true);
+        if (!o)
+            return CliRejected;
+        if (o->words.size() > 1)
+            return reject(QStringLiteral("vantrel: list takes one list name, got %1").arg(o->words.size()));
+        const QString filter = o->words.value(0, QStringLiteral("today"));
+        if (filter.isEmpty())
+            return reject(QStringLiteral("vantrel: empty list name"));
+        const QDateTime now = nowOf(*o);
+        Session session(now);
+        if (Status s = session.load(); !s)
+            return fail(s.error());
+        const AppStore &store = session.store();
+        static const QStringList smartLists = {QStringLiteral("today"), QStringLiteral("week"),
+                                               QStringLiteral("overdue"), QStringLiteral("inbox")};
+        if (!smartLists.contains(filter)) {
+            const bool known = filter.startsWith(QLatin1String("tag:"))
+                                   ? store.findTag(filter.section(QLatin1Char(':'), 1)) != nullptr
+                                   : store.findProject(filter) != nullptr;
+            if (!known)
+                return reject(QStringLiteral("vantrel: no project or tag with id \"%1\"").arg(filter));
+        }
+        const TaskSelection selection = selectTasks(store.tasks(), store.tags(), filter, now);
+        if (o->json) {
+            QJsonArray rows;
+            for (const QList<Task> *part : {&selection.pending, &selection.completed}) {
+                for (const Task &t : *part)
+                    rows.append(toJson(t));
+            }
+            m_out << compact(rows) << '\n';
+            return CliOk;
+        }
+        for (const QList<Task> *part : {&selection.pending, &selection.completed}) {
+            for (const Task &t : *part) {
+                m_out << (t.status == 0 ? "[ ]" : "[x]") << '\t' << t.id << '\t'
+                      << (hasValue(t.due_date) ? dayOf(*t.due_date) : QStringLiteral("-")) << '\t'
+                      << (hasValue(t.due_time) ? *t.due_time : QStringLiteral("-")) << '\t' << t.title << '\n';
+            }
+        }
+        return CliOk;
+    }
+
+    int done(const QStringList &args) {
+        const auto o = options(args, false);
+        if (!o)
+            return CliRejected;
+        if (o->words.isEmpty())
+            return reject(QStringLiteral("vantrel: done needs a TASK_ID"));
+        if (o->words.size() > 1)
+            return reject(QStringLiteral("vantrel: done takes one TASK_ID"));
+        const QString id = o->words.first();
+        Session session(nowOf(*o));
+        if (Status s = session.load(); !s)
+            return fail(s.error());
+        AppStore &store = session.store();
+        if (!store.findTask(id))
+            return reject(QStringLiteral("vantrel: no task with id \"%1\"").arg(id));
+        if (Status s = store.toggleTaskStatus(id); !s)
+            return fail(s.error());
+        m_out << compact(toJson(*store.findTask(id))) << '\n';
+        return CliOk;
+    }
+
+    int exportBackup(const QStringList &args) {
+        const auto o = options(args, false);
+        if (!o)
+            return CliRejected;
+        if (o->words.size() > 1)
+            return reject(QStringLiteral("vantrel: export takes at most one FILE"));
+        const QDateTime now = nowOf(*o);
+        Session session(now);
+        if (Status s = session.load(); !s)
+            return fail(s.error());
+        const AppStore &store = session.store();
+        const QString text = backupText(store.projects(), store.tags(), store.tasks(), store.subtasks(),
+                                        store.attachments(), now.toUTC());
+        if (o->words.isEmpty()) {
+            m_out << text << '\n';
+            return CliOk;
+        }
+        QSaveFile file(o->words.first());
+        if (!file.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot write %1: %2").arg(o->words.first(), file.errorString()));
+        file.write(text.toUtf8());
+        if (!file.commit())
+            return fail(QStringLiteral("cannot write %1: %2").arg(o->words.first(), file.errorString()));
+        return CliOk;
+    }
+
+    int registerDesktop(const QStringList &args) {
+        if (!args.isEmpty())
+            return reject(QStringLiteral("vantrel: --register-desktop takes no arguments"));
+        const Result<QString> written = registerDesktopEntry();
+        if (!written)
+            return fail(written.error());
+        m_out << "Registered " << written.value() << '\n';
+        return CliOk;
+    }
+
+    QTextStream &m_out;
+    QTextStream &m_err;
+    QTextStream *m_in;
+};
+
+}  // namespace
+
+int runCli(const QStringList &args, QTextStream &out, QTextStream &err, QTextStream *in) {
+    Cli cli(out, err, in);
+    const int status = cli.run(args);
+    out.flush();
+    err.flush();
+    return status;
+}
+
+}  // namespace vantrel

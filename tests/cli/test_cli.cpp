@@ -1,0 +1,299 @@
+#include "cli.h"
+#include "database.h"
+#include "desktopentry.h"
+#include "pagestorage.h"
+#include "recordstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantrel;
+
+namespace {
+
+struct Run {
+    int status;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList &args, const QString &input = {}) {
+    QString out, err, in = input;
+    QTextStream o(&out), e(&err), i(&in);
+    const int status = runCli(args, o, e, &i);
+    return {status, out, err};
+}
+
+QJsonArray listJson(const QString &filter) {
+    const Run r = cli({QStringLiteral("list"), filter, QStringLiteral("--json"), QStringLiteral("--now"),
+                       QStringLiteral("2025-03-05T10:00")});
+    return QJsonDocument::fromJson(r.out.toUtf8()).array();
+}
+
+QStringList titles(const QJsonArray &rows) {
+    QStringList out;
+    for (const auto &row : rows)
+        out << row.toObject().value(QStringLiteral("title")).toString();
+    return out;
+}
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+}  // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir *m_home = nullptr;
+
+    QString home() const { return m_home->path(); }
+
+    // A database without tasks: created by the program, then cleared of the
+    // sample data. One project stays, or the next start would seed it again.
+    void emptyDatabase() {
+        QCOMPARE(cli({QStringLiteral("list"), QStringLiteral("inbox")}).status, 0);
+        auto db = Database::open(home() + QStringLiteral("/korvel.db"));
+        QVERIFY(db.ok());
+        for (const char *table : {"subtasks", "attachments", "tasks", "tags", "projects", "deleted_records"})
+            QVERIFY(db.value()->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))).ok());
+        QVERIFY(db.value()->exec(QStringLiteral("INSERT INTO projects (id, name) VALUES ('keep', 'Keep')")).ok());
+    }
+
+    void saveTask(const Task &t) {
+        auto db = Database::open(home() + QStringLiteral("/korvel.db"));
+        QVERIFY(db.ok());
+        PageStorage pages(home() + QStringLiteral("/pagestorage.json"));
+        RecordStore records(db.value(), pages);
+        QVERIFY(records.saveTask(t).ok());
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_home = new QTemporaryDir;
+        qputenv("VANTREL_HOME", m_home->path().toUtf8());
+    }
+    void cleanup() {
+        delete m_home;
+        m_home = nullptr;
+    }
+
+    void parse_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        const QString now = QStringLiteral("2025-03-05T10:00");
+        QTest::newRow("words joined") << QStringList{"parse", "--now", now, "Chiamare", "il", "dentista", "domani",
+                                                     "alle", "10"}
+                                      << "" << "{\"date\":\"2025-03-06\",\"time\":\"10:00\",\"title\":\"Chiamare il dentista\"}\n";
+        QTest::newRow("nothing found: nulls") << QStringList{"parse", "--now=" + now, "Buy milk"} << ""
+                                              << "{\"date\":null,\"time\":null,\"title\":\"Buy milk\"}\n";
+        QTest::newRow("-- ends the options") << QStringList{"parse", "--now", now, "--", "--json", "tomorrow"} << ""
+                                             << "{\"date\":\"2025-03-06\",\"time\":null,\"title\":\"--json\"}\n";
+        QTest::newRow("one line per input line")
+            << QStringList{"parse", "--now", now} << "next friday 3pm gym\n12 März Zahnarzt\n\n"
+            << "{\"date\":\"2025-03-07\",\"time\":\"15:00\",\"title\":\"gym\"}\n"
+               "{\"date\":\"2025-03-12\",\"time\":null,\"title\":\"Zahnarzt\"}\n"
+               "{\"date\":null,\"time\":null,\"title\":\"\"}\n";
+    }
+
+    void parse() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        const Run r = cli(args, input);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, expected);
+        QVERIFY(QDir(home()).isEmpty());  // parsing touches no data
+    }
+
+    void rejected_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no command") << QStringList{} << "missing command";
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << "unknown command";
+        QTest::newRow("unknown option") << QStringList{"list", "--fast"} << "unknown option";
+        QTest::newRow("add without text") << QStringList{"add"} << "needs the text";
+        QTest::newRow("add with blank text") << QStringList{"add", "  "} << "needs the text";
+        QTest::newRow("done without id") << QStringList{"done"} << "needs a TASK_ID";
+        QTest::newRow("--now without value") << QStringList{"add", "x", "--now"} << "--now needs";
+        QTest::newRow("--now without time") << QStringList{"add", "--now", "2025-03-05", "x"} << "malformed --now";
+        QTest::newRow("--now with a month 13") << QStringList{"parse", "--now", "2025-13-05T10:00", "x"}
+                                               << "malformed --now";
+        QTest::newRow("--now at 24:00") << QStringList{"list", "--now", "2025-03-05T24:00"} << "malformed --now";
+        QTest::newRow("two lists") << QStringList{"list", "today", "week"} << "one list";
+        QTest::newRow("two files") << QStringList{"export", "a", "b"} << "at most one FILE";
+    }
+
+    // Rejected before anything is opened: one line, status 2, nothing on disk.
+    void rejected() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const Run r = cli(args);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY(r.err.endsWith(QLatin1Char('\n')));
+        QCOMPARE(r.out, QString());
+        QVERIFY(QDir(home()).isEmpty());
+    }
+
+    void unknownIdsChangeNothing_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("done") << QStringList{"done", "no-such-task"};
+        QTest::newRow("project list") << QStringList{"list", "no-such-project"};
+        QTest::newRow("tag list") << QStringList{"list", "tag:no-such-tag"};
+    }
+
+    void unknownIdsChangeNothing() {
+        QFETCH(QStringList, args);
+        const QJsonArray before = listJson(QStringLiteral("inbox"));
+        QVERIFY(!before.isEmpty());
+        const Run r = cli(args);
+        QCOMPARE(r.status, 2);
+        QVERIFY(r.err.contains(QStringLiteral("no ")));
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QCOMPARE(listJson(QStringLiteral("inbox")), before);
+    }
+
+    void helpAndVersion() {
+        const Run help = cli({QStringLiteral("--help")});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.contains(QStringLiteral("list [today|week|overdue|inbox|PROJECT_ID|tag:TAG_ID]")));
+        const Run version = cli({QStringLiteral("--version")});
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, QStringLiteral("vantrel " VANTREL_VERSION "\n"));
+    }
+
+    // The quick-add rules end to end, and the new task at the front of its lists.
+    void addThenList() {
+        emptyDatabase();
+        const Run timed = cli({"add", "--now", "2025-03-05T10:00", "Call", "mom", "15:30"});
+        QCOMPARE(timed.status, 0);
+        const QJsonObject task = QJsonDocument::fromJson(timed.out.toUtf8()).object();
+        QCOMPARE(task.value("title").toString(), QStringLiteral("Call mom"));
+        QCOMPARE(task.value("due_date").toString(), QStringLiteral("2025-03-05"));
+        QCOMPARE(task.value("due_time").toString(), QStringLiteral("15:30"));
+        QVERIFY(task.value("project_id").isNull());
+        QVERIFY(timed.out.endsWith(QLatin1Char('\n')) && timed.out.count(QLatin1Char('\n')) == 1);
+
+        QCOMPARE(cli({"add", "--now", "2025-03-05T10:00", "Water", "plants"}).status, 0);
+        QCOMPARE(cli({"add", "--now", "2025-03-05T10:00", "Dentist", "tomorrow"}).status, 0);
+
+        QCOMPARE(titles(listJson("today")), QStringList{"Call mom"});
+        // Tasks written within the same second have no order between them.
+        QCOMPARE(sorted(titles(listJson("week"))), (QStringList{"Call mom", "Dentist"}));
+        QCOMPARE(sorted(titles(listJson("inbox"))), (QStringList{"Call mom", "Dentist", "Water plants"}));
+        QCOMPARE(titles(listJson("overdue")), QStringList{});
+
+        const Run text = cli({"list", "today", "--now", "2025-03-05T10:00"});
+        QCOMPARE(text.status, 0);
+        QCOMPARE(text.out, QStringLiteral("[ ]\t%1\t2025-03-05\t15:30\tCall mom\n").arg(task.value("id").toString()));
+    }
+
+    void doneCompletesAndRollsForward() {
+        emptyDatabase();
+        Task weekly;
+        weekly.id = QStringLiteral("weekly");
+        weekly.title = QStringLiteral("Team sync");
+        weekly.due_date = QStringLiteral("2025-03-05");
+        weekly.recurrence = QStringLiteral("weekly");
+        saveTask(weekly);
+        Task plain;
+        plain.id = QStringLiteral("plain");
+        plain.title = QStringLiteral("Taxes");
+        plain.due_date = QStringLiteral("2025-03-05");
+        saveTask(plain);
+
+        const Run rolled = cli({"done", "weekly"});
+        QCOMPARE(rolled.status, 0);
+        const QJsonObject next = QJsonDocument::fromJson(rolled.out.toUtf8()).object();
+        QCOMPARE(next.value("due_date").toString(), QStringLiteral("2025-03-12"));
+        QCOMPARE(next.value("status").toInt(), 0);
+
+        QCOMPARE(cli({"done", "plain"}).status, 0);
+        const QJsonArray today = listJson("today");
+        QCOMPARE(titles(today), QStringList{"Taxes"});
+        QCOMPARE(today.first().toObject().value("status").toInt(), 1);  // the completed part
+        QCOMPARE(titles(listJson("week")), (QStringList{"Team sync", "Taxes"}));  // pending first
+    }
+
+    void projectAndTagLists() {
+        QCOMPARE(cli({"list", "inbox"}).status, 0);  // a new database gets the sample set
+        const QJsonArray inbox = listJson("inbox");
+        QString project;
+        for (const auto &row : inbox) {
+            if (!row.toObject().value("project_id").isNull()) {
+                project = row.toObject().value("project_id").toString();
+                break;
+            }
+        }
+        QVERIFY(!project.isEmpty());
+        const QJsonArray ofProject = listJson(project);
+        QVERIFY(!ofProject.isEmpty());
+        for (const auto &row : ofProject)
+            QCOMPARE(row.toObject().value("project_id").toString(), project);
+    }
+
+    void exportBackup() {
+        emptyDatabase();
+        QCOMPARE(cli({"add", "--now", "2025-03-05T10:00", "Caffè", "☕"}).status, 0);
+        const Run toStdout = cli({"export", "--now", "2025-03-05T10:00"});
+        QCOMPARE(toStdout.status, 0);
+        const QJsonObject doc = QJsonDocument::fromJson(toStdout.out.toUtf8()).object();
+        QCOMPARE(doc.value("exportedAt").toString(), QStringLiteral("2025-03-05T09:00:00.000Z"));
+        QCOMPARE(doc.value("tasks").toArray().first().toObject().value("title").toString(), QStringLiteral("Caffè ☕"));
+
+        const QString file = home() + QStringLiteral("/out/backup.json");
+        QVERIFY(QDir().mkpath(home() + QStringLiteral("/out")));
+        QCOMPARE(cli({"export", file, "--now", "2025-03-05T10:00"}).status, 0);
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()) + QLatin1Char('\n'), toStdout.out);
+
+        const Run failed = cli({"export", home() + QStringLiteral("/missing/dir/backup.json")});
+        QCOMPARE(failed.status, 1);
+        QCOMPARE(failed.err.count(QLatin1Char('\n')), 1);
+    }
+
+    void registerDesktop() {
+        QTemporaryDir data, bin;
+        const QString app = bin.path() + QStringLiteral("/vantrel-app");
+        QFile fake(app);
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\n");
+        fake.close();
+        QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        qputenv("PATH", bin.path().toUtf8());  // no xdg-mime here: its absence is fine
+
+        const Run r = cli({QStringLiteral("--register-desktop")});
+        qputenv("PATH", oldPath);
+        QCOMPARE(r.status, 0);
+        QFile entry(data.path() + QStringLiteral("/applications/com.vantrel.app.desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(entry.readAll());
+        QVERIFY2(text.contains(QStringLiteral("Exec=\"%1\" %u\n").arg(app)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("MimeType=x-scheme-handler/korvel;\n")));
+        QVERIFY(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
+    }
+
+    void execLineQuoting() {
+        const QString text = desktopEntryText(QStringLiteral("/opt/my \"apps\"/100%/$HOME/vantrel-app"), false);
+        QVERIFY2(text.contains(QStringLiteral("Exec=\"/opt/my \\\\\"apps\\\\\"/100%%/\\\\$HOME/vantrel-app\" %u\n")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Icon=")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
