@@ -178,7 +178,8 @@ int weekdayNumber(const QDate &date)
 // The text the patterns read. An unpaired surrogate would make the regular
 // expression engine reject the whole line, so it becomes U+FFFD; decomposed
 // accents ("i" plus a combining grave) are composed so that "lunedì" is one
-// word whichever way it was typed or pasted.
+// word whichever way it was typed or pasted. Text without combining marks is
+// left exactly as typed.
 QString prepared(const QString &text)
 {
     QString result = text;
@@ -191,9 +192,10 @@ QString prepared(const QString &text)
                 result[i] = QChar::ReplacementCharacter;
         }
     }
-    const bool mayCompose = std::any_of(result.cbegin(), result.cend(),
-                                        [](QChar c) { return c.unicode() >= 0x0300; });
-    if (mayCompose)
+    const bool hasCombiningMark = std::any_of(result.cbegin(), result.cend(), [](QChar c) {
+        return c.unicode() >= 0x0300 && c.isMark();
+    });
+    if (hasCombiningMark)
         result = result.normalized(QString::NormalizationForm_C);
     return result;
 }
