@@ -14,24 +14,35 @@ namespace vantrel {
 // screenshots), where the callers take their fallbacks.
 class HostServices : public QObject, public Notifier {
     Q_OBJECT
+    // false for the stand-in used without the desktop host (tests,
+    // screenshots); QML takes its fallback branches then.
+    Q_PROPERTY(bool available READ available CONSTANT)
 public:
     using QObject::QObject;
+
+    [[nodiscard]] virtual bool available() const { return true; }
 
     // Asks the user for a place with the system's save dialog (proposing
     // `defaultFilename`, one "JSON" filter) and writes `content` there as UTF-8.
     // true: written; false: the user cancelled; error: the system's text.
     virtual Result<bool> saveBackupFile(const QString &content, const QString &defaultFilename) = 0;
     // The host's greeting command.
-    virtual QString greet(const QString &name) = 0;
+    Q_INVOKABLE virtual QString greet(const QString &name) = 0;
     // Opens an http, https, mailto or tel address with the system's handler;
     // any other scheme is refused with an error.
     virtual Status openUrl(const QString &url) = 0;
+    // openUrl for QML (links, buttons): answers the error text, empty when opened.
+    Q_INVOKABLE QString openExternalUrl(const QString &url)
+    {
+        const Status status = openUrl(url);
+        return status.ok() ? QString() : status.error();
+    }
     // The "korvel://" addresses found on the command line, or none.
-    [[nodiscard]] virtual QStringList currentDeepLinks() const = 0;
+    Q_INVOKABLE virtual QStringList currentDeepLinks() const = 0;
     // Hides the window with this label ("main" or "quick-add"); it keeps its content.
-    virtual void hideWindow(const QString &label) = 0;
+    Q_INVOKABLE virtual void hideWindow(const QString &label) = 0;
     // A modal message to the user (the program's "alert").
-    virtual void showMessage(const QString &title, const QString &text) = 0;
+    Q_INVOKABLE virtual void showMessage(const QString &title, const QString &text) = 0;
 
 Q_SIGNALS:
     // New "korvel://" addresses handed to the running program.

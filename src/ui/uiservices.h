@@ -1,5 +1,7 @@
 #pragma once
 
+class QQmlEngine;
+
 namespace vantrel {
 
 class AppStore;
@@ -19,5 +21,9 @@ struct UiServices {
 // Registers the singletons and keeps the translator's language in step with
 // the store's.
 void registerUiServices(const UiServices &services);
+
+// Makes the engine find the Vantrel module in the resources; call it once per
+// engine before loading AppFrame.qml.
+void prepareUiEngine(QQmlEngine &engine);
 
 }  // namespace vantrel

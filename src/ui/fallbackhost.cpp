@@ -1,0 +1,66 @@
+#include "fallbackhost.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+namespace vantrel {
+
+namespace {
+Q_LOGGING_CATEGORY(lcFallback, "vantrel.ui")
+}
+
+Result<bool> FallbackHost::saveBackupFile(const QString &, const QString &)
+{
+    return failure(QStringLiteral("No desktop host to save the file"));
+}
+
+QString FallbackHost::greet(const QString &name)
+{
+    return QStringLiteral("Hello, %1! (no desktop host)").arg(name);
+}
+
+Status FallbackHost::openUrl(const QString &url)
+{
+    // Same scheme rule as the desktop host, so callers see the same refusals.
+    static const QStringList allowed = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                        QStringLiteral("tel")};
+    const QUrl parsed(url);
+    if (!parsed.isValid() || !allowed.contains(parsed.scheme().toLower()))
+        return failure(QStringLiteral("Refused to open %1: scheme not allowed").arg(url));
+    m_openedUrls.append(url);
+    Q_EMIT recorded();
+    return success();
+}
+
+void FallbackHost::hideWindow(const QString &label)
+{
+    // Without a desktop there is no window to hide; the quick-add form says so.
+    if (label == QLatin1String("quick-add"))
+        qCInfo(lcFallback, "Close quick-add window (browser mock)");
+    m_hiddenWindows.append(label);
+    Q_EMIT recorded();
+}
+
+void FallbackHost::showMessage(const QString &title, const QString &text)
+{
+    qCInfo(lcFallback).noquote() << title << text;
+    m_messages.append(title + QLatin1Char('\n') + text);
+    Q_EMIT recorded();
+}
+
+void FallbackHost::notify(const QString &title, const QString &body)
+{
+    m_notifications.append({title, body});
+    Q_EMIT recorded();
+}
+
+void FallbackHost::clearRecords()
+{
+    m_hiddenWindows.clear();
+    m_openedUrls.clear();
+    m_messages.clear();
+    m_notifications.clear();
+    Q_EMIT recorded();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,154 @@
+// The root of both windows. The host sets windowLabel: the "quick-add"
+// window shows only the quick-add form; the "main" window shows the loading
+// screen, then the full layout: sidebar, the screen chosen by
+// Store.activeFilter, the task detail panel and the confirmation dialog. From
+// 1024 px on the layout is wide (sidebar column, detail panel column); below
+// it, narrow (header, drawer with the sidebar, bottom navigation, floating
+// detail panel).
+import QtQuick
+import Vantrel
+
+Item {
+    id: root
+    objectName: "appFrame"
+
+    property string windowLabel: "main"
+    // Narrow layout only; kept across width changes, so the drawer comes back
+    // when the window is narrowed again.
+    property bool drawerOpen: false
+
+    readonly property bool quickAdd: windowLabel === "quick-add"
+    readonly property bool wide: width >= Theme.wideBreakpoint
+    readonly property bool ready: (quickAdd ? quickAddLoader.status : layoutLoader.status) === Loader.Ready
+    // The screen chosen by the active filter: "calendar", "pomodoro" or "tasks".
+    readonly property string screen: Store.activeFilter === "calendar" ? "calendar"
+                                   : Store.activeFilter === "pomodoro" ? "pomodoro" : "tasks"
+    readonly property bool detailOpen: Store.selectedTaskId !== ""
+
+    LoadingScreen {
+        objectName: "loadingScreen"
+        anchors.fill: parent
+        visible: !root.ready
+    }
+
+    Loader {
+        id: quickAddLoader
+        anchors.fill: parent
+        active: root.quickAdd
+        sourceComponent: QuickAddView {}
+    }
+
+    // Built off the first frame, so the loading screen shows while the
+    // screens are created.
+    Loader {
+        id: layoutLoader
+        anchors.fill: parent
+        active: !root.quickAdd
+        asynchronous: true
+        visible: status === Loader.Ready
+        sourceComponent: fullLayout
+    }
+
+    Component {
+        id: fullLayout
+
+        Rectangle {
+            objectName: "fullLayout"
+            color: Theme.background
+
+            Item {
+                id: sidebarColumn
+                objectName: "sidebarColumn"
+                visible: root.wide
+                width: visible ? 256 : 0
+                anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                Loader {
+                    anchors.fill: parent
+                    active: root.wide
+                    sourceComponent: Sidebar {}
+                }
+            }
+
+            Item {
+                id: mainColumn
+                anchors { left: sidebarColumn.right; right: parent.right; top: parent.top; bottom: parent.bottom }
+
+                FrameHeader {
+                    id: header
+                    objectName: "narrowHeader"
+                    visible: !root.wide
+                    height: visible ? 56 : 0
+                    anchors { left: parent.left; right: parent.right; top: parent.top }
+                    onMenuClicked: root.drawerOpen = true
+                }
+
+                Item {
+                    id: contentRow
+                    anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: bottomNav.top }
+
+                    Loader {
+                        id: screenLoader
+                        objectName: "currentScreen"
+                        property string screen: root.screen
+                        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                        anchors.right: root.wide && root.detailOpen ? detailSlot.left : parent.right
+                        sourceComponent: root.screen === "calendar" ? calendarScreen
+                                       : root.screen === "pomodoro" ? focusScreen : taskScreen
+                    }
+
+                    // Wide layout: an ordinary 384 px column at the right.
+                    Item {
+                        id: detailSlot
+                        width: 384
+                        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+                        visible: root.wide && root.detailOpen
+                    }
+                }
+
+                FrameBottomNav {
+                    id: bottomNav
+                    objectName: "bottomNav"
+                    visible: !root.wide
+                    height: visible ? 64 : 0
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                    onListsClicked: root.drawerOpen = true
+                }
+            }
+
+            // Narrow layout: floats over the screen, the header and the bottom
+            // navigation, pinned to the right edge at full height.
+            Item {
+                id: floatingSlot
+                anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+                width: Math.min(parent.width, 384)
+                visible: !root.wide && root.detailOpen
+            }
+
+            // One detail panel, moved between the two slots.
+            Loader {
+                id: detailLoader
+                objectName: "detailPanel"
+                active: root.detailOpen
+                parent: root.wide ? detailSlot : floatingSlot
+                anchors.fill: parent
+                sourceComponent: TaskDetailPanel {}
+            }
+
+            FrameDrawer {
+                objectName: "drawer"
+                anchors.fill: parent
+                visible: !root.wide && root.drawerOpen
+                onCloseRequested: root.drawerOpen = false
+            }
+
+            ConfirmDialog {
+                objectName: "confirmDialog"
+                anchors.fill: parent
+            }
+        }
+    }
+
+    Component { id: taskScreen; TaskListView {} }
+    Component { id: focusScreen; FocusTimerView {} }
+    Component { id: calendarScreen; CalendarPlaceholder {} }
+}

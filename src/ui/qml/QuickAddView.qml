@@ -1,0 +1,419 @@
+// The whole quick-add window: a rounded card with the title row (the window's
+// drag handle), the text field, the preview of the date and time found in the
+// text, the option fields and the save button. Enter or the save button
+// saves; Escape or the close button empties the form and hides the window.
+// The text field takes the keyboard focus every time the window is shown.
+import QtQuick
+import QtQuick.Controls.Basic
+import Vantrel
+
+Item {
+    id: root
+    objectName: "quickAddView"
+    property alias controller: controller
+    property alias textField: textField
+
+    QuickAddController {
+        id: controller
+        store: Store
+        host: Host
+    }
+
+    readonly property bool windowShown: Window.window !== null && Window.window.visible
+    onWindowShownChanged: if (windowShown) textField.forceActiveFocus()
+    Component.onCompleted: textField.forceActiveFocus()
+
+    Shortcut {
+        sequence: "Escape"
+        context: Qt.WindowShortcut
+        onActivated: controller.close()
+    }
+
+    Rectangle {
+        id: card
+        objectName: "quickAddCard"
+        anchors.fill: parent
+        radius: Theme.radiusCard
+        color: Theme.dark ? Theme.shade("zinc", 950, 0.95) : Theme.shade("zinc", 50, 0.95)
+        border.width: 1
+        border.color: Theme.border
+
+        Item {
+            id: titleRow
+            objectName: "quickAddTitleRow"
+            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+            height: 20
+
+            // Pressing anywhere on the row but the close button moves the window.
+            MouseArea {
+                anchors.fill: parent
+                onPressed: if (root.Window.window) root.Window.window.startSystemMove()
+            }
+
+            Text {
+                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                text: (I18n.strings.quick_add_title ?? "").toUpperCase()
+                color: Theme.shade("zinc", 400)
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                font.weight: Font.Bold
+                font.letterSpacing: 1
+            }
+
+            VIconButton {
+                objectName: "quickAddClose"
+                icon: "close"
+                iconSize: 14
+                width: 22
+                height: 22
+                iconColor: Theme.shade("zinc", 400)
+                hoverIconColor: Theme.text
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                onClicked: controller.close()
+            }
+        }
+
+        // The text field, centred in the space between the title row and the
+        // preview line.
+        Item {
+            id: textArea
+            anchors { left: parent.left; right: parent.right; top: titleRow.bottom; bottom: previewLine.top
+                      leftMargin: 16; rightMargin: 16 }
+
+            TextInput {
+                id: textField
+                objectName: "quickAddText"
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
+                text: controller.text
+                onTextEdited: controller.text = text
+                color: Theme.strongText
+                selectionColor: Theme.shade("indigo", 500, 0.4)
+                selectedTextColor: Theme.strongText
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                clip: true
+                onAccepted: controller.submit()
+
+                Text {
+                    anchors.fill: parent
+                    visible: textField.text === ""
+                    text: I18n.strings.quick_add_placeholder ?? ""
+                    color: Theme.shade("zinc", 400)
+                    font: textField.font
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        Item {
+            id: previewLine
+            anchors { left: parent.left; right: parent.right; bottom: bottomBar.top; leftMargin: 16; rightMargin: 16; bottomMargin: 6 }
+            height: 18
+
+            Rectangle {
+                objectName: "quickAddPreview"
+                visible: controller.hasPreview
+                height: 18
+                width: previewRow.implicitWidth + 12
+                radius: 9
+                color: Theme.dark ? Theme.shade("indigo", 950, 0.6) : Theme.shade("indigo", 50)
+                anchors.verticalCenter: parent.verticalCenter
+
+                Row {
+                    id: previewRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: I18n.strings.detected ?? ""
+                        color: Theme.shade("indigo", 400)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 9
+                        font.weight: Font.DemiBold
+                    }
+                    PreviewChip {
+                        objectName: "quickAddPreviewDate"
+                        visible: controller.previewDate !== ""
+                        icon: "event"
+                        label: controller.previewDate
+                    }
+                    PreviewChip {
+                        objectName: "quickAddPreviewTime"
+                        visible: controller.previewTime !== ""
+                        icon: "schedule"
+                        label: controller.previewTime
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: bottomBar
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 16; rightMargin: 16; bottomMargin: 12 }
+            height: 38
+
+            Rectangle {
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                height: 1
+                color: Theme.border
+            }
+
+            Flickable {
+                id: controls
+                anchors { left: parent.left; right: saveButton.left; rightMargin: 8; top: parent.top; topMargin: 9; bottom: parent.bottom }
+                contentWidth: controlsRow.implicitWidth
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+
+                Row {
+                    id: controlsRow
+                    height: parent.height
+                    spacing: 6
+
+                    QuickAddField {
+                        objectName: "quickAddDate"
+                        icon: "event"
+                        value: controller.date
+                        mask: "9999-99-99;_"
+                        fieldWidth: 68
+                        onEdited: (text) => controller.date = text
+                    }
+                    QuickAddField {
+                        objectName: "quickAddTime"
+                        icon: "schedule"
+                        value: controller.time
+                        mask: "99:99;_"
+                        fieldWidth: 34
+                        onEdited: (text) => controller.time = text
+                    }
+                    QuickAddChoice {
+                        objectName: "quickAddPriority"
+                        icon: "flag"
+                        iconColor: controller.priorityColor
+                        options: controller.priorityOptions
+                        current: controller.priority
+                        onPicked: (value) => controller.priority = value
+                    }
+                    QuickAddChoice {
+                        objectName: "quickAddRecurrence"
+                        icon: "repeat"
+                        options: controller.recurrenceOptions
+                        current: controller.recurrence
+                        onPicked: (value) => controller.recurrence = value
+                    }
+                    Row {
+                        objectName: "quickAddInterval"
+                        visible: controller.showInterval
+                        height: parent.height
+                        spacing: 4
+                        QuickAddLabel { text: I18n.strings.repeat_every ?? "" }
+                        QuickAddField {
+                            objectName: "quickAddIntervalField"
+                            value: String(controller.interval)
+                            fieldWidth: 24
+                            validator: IntValidator { bottom: 0; top: 9999 }
+                            onEdited: (text) => controller.setIntervalText(text)
+                        }
+                        QuickAddLabel { text: I18n.strings.days ?? "" }
+                    }
+                    Row {
+                        objectName: "quickAddUntil"
+                        visible: controller.showUntil
+                        height: parent.height
+                        spacing: 4
+                        QuickAddLabel { text: I18n.strings.repeat_until ?? "" }
+                        QuickAddField {
+                            objectName: "quickAddUntilField"
+                            icon: "event"
+                            value: controller.until
+                            mask: "9999-99-99;_"
+                            fieldWidth: 68
+                            onEdited: (text) => controller.until = text
+                        }
+                    }
+                    QuickAddChoice {
+                        objectName: "quickAddReminder"
+                        icon: "notifications"
+                        options: controller.reminderOptions
+                        current: controller.reminder
+                        onPicked: (value) => controller.reminder = value
+                    }
+                }
+            }
+
+            VTextButton {
+                id: saveButton
+                objectName: "quickAddSave"
+                anchors { right: parent.right; top: parent.top; topMargin: 9 }
+                height: 26
+                width: saveRow.implicitWidth + 20
+                text: ""
+                enabledState: controller.canSave
+                fontWeight: Font.Bold
+                onClicked: controller.submit()
+
+                Row {
+                    id: saveRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: I18n.strings.save ?? ""
+                        color: "white"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        font.weight: Font.Bold
+                    }
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "send"
+                        size: 12
+                        color: "white"
+                    }
+                }
+            }
+        }
+    }
+
+    component PreviewChip: Row {
+        property string icon
+        property string label
+        spacing: 2
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        Icon { name: parent.icon; size: 10; color: Theme.shade("indigo", 500); anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: parent.label
+            color: Theme.shade("indigo", 500)
+            font.family: Theme.fontFamily
+            font.pixelSize: 9
+            font.weight: Font.Bold
+        }
+    }
+
+    component QuickAddLabel: Text {
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        color: Theme.mutedText
+        font.family: Theme.fontFamily
+        font.pixelSize: 11
+    }
+
+    // A small typed field (date, time, number) with an optional icon.
+    component QuickAddField: Rectangle {
+        id: field
+        property string icon
+        property string value
+        property string mask
+        property int fieldWidth: 60
+        property alias validator: input.validator
+        signal edited(string text)
+
+        height: 24
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        width: fieldRow.implicitWidth + 12
+        radius: Theme.radiusSmall
+        color: input.activeFocus || hover.hovered ? Theme.pick(Theme.shade("zinc", 200, 0.6), Theme.shade("zinc", 800, 0.6)) : "transparent"
+        HoverHandler { id: hover }
+
+        Row {
+            id: fieldRow
+            anchors.centerIn: parent
+            spacing: 4
+            Icon {
+                visible: field.icon !== ""
+                name: field.icon
+                size: 13
+                color: Theme.mutedText
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            TextInput {
+                id: input
+                width: field.fieldWidth
+                anchors.verticalCenter: parent.verticalCenter
+                text: field.value
+                inputMask: field.mask
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                selectByMouse: true
+                onTextEdited: field.edited(text)
+            }
+        }
+    }
+
+    // A compact select field over {value, key} choices.
+    component QuickAddChoice: ComboBox {
+        id: choice
+        property string icon
+        property color iconColor: Theme.mutedText
+        property var options: []
+        property var current
+        signal picked(var value)
+
+        height: 24
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        model: options.map(o => I18n.strings[o.key] ?? o.key)
+        currentIndex: Math.max(0, options.findIndex(o => o.value === current))
+        onActivated: (index) => picked(options[index].value)
+        implicitWidth: contentItem.implicitWidth + 8
+        font.family: Theme.fontFamily
+        font.pixelSize: 11
+
+        indicator: null
+        background: Rectangle {
+            radius: Theme.radiusSmall
+            color: choice.hovered || choice.pressed ? Theme.pick(Theme.shade("zinc", 200, 0.6), Theme.shade("zinc", 800, 0.6)) : "transparent"
+        }
+        contentItem: Row {
+            spacing: 4
+            leftPadding: 4
+            Icon {
+                name: choice.icon
+                size: 13
+                color: choice.iconColor
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: choice.displayText
+                color: Theme.text
+                font: choice.font
+            }
+        }
+        delegate: ItemDelegate {
+            required property int index
+            required property var modelData
+            width: choice.popup.width
+            height: 22
+            highlighted: choice.highlightedIndex === index
+            contentItem: Text {
+                text: modelData
+                color: Theme.text
+                font: choice.font
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                color: highlighted ? Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800)) : "transparent"
+            }
+        }
+        popup: Popup {
+            y: choice.height
+            width: Math.max(choice.width, 120)
+            implicitHeight: contentItem.implicitHeight + 8
+            padding: 4
+            contentItem: ListView {
+                clip: true
+                implicitHeight: contentHeight
+                model: choice.popup.visible ? choice.delegateModel : null
+                currentIndex: choice.highlightedIndex
+            }
+            background: Rectangle {
+                radius: Theme.radiusButton
+                color: Theme.raised
+                border.color: Theme.border
+            }
+        }
+    }
+}

@@ -1,0 +1,37 @@
+// A square button holding one icon; its ground lights up under the pointer.
+//   VIconButton { icon: "close"; iconSize: 16; onClicked: ... }
+import QtQuick
+import Vantrel
+
+Rectangle {
+    id: root
+    property string icon
+    property int iconSize: 16
+    property color iconColor: Theme.mutedText
+    property color hoverIconColor: iconColor
+    property color baseColor: "transparent"
+    property color hoverColor: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+    readonly property bool hovered: mouse.containsMouse
+    signal clicked()
+
+    implicitWidth: 32
+    implicitHeight: 32
+    radius: Theme.radiusSmall
+    color: hovered ? hoverColor : baseColor
+    Behavior on color { VColorAnimation {} }
+
+    Icon {
+        anchors.centerIn: parent
+        name: root.icon
+        size: root.iconSize
+        color: root.hovered ? root.hoverIconColor : root.iconColor
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.clicked()
+    }
+}

@@ -1,0 +1,245 @@
+#include "quickaddcontroller.h"
+
+#include "appstore.h"
+#include "clock.h"
+#include "dates.h"
+#include "hostservices.h"
+#include "quickadd.h"
+#include "quickentry.h"
+#include "theme.h"
+
+#include <QLoggingCategory>
+#include <QTime>
+
+namespace vantrel {
+
+namespace {
+Q_LOGGING_CATEGORY(lcQuickAdd, "vantrel.ui")
+
+QVariantMap option(const QVariant &value, const char *key)
+{
+    return {{QStringLiteral("value"), value}, {QStringLiteral("key"), QString::fromLatin1(key)}};
+}
+
+// Only a complete, real calendar day or time of day counts as picked.
+QString validDate(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.size() == 10 && parseLocalDate(trimmed).isValid() ? trimmed : QString();
+}
+
+QString validTime(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return QTime::fromString(trimmed, QStringLiteral("HH:mm")).isValid() ? trimmed : QString();
+}
+}  // namespace
+
+QuickAddController::QuickAddController(QObject *parent) : QObject(parent) {}
+
+void QuickAddController::setStore(AppStore *store)
+{
+    if (m_store == store)
+        return;
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (m_store)
+        connect(m_store, &AppStore::languageChanged, this, &QuickAddController::updatePreview);
+    Q_EMIT storeChanged();
+    updatePreview();
+}
+
+void QuickAddController::setHost(HostServices *host)
+{
+    if (m_host == host)
+        return;
+    m_host = host;
+    Q_EMIT hostChanged();
+}
+
+QObject *QuickAddController::storeObject() const { return m_store; }
+void QuickAddController::setStoreObject(QObject *store) { setStore(qobject_cast<AppStore *>(store)); }
+QObject *QuickAddController::hostObject() const { return m_host; }
+void QuickAddController::setHostObject(QObject *host) { setHost(qobject_cast<HostServices *>(host)); }
+
+void QuickAddController::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    Q_EMIT formChanged();
+    updatePreview();
+}
+
+void QuickAddController::setPriority(int priority)
+{
+    priority = std::clamp(priority, 0, 3);
+    if (m_priority == priority)
+        return;
+    m_priority = priority;
+    Q_EMIT formChanged();
+}
+
+void QuickAddController::setDate(const QString &date)
+{
+    if (m_date == date)
+        return;
+    m_date = date;
+    Q_EMIT formChanged();
+}
+
+void QuickAddController::setTime(const QString &time)
+{
+    if (m_time == time)
+        return;
+    m_time = time;
+    Q_EMIT formChanged();
+}
+
+void QuickAddController::setRecurrence(const QString &recurrence)
+{
+    static const QStringList kinds = {QStringLiteral("none"),    QStringLiteral("daily"),
+                                      QStringLiteral("weekly"),  QStringLiteral("monthly"),
+                                      QStringLiteral("weekdays"), QStringLiteral("custom")};
+    const QString kind = kinds.contains(recurrence) ? recurrence : QStringLiteral("none");
+    if (m_recurrence == kind)
+        return;
+    m_recurrence = kind;
+    Q_EMIT formChanged();
+}
+
+void QuickAddController::setInterval(int interval)
+{
+    interval = std::max(interval, 1);
+    if (m_interval == interval)
+        return;
+    m_interval = interval;
+    Q_EMIT formChanged();
+}
+
+void QuickAddController::setIntervalText(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    setInterval(ok ? value : 1);
+}
+
+void QuickAddController::setUntil(const QString &until)
+{
+    if (m_until == until)
+        return;
+    m_until = until;
+    Q_EMIT formChanged();
+}
+
+void QuickAddController::setReminder(const QString &reminder)
+{
+    if (m_reminder == reminder)
+        return;
+    m_reminder = reminder;
+    Q_EMIT formChanged();
+}
+
+bool QuickAddController::canSave() const { return !m_text.trimmed().isEmpty(); }
+
+QColor QuickAddController::priorityColor() const
+{
+    switch (m_priority) {
+    case 3: return namedShade(QStringLiteral("red"), 500);
+    case 2: return namedShade(QStringLiteral("orange"), 500);
+    case 1: return namedShade(QStringLiteral("blue"), 500);
+    default: return namedShade(QStringLiteral("zinc"), 400);
+    }
+}
+
+QVariantList QuickAddController::priorityOptions() const
+{
+    // Choice 0 reads "Priority", like a field label, not "No priority".
+    return {option(0, "priority"), option(1, "priority_low"), option(2, "priority_medium"),
+            option(3, "priority_high")};
+}
+
+QVariantList QuickAddController::recurrenceOptions() const
+{
+    return {option(QStringLiteral("none"), "recurrence_none"),         option(QStringLiteral("daily"), "recurrence_daily"),
+            option(QStringLiteral("weekly"), "recurrence_weekly"),     option(QStringLiteral("monthly"), "recurrence_monthly"),
+            option(QStringLiteral("weekdays"), "recurrence_weekdays"), option(QStringLiteral("custom"), "recurrence_custom")};
+}
+
+QVariantList QuickAddController::reminderOptions() const
+{
+    return {option(QString(), "reminders"),          option(QStringLiteral("0"), "reminder_exact"),
+            option(QStringLiteral("5"), "reminder_5m"),  option(QStringLiteral("30"), "reminder_30m"),
+            option(QStringLiteral("60"), "reminder_1h"), option(QStringLiteral("1440"), "reminder_1d")};
+}
+
+void QuickAddController::updatePreview()
+{
+    QString date;
+    QString time;
+    if (m_store && !m_text.trimmed().isEmpty()) {
+        const QuickEntryResult parsed = parseQuickEntry(m_text, m_store->clock().now());
+        if (parsed.date)
+            date = formatShortDate(*parsed.date, m_store->language());
+        if (parsed.time)
+            time = *parsed.time;
+    }
+    if (date == m_previewDate && time == m_previewTime)
+        return;
+    m_previewDate = date;
+    m_previewTime = time;
+    Q_EMIT previewChanged();
+}
+
+bool QuickAddController::submit()
+{
+    if (!m_store || !canSave())
+        return false;
+    QuickAddForm form;
+    form.text = m_text;
+    form.priority = m_priority;
+    form.date = validDate(m_date);
+    form.time = validTime(m_time);
+    form.recurrence = m_recurrence;
+    form.interval = m_interval;
+    form.until = validDate(m_until);
+    form.reminder = m_reminder;
+    const std::optional<NewTask> task = quickAddTask(form, m_store->clock().now());
+    if (!task)
+        return false;
+    const Result<Task> added = m_store->addTask(*task);
+    if (!added) {
+        // The store has logged the database's error; the text stays for another try.
+        qCWarning(lcQuickAdd).noquote() << "Failed to add task:" << added.error();
+        return false;
+    }
+    Q_EMIT saved(added.value().id);
+    close();
+    return true;
+}
+
+void QuickAddController::reset()
+{
+    m_text.clear();
+    m_priority = 0;
+    m_date.clear();
+    m_time.clear();
+    m_recurrence = QStringLiteral("none");
+    m_interval = 1;
+    m_until.clear();
+    m_reminder.clear();
+    Q_EMIT formChanged();
+    updatePreview();
+}
+
+void QuickAddController::close()
+{
+    reset();
+    if (m_host)
+        m_host->hideWindow(QStringLiteral("quick-add"));
+    else
+        qCInfo(lcQuickAdd, "Close quick-add window (browser mock)");
+}
+
+}  // namespace vantrel

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "appstore.h"
+#include "hostservices.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace vantrel {
+
+// The quick-add window's form: the fields, the live preview of the date and
+// time found in the text, and saving. QML binds the fields and calls submit()
+// on Enter or the save button and close() on Escape or the close button.
+class QuickAddController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *store READ storeObject WRITE setStoreObject NOTIFY storeChanged)
+    Q_PROPERTY(QObject *host READ hostObject WRITE setHostObject NOTIFY hostChanged)
+
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY formChanged)
+    Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY formChanged)
+    // Picked date (YYYY-MM-DD) and time (HH:MM) as typed; only complete,
+    // valid values count when saving.
+    Q_PROPERTY(QString date READ date WRITE setDate NOTIFY formChanged)
+    Q_PROPERTY(QString time READ time WRITE setTime NOTIFY formChanged)
+    Q_PROPERTY(QString recurrence READ recurrence WRITE setRecurrence NOTIFY formChanged)
+    Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY formChanged)
+    Q_PROPERTY(QString until READ until WRITE setUntil NOTIFY formChanged)
+    Q_PROPERTY(QString reminder READ reminder WRITE setReminder NOTIFY formChanged)
+
+    Q_PROPERTY(bool canSave READ canSave NOTIFY formChanged)
+    Q_PROPERTY(bool showInterval READ showInterval NOTIFY formChanged)
+    Q_PROPERTY(bool showUntil READ showUntil NOTIFY formChanged)
+    Q_PROPERTY(QColor priorityColor READ priorityColor NOTIFY formChanged)
+
+    // What the parser found in the text, while it is not blank.
+    Q_PROPERTY(bool hasPreview READ hasPreview NOTIFY previewChanged)
+    Q_PROPERTY(QString previewDate READ previewDate NOTIFY previewChanged)  // short date, or empty
+    Q_PROPERTY(QString previewTime READ previewTime NOTIFY previewChanged)  // "HH:MM", or empty
+
+    // Choices of the select fields: {value, key} with key a message key.
+    Q_PROPERTY(QVariantList priorityOptions READ priorityOptions CONSTANT)
+    Q_PROPERTY(QVariantList recurrenceOptions READ recurrenceOptions CONSTANT)
+    Q_PROPERTY(QVariantList reminderOptions READ reminderOptions CONSTANT)
+
+public:
+    explicit QuickAddController(QObject *parent = nullptr);
+
+    [[nodiscard]] AppStore *store() const { return m_store; }
+    void setStore(AppStore *store);
+    [[nodiscard]] HostServices *host() const { return m_host; }
+    void setHost(HostServices *host);
+    // The same, as QML hands them over (Store and Host).
+    [[nodiscard]] QObject *storeObject() const;
+    void setStoreObject(QObject *store);
+    [[nodiscard]] QObject *hostObject() const;
+    void setHostObject(QObject *host);
+
+    [[nodiscard]] QString text() const { return m_text; }
+    void setText(const QString &text);
+    [[nodiscard]] int priority() const { return m_priority; }
+    void setPriority(int priority);
+    [[nodiscard]] QString date() const { return m_date; }
+    void setDate(const QString &date);
+    [[nodiscard]] QString time() const { return m_time; }
+    void setTime(const QString &time);
+    [[nodiscard]] QString recurrence() const { return m_recurrence; }
+    void setRecurrence(const QString &recurrence);
+    [[nodiscard]] int interval() const { return m_interval; }
+    void setInterval(int interval);
+    [[nodiscard]] QString until() const { return m_until; }
+    void setUntil(const QString &until);
+    [[nodiscard]] QString reminder() const { return m_reminder; }
+    void setReminder(const QString &reminder);
+
+    [[nodiscard]] bool canSave() const;
+    [[nodiscard]] bool showInterval() const { return m_recurrence == QLatin1String("custom"); }
+    [[nodiscard]] bool showUntil() const { return m_recurrence != QLatin1String("none"); }
+    [[nodiscard]] QColor priorityColor() const;
+
+    [[nodiscard]] bool hasPreview() const { return !m_previewDate.isEmpty() || !m_previewTime.isEmpty(); }
+    [[nodiscard]] QString previewDate() const { return m_previewDate; }
+    [[nodiscard]] QString previewTime() const { return m_previewTime; }
+
+    [[nodiscard]] QVariantList priorityOptions() const;
+    [[nodiscard]] QVariantList recurrenceOptions() const;
+    [[nodiscard]] QVariantList reminderOptions() const;
+
+    // The interval field as typed: anything but a whole number of at least 1 gives 1.
+    Q_INVOKABLE void setIntervalText(const QString &text);
+    // Saves the task and closes; false (and the form kept as it is) when the
+    // text is blank or the store refused the task.
+    Q_INVOKABLE bool submit();
+    // Empties the form and hides the window.
+    Q_INVOKABLE void close();
+    // Empties the form only.
+    Q_INVOKABLE void reset();
+
+Q_SIGNALS:
+    void storeChanged();
+    void hostChanged();
+    void formChanged();
+    void previewChanged();
+    // A task was saved (its id).
+    void saved(const QString &taskId);
+
+private:
+    void updatePreview();
+
+    QPointer<AppStore> m_store;
+    QPointer<HostServices> m_host;
+    QString m_text;
+    int m_priority = 0;
+    QString m_date;
+    QString m_time;
+    QString m_recurrence = QStringLiteral("none");
+    int m_interval = 1;
+    QString m_until;
+    QString m_reminder;
+    QString m_previewDate;
+    QString m_previewTime;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,54 @@
+#include "uiservices.h"
+
+#include "appstore.h"
+#include "fallbackhost.h"
+#include "hostservices.h"
+#include "theme.h"
+#include "translator.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqml.h>
+
+namespace vantrel {
+
+namespace {
+// Unlike qmlRegisterSingletonInstance, the same object may serve several
+// engines (each QtQuickTest file has its own); the engine never deletes it.
+template <typename T>
+void registerShared(const char *name, T *object)
+{
+    qmlRegisterSingletonType<T>("Vantrel", 1, 0, name, [object](QQmlEngine *, QJSEngine *) -> QObject * {
+        QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+        return object;
+    });
+}
+}  // namespace
+
+void registerUiServices(const UiServices &services)
+{
+    Q_ASSERT(services.store && services.translator);
+    HostServices *host = services.host;
+    if (!host)
+        host = new FallbackHost(services.store);  // lives as long as the store
+
+    registerShared<AppStore>("Store", services.store);
+    registerShared<Translator>("I18n", services.translator);
+    registerShared<HostServices>("Host", host);
+
+    Translator *translator = services.translator;
+    AppStore *store = services.store;
+    translator->setLanguage(store->language());
+    QObject::connect(store, &AppStore::languageChanged, translator,
+                     [translator, store] { translator->setLanguage(store->language()); });
+
+    Theme::loadFonts();
+}
+
+void prepareUiEngine(QQmlEngine &engine)
+{
+    // The module lives under qrc:/qt/qml/Vantrel; Qt 6.4 does not search
+    // there on its own.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+}  // namespace vantrel
