@@ -47,33 +47,37 @@ struct Fixture {
     std::shared_ptr<Database> db;
     std::unique_ptr<RecordStore> store;
 
-    Fixture()
-    {
+    Fixture() {
         db = Database::open(path).value();
-        if (!createSchema(*db))
-            qFatal("schema");
+        if (!createSchema(*db)) qFatal("schema");
         store = std::make_unique<RecordStore>(db, pages);
         std::mt19937 rng(42);
-        const QString words = QStringLiteral("Call Write Review Plan Buy Fix Read Send Check Book the a report invoice "
-                                             "meeting dentist groceries flight draft slides #urgent #idea");
+        const QString words = QStringLiteral(
+            "Call Write Review Plan Buy Fix Read Send Check Book the a report invoice "
+            "meeting dentist groceries flight draft slides #urgent #idea");
         const QStringList vocab = words.split(u' ');
         auto sentence = [&](int n) {
             QStringList out;
-            for (int i = 0; i < n; ++i)
-                out << vocab.at(int(rng() % vocab.size()));
+            for (int i = 0; i < n; ++i) out << vocab.at(int(rng() % vocab.size()));
             return out.join(u' ');
         };
         const QByteArray raw(AttachmentBytes, 'x');
-        const QString content = QStringLiteral("data:application/octet-stream;base64,") + QString::fromLatin1(raw.toBase64());
+        const QString content =
+            QStringLiteral("data:application/octet-stream;base64,") + QString::fromLatin1(raw.toBase64());
         const Status st = db->transaction([&]() -> Status {
             for (int i = 0; i < Projects; ++i) {
-                Project p{QStringLiteral("project-%1").arg(i), sentence(2), QStringLiteral("#3b82f6"), QStringLiteral("Folder"),
-                          i >= 150 ? OptText(QStringLiteral("project-%1").arg(i % 150)) : std::nullopt, {}};
-                if (auto s = store->saveProject(p); !s)
-                    return s;
+                Project p{QStringLiteral("project-%1").arg(i),
+                          sentence(2),
+                          QStringLiteral("#3b82f6"),
+                          QStringLiteral("Folder"),
+                          i >= 150 ? OptText(QStringLiteral("project-%1").arg(i % 150)) : std::nullopt,
+                          {}};
+                if (auto s = store->saveProject(p); !s) return s;
             }
             for (int i = 0; i < Tags; ++i) {
-                if (auto s = store->saveTag(Tag{QStringLiteral("tag-%1").arg(i), sentence(1), QStringLiteral("#ef4444"), {}}); !s)
+                if (auto s = store->saveTag(
+                        Tag{QStringLiteral("tag-%1").arg(i), sentence(1), QStringLiteral("#ef4444"), {}});
+                    !s)
                     return s;
             }
             for (int i = 0; i < Tasks; ++i) {
@@ -81,54 +85,59 @@ struct Fixture {
                 t.id = QStringLiteral("task-%1").arg(i);
                 t.title = sentence(5);
                 t.description = i % 3 == 0 ? OptText(sentence(20)) : std::nullopt;
-                t.due_date = i % 2 ? OptText(QDate(2025, 1, 1).addDays(i % 400).toString(Qt::ISODate)) : std::nullopt;
+                t.due_date =
+                    i % 2 ? OptText(QDate(2025, 1, 1).addDays(i % 400).toString(Qt::ISODate)) : std::nullopt;
                 t.due_time = i % 4 == 1 ? OptText(QStringLiteral("09:30")) : std::nullopt;
                 t.priority = i % 4;
                 t.status = i % 5 == 0;
                 t.project_id = i % 3 ? OptText(QStringLiteral("project-%1").arg(i % Projects)) : std::nullopt;
                 t.recurrence = i % 10 == 0 ? QStringLiteral("weekly") : QStringLiteral("none");
                 t.reminder_1 = i % 7 == 0 ? OptInt(30) : std::nullopt;
-                if (auto s = store->saveTask(t); !s)
-                    return s;
+                if (auto s = store->saveTask(t); !s) return s;
             }
             for (int i = 0; i < Subtasks; ++i) {
                 if (auto s = store->saveSubtask(Subtask{QStringLiteral("subtask-%1").arg(i),
-                                                        QStringLiteral("task-%1").arg(i % Tasks), sentence(3), i % 2, {}});
+                                                        QStringLiteral("task-%1").arg(i % Tasks),
+                                                        sentence(3),
+                                                        i % 2,
+                                                        {}});
                     !s)
                     return s;
             }
             for (int i = 0; i < Attachments; ++i) {
                 if (auto s = store->saveAttachment(Attachment{QStringLiteral("attachment-%1").arg(i),
-                                                              QStringLiteral("task-%1").arg(i * 7), QStringLiteral("file.bin"),
-                                                              QStringLiteral("application/octet-stream"), AttachmentBytes,
-                                                              content, {}});
+                                                              QStringLiteral("task-%1").arg(i * 7),
+                                                              QStringLiteral("file.bin"),
+                                                              QStringLiteral("application/octet-stream"),
+                                                              AttachmentBytes,
+                                                              content,
+                                                              {}});
                     !s)
                     return s;
             }
             // Spread the save times as a year of use would.
             for (const char *table : {"projects", "tags", "tasks", "subtasks", "attachments"}) {
-                if (auto r = db->exec(QStringLiteral("UPDATE %1 SET created_at = datetime('2025-01-01', '+' || (rowid * 37) "
-                                                     "|| ' seconds')")
-                                          .arg(QLatin1String(table)));
+                if (auto r =
+                        db->exec(QStringLiteral(
+                                     "UPDATE %1 SET created_at = datetime('2025-01-01', '+' || (rowid * 37) "
+                                     "|| ' seconds')")
+                                     .arg(QLatin1String(table)));
                     !r)
                     return failure(r.error());
             }
             return success();
         });
-        if (!st)
-            qFatal("generating the database failed: %s", qPrintable(st.error()));
+        if (!st) qFatal("generating the database failed: %s", qPrintable(st.error()));
         (void)db->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
 };
 
-Fixture &fixture()
-{
+Fixture &fixture() {
     static Fixture f;
     return f;
 }
 
-void BM_FullLoad(benchmark::State &state)
-{
+void BM_FullLoad(benchmark::State &state) {
     RecordStore &store = *fixture().store;
     qsizetype rows = 0;
     for (auto _ : state) {
@@ -137,24 +146,33 @@ void BM_FullLoad(benchmark::State &state)
         auto tasks = store.getTasks();
         auto subtasks = store.getSubtasks();
         auto attachments = store.getAttachments();
-        rows = projects.value().size() + tags.value().size() + tasks.value().size() + subtasks.value().size() +
-               attachments.value().size();
+        rows = projects.value().size() + tags.value().size() + tasks.value().size() +
+               subtasks.value().size() + attachments.value().size();
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_FullLoad)->Unit(benchmark::kMillisecond);
 
-void BM_Read(benchmark::State &state)
-{
+void BM_Read(benchmark::State &state) {
     RecordStore &store = *fixture().store;
     for (auto _ : state) {
         switch (state.range(0)) {
-        case 0: benchmark::DoNotOptimize(store.getProjects().value().size()); break;
-        case 1: benchmark::DoNotOptimize(store.getTags().value().size()); break;
-        case 2: benchmark::DoNotOptimize(store.getTasks().value().size()); break;
-        case 3: benchmark::DoNotOptimize(store.getSubtasks().value().size()); break;
-        default: benchmark::DoNotOptimize(store.getAttachments().value().size()); break;
+            case 0:
+                benchmark::DoNotOptimize(store.getProjects().value().size());
+                break;
+            case 1:
+                benchmark::DoNotOptimize(store.getTags().value().size());
+                break;
+            case 2:
+                benchmark::DoNotOptimize(store.getTasks().value().size());
+                break;
+            case 3:
+                benchmark::DoNotOptimize(store.getSubtasks().value().size());
+                break;
+            default:
+                benchmark::DoNotOptimize(store.getAttachments().value().size());
+                break;
         }
     }
     static const char *const names[] = {"projects", "tags", "tasks", "subtasks", "attachments"};
@@ -162,15 +180,13 @@ void BM_Read(benchmark::State &state)
 }
 BENCHMARK(BM_Read)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-void BM_SaveTask(benchmark::State &state)
-{
+void BM_SaveTask(benchmark::State &state) {
     RecordStore &store = *fixture().store;
     Task t = store.getTasks().value().first();
     int n = 0;
     for (auto _ : state) {
         t.title = QStringLiteral("Edited %1").arg(++n);
-        if (auto st = store.saveTask(t); !st)
-            state.SkipWithError(qPrintable(st.error()));
+        if (auto st = store.saveTask(t); !st) state.SkipWithError(qPrintable(st.error()));
     }
 }
 BENCHMARK(BM_SaveTask)->Unit(benchmark::kMicrosecond);
@@ -178,10 +194,11 @@ BENCHMARK(BM_SaveTask)->Unit(benchmark::kMicrosecond);
 // The sqlite3 shell on the same file. "shell_reads" sums the shell's own
 // ".timer" figures for the five statements (no process start-up);
 // "shell_process" is the whole run of the shell, start-up included.
-QString shell() { return QStandardPaths::findExecutable(QStringLiteral("sqlite3")); }
+QString shell() {
+    return QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+}
 
-double runShell(const QString &path, double *readSeconds)
-{
+double runShell(const QString &path, double *readSeconds) {
     QProcess p;
     p.setProgram(shell());
     QStringList args{QStringLiteral("-cmd"), QStringLiteral(".timer on"), path};
@@ -205,8 +222,8 @@ double runShell(const QString &path, double *readSeconds)
     return total;
 }
 
-void BM_ShellReads(benchmark::State &state)
-{
+// Arg 0: the shell's own read time; arg 1: the whole process.
+void BM_Shell(benchmark::State &state) {
     if (shell().isEmpty()) {
         state.SkipWithError("sqlite3 is not installed");
         return;
@@ -214,25 +231,12 @@ void BM_ShellReads(benchmark::State &state)
     const QString path = fixture().path;
     for (auto _ : state) {
         double reads = 0;
-        runShell(path, &reads);
-        state.SetIterationTime(reads);
+        const double total = runShell(path, &reads);
+        state.SetIterationTime(state.range(0) == 0 ? reads : total);
     }
+    state.SetLabel(state.range(0) == 0 ? "shell_reads" : "shell_process");
 }
-BENCHMARK(BM_ShellReads)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_ShellProcess(benchmark::State &state)
-{
-    if (shell().isEmpty()) {
-        state.SkipWithError("sqlite3 is not installed");
-        return;
-    }
-    const QString path = fixture().path;
-    for (auto _ : state) {
-        double reads = 0;
-        state.SetIterationTime(runShell(path, &reads));
-    }
-}
-BENCHMARK(BM_ShellProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Shell)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,8 +13,7 @@ namespace {
 
 // A JSON string as JSON.stringify writes it: the two-character escapes,
 // \u00XX for the other control characters, everything else as it is.
-void appendString(QString &out, const QString &s)
-{
+void appendString(QString &out, const QString &s) {
     out += QLatin1Char('"');
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
@@ -29,25 +28,38 @@ void appendString(QString &out, const QString &s)
             continue;
         }
         switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
+            case '"':
+                out += QLatin1String("\\\"");
+                break;
+            case '\\':
+                out += QLatin1String("\\\\");
+                break;
+            case '\b':
+                out += QLatin1String("\\b");
+                break;
+            case '\f':
+                out += QLatin1String("\\f");
+                break;
+            case '\n':
+                out += QLatin1String("\\n");
+                break;
+            case '\r':
+                out += QLatin1String("\\r");
+                break;
+            case '\t':
+                out += QLatin1String("\\t");
+                break;
+            default:
+                if (c.unicode() < 0x20)
+                    out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+                else
+                    out += c;
         }
     }
     out += QLatin1Char('"');
 }
 
-void appendValue(QString &out, const QJsonValue &v)
-{
+void appendValue(QString &out, const QJsonValue &v) {
     if (v.isString())
         appendString(out, v.toString());
     else if (v.isDouble())
@@ -60,15 +72,13 @@ void appendValue(QString &out, const QJsonValue &v)
 
 constexpr int Indent = 2;
 
-void newline(QString &out, int level)
-{
+void newline(QString &out, int level) {
     out += QLatin1Char('\n');
     out += QString(level * Indent, QLatin1Char(' '));
 }
 
 template <typename T>
-void appendList(QString &out, const char *name, const QList<T> &records, const QStringList &columns)
-{
+void appendList(QString &out, const char *name, const QList<T> &records, const QStringList &columns) {
     out += QLatin1Char(',');
     newline(out, 1);
     appendString(out, QLatin1String(name));
@@ -78,8 +88,7 @@ void appendList(QString &out, const char *name, const QList<T> &records, const Q
         return;
     }
     for (qsizetype i = 0; i < records.size(); ++i) {
-        if (i > 0)
-            out += QLatin1Char(',');
+        if (i > 0) out += QLatin1Char(',');
         newline(out, 2);
         out += QLatin1Char('{');
         const QJsonObject json = toJson(records.at(i));
@@ -88,8 +97,7 @@ void appendList(QString &out, const char *name, const QList<T> &records, const Q
             const auto it = json.constFind(column);
             if (it == json.constEnd())  // created_at of a record not yet read back
                 continue;
-            if (!first)
-                out += QLatin1Char(',');
+            if (!first) out += QLatin1Char(',');
             first = false;
             newline(out, 3);
             appendString(out, column);
@@ -107,8 +115,7 @@ void appendList(QString &out, const char *name, const QList<T> &records, const Q
 
 QString backupText(const QList<Project> &projects, const QList<Tag> &tags, const QList<Task> &tasks,
                    const QList<Subtask> &subtasks, const QList<Attachment> &attachments,
-                   const QDateTime &exportedAtUtc)
-{
+                   const QDateTime &exportedAtUtc) {
     QString out;
     out += QLatin1Char('{');
     newline(out, 1);
@@ -128,14 +135,12 @@ QString backupText(const QList<Project> &projects, const QList<Tag> &tags, const
     return out;
 }
 
-QString backupFileName(const QDateTime &nowUtc)
-{
+QString backupFileName(const QDateTime &nowUtc) {
     return QStringLiteral("vantrel_backup_") + nowUtc.toUTC().date().toString(QStringLiteral("yyyy-MM-dd")) +
            QStringLiteral(".json");
 }
 
-void resetLocalData(const QString &dbPath, PageStorage &pages, const QDateTime &now)
-{
+void resetLocalData(const QString &dbPath, PageStorage &pages, const QDateTime &now) {
     if (dbPath.isEmpty()) {
         for (const char *key : {"korvel_projects", "korvel_tags", "korvel_tasks", "korvel_subtasks",
                                 "korvel_attachments", "korvel_deleted_records"}) {

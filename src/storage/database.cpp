@@ -9,71 +9,70 @@ namespace vantrel {
 
 // ---- Row ----
 
-int Row::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Row::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
-QString Row::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
+QString Row::columnName(int i) const {
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
 
-bool Row::isNull(int i) const { return i < 0 || sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+bool Row::isNull(int i) const {
+    return i < 0 || sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
 
-QString Row::text(int i) const
-{
-    if (isNull(i))
-        return {};
+QString Row::text(int i) const {
+    if (isNull(i)) return {};
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
     return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, i));
 }
 
-std::optional<QString> Row::optText(int i) const
-{
-    if (isNull(i))
-        return std::nullopt;
+std::optional<QString> Row::optText(int i) const {
+    if (isNull(i)) return std::nullopt;
     return text(i);
 }
 
-qint64 Row::integer(int i, qint64 fallback) const { return optInteger(i).value_or(fallback); }
+qint64 Row::integer(int i, qint64 fallback) const {
+    return optInteger(i).value_or(fallback);
+}
 
-std::optional<qint64> Row::optInteger(int i) const
-{
-    if (i < 0)
-        return std::nullopt;
+std::optional<qint64> Row::optInteger(int i) const {
+    if (i < 0) return std::nullopt;
     switch (sqlite3_column_type(m_stmt, i)) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_INTEGER:
-        return sqlite3_column_int64(m_stmt, i);
-    case SQLITE_FLOAT:
-        return qint64(sqlite3_column_double(m_stmt, i));
-    default: {
-        bool ok = false;
-        const qint64 n = text(i).trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(n) : std::nullopt;
-    }
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(m_stmt, i);
+        case SQLITE_FLOAT:
+            return qint64(sqlite3_column_double(m_stmt, i));
+        default: {
+            bool ok = false;
+            const qint64 n = text(i).trimmed().toLongLong(&ok);
+            return ok ? std::optional<qint64>(n) : std::nullopt;
+        }
     }
 }
 
-QVariant Row::value(int i) const
-{
+QVariant Row::value(int i) const {
     switch (sqlite3_column_type(m_stmt, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, i));
-    case SQLITE_TEXT:
-        return QVariant(text(i));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
-                                   sqlite3_column_bytes(m_stmt, i)));
-    default:
-        return {};
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, i));
+        case SQLITE_TEXT:
+            return QVariant(text(i));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
+                                       sqlite3_column_bytes(m_stmt, i)));
+        default:
+            return {};
     }
 }
 
-int Row::indexOf(const char *name) const
-{
+int Row::indexOf(const char *name) const {
     const int n = columnCount();
     for (int i = 0; i < n; ++i) {
-        if (qstrcmp(sqlite3_column_name(m_stmt, i), name) == 0)
-            return i;
+        if (qstrcmp(sqlite3_column_name(m_stmt, i), name) == 0) return i;
     }
     return -1;
 }
@@ -84,24 +83,19 @@ namespace {
 
 constexpr int MaxCachedStatements = 64;
 
-Error sqliteError(sqlite3 *db, int rc)
-{
-    if (db)
-        return failure(QString::fromUtf8(sqlite3_errmsg(db)));
+Error sqliteError(sqlite3 *db, int rc) {
+    if (db) return failure(QString::fromUtf8(sqlite3_errmsg(db)));
     return failure(QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 }  // namespace
 
-Database::~Database()
-{
-    for (sqlite3_stmt *stmt : std::as_const(m_cache))
-        sqlite3_finalize(stmt);
+Database::~Database() {
+    for (sqlite3_stmt *stmt : std::as_const(m_cache)) sqlite3_finalize(stmt);
     sqlite3_close_v2(m_db);
 }
 
-Result<std::shared_ptr<Database>> Database::open(const QString &path)
-{
+Result<std::shared_ptr<Database>> Database::open(const QString &path) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return failure(QStringLiteral("%1 is not a database file").arg(path));
@@ -126,8 +120,7 @@ Result<std::shared_ptr<Database>> Database::open(const QString &path)
     if (auto probe = db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master")); !probe)
         return failure(probe.error());
 
-    if (auto fk = db->exec(QStringLiteral("PRAGMA foreign_keys = ON")); !fk)
-        return failure(fk.error());
+    if (auto fk = db->exec(QStringLiteral("PRAGMA foreign_keys = ON")); !fk) return failure(fk.error());
     // WAL lets a reader and a writer in two processes work side by side. A
     // file that cannot switch (read-only folder) keeps its journal; its
     // writes then fail with SQLite's own error.
@@ -136,10 +129,11 @@ Result<std::shared_ptr<Database>> Database::open(const QString &path)
     return db;
 }
 
-Error Database::lastError() const { return sqliteError(m_db, SQLITE_ERROR); }
+Error Database::lastError() const {
+    return sqliteError(m_db, SQLITE_ERROR);
+}
 
-Result<sqlite3_stmt *> Database::prepare(const QString &sql, bool *cached)
-{
+Result<sqlite3_stmt *> Database::prepare(const QString &sql, bool *cached) {
     if (auto it = m_cache.find(sql); it != m_cache.end()) {
         sqlite3_stmt *stmt = it.value();
         m_cache.erase(it);
@@ -149,13 +143,13 @@ Result<sqlite3_stmt *> Database::prepare(const QString &sql, bool *cached)
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    const int rc =
+        sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         return lastError();
     }
-    if (!stmt)
-        return failure(QStringLiteral("empty statement"));
+    if (!stmt) return failure(QStringLiteral("empty statement"));
     if (tail && !QByteArray(tail).trimmed().isEmpty()) {
         sqlite3_finalize(stmt);
         return failure(QStringLiteral("only one statement can be run at a time"));
@@ -164,8 +158,7 @@ Result<sqlite3_stmt *> Database::prepare(const QString &sql, bool *cached)
     return stmt;
 }
 
-void Database::release(const QString &sql, sqlite3_stmt *stmt, bool cached)
-{
+void Database::release(const QString &sql, sqlite3_stmt *stmt, bool cached) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (cached && !m_cache.contains(sql))
@@ -174,8 +167,7 @@ void Database::release(const QString &sql, sqlite3_stmt *stmt, bool cached)
         sqlite3_finalize(stmt);
 }
 
-Status Database::bind(sqlite3_stmt *stmt, const QVariantList &values)
-{
+Status Database::bind(sqlite3_stmt *stmt, const QVariantList &values) {
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= count; ++i) {
         // "$3" (or "?3", ":3") takes values[2]; a bare "?" takes its position.
@@ -190,50 +182,48 @@ Status Database::bind(sqlite3_stmt *stmt, const QVariantList &values)
         int rc = SQLITE_OK;
         const QVariant v = index < values.size() ? values.at(index) : QVariant();
         switch (v.typeId()) {
-        case QMetaType::UnknownType:
-        case QMetaType::Nullptr:
-            rc = sqlite3_bind_null(stmt, i);
-            break;
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(stmt, i, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob64(stmt, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            if (v.isNull()) {
+            case QMetaType::UnknownType:
+            case QMetaType::Nullptr:
                 rc = sqlite3_bind_null(stmt, i);
                 break;
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, i, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(stmt, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
             }
-            const QByteArray b = v.toString().toUtf8();
-            rc = sqlite3_bind_text64(stmt, i, b.isEmpty() ? "" : b.constData(), sqlite3_uint64(b.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
-            break;
+            default: {
+                if (v.isNull()) {
+                    rc = sqlite3_bind_null(stmt, i);
+                    break;
+                }
+                const QByteArray b = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(stmt, i, b.isEmpty() ? "" : b.constData(), sqlite3_uint64(b.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
         }
-        }
-        if (rc != SQLITE_OK)
-            return lastError();
+        if (rc != SQLITE_OK) return lastError();
     }
     return success();
 }
 
-Status Database::forEach(const QString &sql, const QVariantList &values, const std::function<void(const Row &)> &onRow)
-{
+Status Database::forEach(const QString &sql, const QVariantList &values,
+                         const std::function<void(const Row &)> &onRow) {
     bool cached = false;
     auto prepared = prepare(sql, &cached);
-    if (!prepared)
-        return failure(prepared.error());
+    if (!prepared) return failure(prepared.error());
     sqlite3_stmt *stmt = prepared.value();
     if (auto bound = bind(stmt, values); !bound) {
         release(sql, stmt, cached);
@@ -242,58 +232,47 @@ Status Database::forEach(const QString &sql, const QVariantList &values, const s
     const Row row(stmt);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (onRow)
-            onRow(row);
+        if (onRow) onRow(row);
     }
     Status result = success();
-    if (rc != SQLITE_DONE)
-        result = lastError();
+    if (rc != SQLITE_DONE) result = lastError();
     release(sql, stmt, cached);
     return result;
 }
 
-Result<ExecResult> Database::exec(const QString &sql, const QVariantList &values)
-{
-    if (auto st = forEach(sql, values, nullptr); !st)
-        return failure(st.error());
+Result<ExecResult> Database::exec(const QString &sql, const QVariantList &values) {
+    if (auto st = forEach(sql, values, nullptr); !st) return failure(st.error());
     return ExecResult{qint64(sqlite3_changes64(m_db)), qint64(sqlite3_last_insert_rowid(m_db))};
 }
 
-Result<QList<QVariantMap>> Database::select(const QString &sql, const QVariantList &values)
-{
+Result<QList<QVariantMap>> Database::select(const QString &sql, const QVariantList &values) {
     QList<QVariantMap> rows;
     QStringList names;
     auto st = forEach(sql, values, [&](const Row &row) {
         const int n = row.columnCount();
         if (names.isEmpty()) {
-            for (int i = 0; i < n; ++i)
-                names << row.columnName(i);
+            for (int i = 0; i < n; ++i) names << row.columnName(i);
         }
         QVariantMap map;
-        for (int i = 0; i < n; ++i)
-            map.insert(names.at(i), row.value(i));
+        for (int i = 0; i < n; ++i) map.insert(names.at(i), row.value(i));
         rows << map;
     });
-    if (!st)
-        return failure(st.error());
+    if (!st) return failure(st.error());
     return rows;
 }
 
-bool Database::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+bool Database::inTransaction() const {
+    return sqlite3_get_autocommit(m_db) == 0;
+}
 
-Status Database::transaction(const std::function<Status()> &body)
-{
-    if (inTransaction())
-        return body();
-    if (auto begin = exec(QStringLiteral("BEGIN IMMEDIATE")); !begin)
-        return failure(begin.error());
+Status Database::transaction(const std::function<Status()> &body) {
+    if (inTransaction()) return body();
+    if (auto begin = exec(QStringLiteral("BEGIN IMMEDIATE")); !begin) return failure(begin.error());
     Status result = body();
     if (result) {
-        if (auto commit = exec(QStringLiteral("COMMIT")); !commit)
-            result = failure(commit.error());
+        if (auto commit = exec(QStringLiteral("COMMIT")); !commit) result = failure(commit.error());
     }
-    if (!result && inTransaction())
-        (void)exec(QStringLiteral("ROLLBACK"));
+    if (!result && inTransaction()) (void)exec(QStringLiteral("ROLLBACK"));
     return result;
 }
 

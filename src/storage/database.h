@@ -33,7 +33,7 @@ public:
     [[nodiscard]] int columnCount() const;
     [[nodiscard]] QString columnName(int i) const;
     [[nodiscard]] bool isNull(int i) const;
-    [[nodiscard]] QString text(int i) const;                 // "" for NULL
+    [[nodiscard]] QString text(int i) const;  // "" for NULL
     [[nodiscard]] std::optional<QString> optText(int i) const;
     [[nodiscard]] qint64 integer(int i, qint64 fallback = 0) const;  // fallback for NULL
     [[nodiscard]] std::optional<qint64> optInteger(int i) const;
@@ -67,7 +67,8 @@ public:
     // Rows in query order, each keyed by column name; NULL as a null QVariant.
     Result<QList<QVariantMap>> select(const QString &sql, const QVariantList &values = {});
     // Streams the rows to `onRow` without building maps (the fast path for full loads).
-    Status forEach(const QString &sql, const QVariantList &values, const std::function<void(const Row &)> &onRow);
+    Status forEach(const QString &sql, const QVariantList &values,
+                   const std::function<void(const Row &)> &onRow);
 
     // Runs `body` inside BEGIN IMMEDIATE ... COMMIT, so a transaction that
     // reads before it writes holds the write lock from its start. Rolls back

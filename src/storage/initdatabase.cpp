@@ -14,9 +14,11 @@ const char *const CreateFirstTables[] = {
     "parent_id TEXT, created_at DATETIME DEFAULT CURRENT_TIMESTAMP)",
     "CREATE TABLE IF NOT EXISTS tags (id TEXT PRIMARY KEY, name TEXT NOT NULL, color TEXT, "
     "created_at DATETIME DEFAULT CURRENT_TIMESTAMP)",
-    "CREATE TABLE IF NOT EXISTS tasks (id TEXT PRIMARY KEY, title TEXT NOT NULL, description TEXT, due_date TEXT, "
+    "CREATE TABLE IF NOT EXISTS tasks (id TEXT PRIMARY KEY, title TEXT NOT NULL, description TEXT, due_date "
+    "TEXT, "
     "due_time TEXT, priority INTEGER DEFAULT 0, status INTEGER DEFAULT 0, project_id TEXT, "
-    "pomodoro_count INTEGER DEFAULT 0, recurrence TEXT DEFAULT 'none', recurrence_interval INTEGER DEFAULT 1, "
+    "pomodoro_count INTEGER DEFAULT 0, recurrence TEXT DEFAULT 'none', recurrence_interval INTEGER DEFAULT "
+    "1, "
     "recurrence_end_date TEXT, reminder_1 INTEGER, reminder_2 INTEGER, "
     "created_at DATETIME DEFAULT CURRENT_TIMESTAMP, "
     "FOREIGN KEY (project_id) REFERENCES projects(id) ON DELETE SET NULL)",
@@ -42,25 +44,21 @@ const char *const CreateLastTables[] = {
     "CREATE TABLE IF NOT EXISTS attachments (id TEXT PRIMARY KEY, task_id TEXT NOT NULL, name TEXT NOT NULL, "
     "type TEXT, size INTEGER, content TEXT, created_at DATETIME DEFAULT CURRENT_TIMESTAMP, "
     "FOREIGN KEY (task_id) REFERENCES tasks(id) ON DELETE CASCADE)",
-    "CREATE TABLE IF NOT EXISTS deleted_records (id INTEGER PRIMARY KEY AUTOINCREMENT, table_name TEXT NOT NULL, "
+    "CREATE TABLE IF NOT EXISTS deleted_records (id INTEGER PRIMARY KEY AUTOINCREMENT, table_name TEXT NOT "
+    "NULL, "
     "record_id TEXT NOT NULL, deleted_at DATETIME DEFAULT CURRENT_TIMESTAMP)",
 };
 
-Status runAll(Database &db, const auto &statements)
-{
+Status runAll(Database &db, const auto &statements) {
     for (const char *sql : statements) {
-        if (auto r = db.exec(QString::fromLatin1(sql)); !r)
-            return failure(r.error());
+        if (auto r = db.exec(QString::fromLatin1(sql)); !r) return failure(r.error());
     }
     return success();
 }
 
-Status setUpSchema(Database &db)
-{
-    if (auto st = runAll(db, CreateFirstTables); !st)
-        return st;
-    for (const char *sql : UpgradeStatements)
-        (void)db.exec(QString::fromLatin1(sql));
+Status setUpSchema(Database &db) {
+    if (auto st = runAll(db, CreateFirstTables); !st) return st;
+    for (const char *sql : UpgradeStatements) (void)db.exec(QString::fromLatin1(sql));
     return runAll(db, CreateLastTables);
 }
 
@@ -68,50 +66,42 @@ Status setUpSchema(Database &db)
 // were all deleted but that still has tasks, tags, subtasks, attachments or
 // unsent tombstones keeps them. Decided and seeded inside one write
 // transaction, so two processes starting on the same new file seed it once.
-Status seedIfNew(Database &db, PageStorage &pages, const QDateTime &now)
-{
+Status seedIfNew(Database &db, PageStorage &pages, const QDateTime &now) {
     return db.transaction([&]() -> Status {
         bool empty = true;
-        auto st = db.forEach(QStringLiteral("SELECT EXISTS (SELECT 1 FROM projects) OR EXISTS (SELECT 1 FROM tags) "
-                                            "OR EXISTS (SELECT 1 FROM tasks) OR EXISTS (SELECT 1 FROM subtasks) "
-                                            "OR EXISTS (SELECT 1 FROM attachments) "
-                                            "OR EXISTS (SELECT 1 FROM deleted_records)"),
-                             {}, [&](const Row &row) { empty = row.integer(0) == 0; });
-        if (!st)
-            return st;
-        if (empty)
-            seedSampleData(&db, pages, now);
+        auto st =
+            db.forEach(QStringLiteral("SELECT EXISTS (SELECT 1 FROM projects) OR EXISTS (SELECT 1 FROM tags) "
+                                      "OR EXISTS (SELECT 1 FROM tasks) OR EXISTS (SELECT 1 FROM subtasks) "
+                                      "OR EXISTS (SELECT 1 FROM attachments) "
+                                      "OR EXISTS (SELECT 1 FROM deleted_records)"),
+                       {}, [&](const Row &row) { empty = row.integer(0) == 0; });
+        if (!st) return st;
+        if (empty) seedSampleData(&db, pages, now);
         return success();
     });
 }
 
 }  // namespace
 
-bool createSchema(Database &db, QString *error)
-{
+bool createSchema(Database &db, QString *error) {
     const Status st = setUpSchema(db);
-    if (!st && error)
-        *error = st.error();
+    if (!st && error) *error = st.error();
     return st.ok();
 }
 
-void initPageStorage(PageStorage &pages, const QDateTime &now)
-{
+void initPageStorage(PageStorage &pages, const QDateTime &now) {
     qCInfo(lcStorage).noquote() << "Utilizzo di localStorage per la persistenza (fallback mock).";
     if (!pages.getItem(QStringLiteral("korvel_deleted_records"))) {
         if (auto st = pages.setArray(QStringLiteral("korvel_deleted_records"), {}); !st)
             qCWarning(lcStorage).noquote() << st.error();
     }
-    if (!pages.getItem(QStringLiteral("korvel_projects")))
-        seedSampleData(nullptr, pages, now);
+    if (!pages.getItem(QStringLiteral("korvel_projects"))) seedSampleData(nullptr, pages, now);
 }
 
-std::shared_ptr<Database> initDatabase(const QString &dbPath, PageStorage &pages, const QDateTime &now)
-{
+std::shared_ptr<Database> initDatabase(const QString &dbPath, PageStorage &pages, const QDateTime &now) {
     auto opened = Database::open(dbPath);
     Status st = opened ? setUpSchema(*opened.value()) : Status(failure(opened.error()));
-    if (st)
-        st = seedIfNew(*opened.value(), pages, now);
+    if (st) st = seedIfNew(*opened.value(), pages, now);
     if (st) {
         qCInfo(lcStorage).noquote() << "Database SQLite nativo inizializzato con successo.";
         return opened.value();

@@ -14,40 +14,34 @@ namespace vantrel {
 
 PageStorage::PageStorage(QString filePath) : m_path(std::move(filePath)) {}
 
-Result<QJsonObject> PageStorage::read() const
-{
+Result<QJsonObject> PageStorage::read() const {
     QFile file(m_path);
-    if (!file.exists())
-        return QJsonObject();
+    if (!file.exists()) return QJsonObject();
     if (!file.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("cannot read %1: %2").arg(m_path, file.errorString()));
     const QByteArray bytes = file.readAll();
-    if (bytes.trimmed().isEmpty())
-        return QJsonObject();
+    if (bytes.trimmed().isEmpty()) return QJsonObject();
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         return failure(QStringLiteral("%1 is not a valid store file (%2); it is left as it is")
-                           .arg(m_path, err.error != QJsonParseError::NoError ? err.errorString()
-                                                                                : QStringLiteral("not a JSON object")));
+                           .arg(m_path, err.error != QJsonParseError::NoError
+                                            ? err.errorString()
+                                            : QStringLiteral("not a JSON object")));
     return doc.object();
 }
 
-Status PageStorage::update(const std::function<Status(QJsonObject &)> &change)
-{
+Status PageStorage::update(const std::function<Status(QJsonObject &)> &change) {
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
         return failure(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
     QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(10000))
-        return failure(QStringLiteral("%1 is locked by another process").arg(m_path));
+    if (!lock.tryLock(10000)) return failure(QStringLiteral("%1 is locked by another process").arg(m_path));
 
     auto current = read();
-    if (!current)
-        return failure(current.error());
+    if (!current) return failure(current.error());
     QJsonObject items = std::move(current).value();
-    if (auto st = change(items); !st)
-        return st;
+    if (auto st = change(items); !st) return st;
 
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly))
@@ -58,57 +52,47 @@ Status PageStorage::update(const std::function<Status(QJsonObject &)> &change)
     return success();
 }
 
-std::optional<QString> PageStorage::getItem(const QString &key) const
-{
+std::optional<QString> PageStorage::getItem(const QString &key) const {
     auto items = read();
     if (!items) {
         qCWarning(lcStorage).noquote() << items.error();
         return std::nullopt;
     }
     const QJsonValue v = items.value().value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (v.isString())
-        return v.toString();
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    if (v.isString()) return v.toString();
     // Written by hand as a JSON value rather than text: hand back its text.
     return QString::fromUtf8(QJsonDocument::fromVariant(v.toVariant()).toJson(QJsonDocument::Compact));
 }
 
-Status PageStorage::setItem(const QString &key, const QString &value)
-{
+Status PageStorage::setItem(const QString &key, const QString &value) {
     return update([&](QJsonObject &items) {
         items.insert(key, value);
         return success();
     });
 }
 
-Status PageStorage::removeItem(const QString &key)
-{
+Status PageStorage::removeItem(const QString &key) {
     return update([&](QJsonObject &items) {
         items.remove(key);
         return success();
     });
 }
 
-Result<QJsonArray> PageStorage::getArray(const QString &key) const
-{
+Result<QJsonArray> PageStorage::getArray(const QString &key) const {
     auto items = read();
-    if (!items)
-        return failure(items.error());
+    if (!items) return failure(items.error());
     const QJsonValue v = items.value().value(key);
-    if (v.isUndefined())
-        return QJsonArray();
+    if (v.isUndefined()) return QJsonArray();
     if (v.isString()) {
         QJsonParseError err{};
         const QJsonDocument doc = QJsonDocument::fromJson(v.toString().toUtf8(), &err);
-        if (err.error == QJsonParseError::NoError && doc.isArray())
-            return doc.array();
+        if (err.error == QJsonParseError::NoError && doc.isArray()) return doc.array();
     }
     return failure(QStringLiteral("the stored value of \"%1\" is not a JSON array").arg(key));
 }
 
-Status PageStorage::setArray(const QString &key, const QJsonArray &value)
-{
+Status PageStorage::setArray(const QString &key, const QJsonArray &value) {
     const QString text = QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
     return setItem(key, text);
 }

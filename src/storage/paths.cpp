@@ -5,17 +5,21 @@
 
 namespace vantrel {
 
-QString dataDirectory()
-{
+QString dataDirectory() {
     QString dir = qEnvironmentVariable("VANTREL_HOME");
     if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/com.vantrel.app");
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+              QStringLiteral("/com.vantrel.app");
     QDir().mkpath(dir);
     return dir;
 }
 
-QString databasePath() { return dataDirectory() + QStringLiteral("/korvel.db"); }
+QString databasePath() {
+    return dataDirectory() + QStringLiteral("/korvel.db");
+}
 
-QString pageStoragePath() { return dataDirectory() + QStringLiteral("/pagestorage.json"); }
+QString pageStoragePath() {
+    return dataDirectory() + QStringLiteral("/pagestorage.json");
+}
 
 }  // namespace vantrel

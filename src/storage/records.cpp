@@ -6,51 +6,50 @@ namespace vantrel {
 
 namespace {
 
-QJsonValue text(const OptText &v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
-QJsonValue number(const OptInt &v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue text(const OptText &v) {
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+QJsonValue number(const OptInt &v) {
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
 
-void putCreatedAt(QJsonObject &o, const OptText &createdAt)
-{
-    if (createdAt)
-        o.insert(QStringLiteral("created_at"), *createdAt);
+void putCreatedAt(QJsonObject &o, const OptText &createdAt) {
+    if (createdAt) o.insert(QStringLiteral("created_at"), *createdAt);
 }
 
 // Missing, null and "" all read as "no value".
-OptText optText(const QJsonObject &o, const char *key)
-{
+OptText optText(const QJsonObject &o, const char *key) {
     const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isString() && !v.toString().isEmpty())
-        return v.toString();
+    if (v.isString() && !v.toString().isEmpty()) return v.toString();
     if (v.isDouble())  // a number where text belongs: keep its text form
         return QString::number(v.toDouble(), 'g', 17);
     return std::nullopt;
 }
 
-QString reqText(const QJsonObject &o, const char *key) { return optText(o, key).value_or(QString()); }
+QString reqText(const QJsonObject &o, const char *key) {
+    return optText(o, key).value_or(QString());
+}
 
 // Numbers arrive as JSON numbers; numeric text (some back ends send it) is accepted too.
-OptInt optInt(const QJsonObject &o, const char *key)
-{
+OptInt optInt(const QJsonObject &o, const char *key) {
     const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isDouble())
-        return v.toInteger(qint64(v.toDouble()));
-    if (v.isBool())
-        return v.toBool() ? 1 : 0;
+    if (v.isDouble()) return v.toInteger(qint64(v.toDouble()));
+    if (v.isBool()) return v.toBool() ? 1 : 0;
     if (v.isString()) {
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
+        if (ok) return n;
     }
     return std::nullopt;
 }
 
-qint64 intOr(const QJsonObject &o, const char *key, qint64 fallback) { return optInt(o, key).value_or(fallback); }
+qint64 intOr(const QJsonObject &o, const char *key, qint64 fallback) {
+    return optInt(o, key).value_or(fallback);
+}
 
 }  // namespace
 
-QJsonObject toJson(const Project &r)
-{
+QJsonObject toJson(const Project &r) {
     QJsonObject o{{QStringLiteral("id"), r.id},
                   {QStringLiteral("name"), r.name},
                   {QStringLiteral("color"), text(r.color)},
@@ -60,15 +59,15 @@ QJsonObject toJson(const Project &r)
     return o;
 }
 
-QJsonObject toJson(const Tag &r)
-{
-    QJsonObject o{{QStringLiteral("id"), r.id}, {QStringLiteral("name"), r.name}, {QStringLiteral("color"), text(r.color)}};
+QJsonObject toJson(const Tag &r) {
+    QJsonObject o{{QStringLiteral("id"), r.id},
+                  {QStringLiteral("name"), r.name},
+                  {QStringLiteral("color"), text(r.color)}};
     putCreatedAt(o, r.created_at);
     return o;
 }
 
-QJsonObject toJson(const Task &r)
-{
+QJsonObject toJson(const Task &r) {
     QJsonObject o{{QStringLiteral("id"), r.id},
                   {QStringLiteral("title"), r.title},
                   {QStringLiteral("description"), text(r.description)},
@@ -87,8 +86,7 @@ QJsonObject toJson(const Task &r)
     return o;
 }
 
-QJsonObject toJson(const Subtask &r)
-{
+QJsonObject toJson(const Subtask &r) {
     QJsonObject o{{QStringLiteral("id"), r.id},
                   {QStringLiteral("task_id"), r.task_id},
                   {QStringLiteral("title"), r.title},
@@ -97,8 +95,7 @@ QJsonObject toJson(const Subtask &r)
     return o;
 }
 
-QJsonObject toJson(const Attachment &r)
-{
+QJsonObject toJson(const Attachment &r) {
     QJsonObject o{{QStringLiteral("id"), r.id},
                   {QStringLiteral("task_id"), r.task_id},
                   {QStringLiteral("name"), r.name},
@@ -109,31 +106,25 @@ QJsonObject toJson(const Attachment &r)
     return o;
 }
 
-QJsonObject toJson(const DeletedRecord &r)
-{
+QJsonObject toJson(const DeletedRecord &r) {
     QJsonObject o;
-    if (r.id)
-        o.insert(QStringLiteral("id"), *r.id);
+    if (r.id) o.insert(QStringLiteral("id"), *r.id);
     o.insert(QStringLiteral("table_name"), r.table_name);
     o.insert(QStringLiteral("record_id"), r.record_id);
-    if (r.deleted_at)
-        o.insert(QStringLiteral("deleted_at"), *r.deleted_at);
+    if (r.deleted_at) o.insert(QStringLiteral("deleted_at"), *r.deleted_at);
     return o;
 }
 
-Project projectFromJson(const QJsonObject &o)
-{
-    return Project{reqText(o, "id"),        reqText(o, "name"),     optText(o, "color"),
-                   optText(o, "icon"),      optText(o, "parent_id"), optText(o, "created_at")};
+Project projectFromJson(const QJsonObject &o) {
+    return Project{reqText(o, "id"),   reqText(o, "name"),      optText(o, "color"),
+                   optText(o, "icon"), optText(o, "parent_id"), optText(o, "created_at")};
 }
 
-Tag tagFromJson(const QJsonObject &o)
-{
+Tag tagFromJson(const QJsonObject &o) {
     return Tag{reqText(o, "id"), reqText(o, "name"), optText(o, "color"), optText(o, "created_at")};
 }
 
-Task taskFromJson(const QJsonObject &o)
-{
+Task taskFromJson(const QJsonObject &o) {
     Task t;
     t.id = reqText(o, "id");
     t.title = reqText(o, "title");
@@ -154,39 +145,35 @@ Task taskFromJson(const QJsonObject &o)
     return t;
 }
 
-Subtask subtaskFromJson(const QJsonObject &o)
-{
+Subtask subtaskFromJson(const QJsonObject &o) {
     return Subtask{reqText(o, "id"), reqText(o, "task_id"), reqText(o, "title"), intOr(o, "status", 0),
                    optText(o, "created_at")};
 }
 
-Attachment attachmentFromJson(const QJsonObject &o)
-{
-    return Attachment{reqText(o, "id"),   reqText(o, "task_id"), reqText(o, "name"),       optText(o, "type"),
+Attachment attachmentFromJson(const QJsonObject &o) {
+    return Attachment{reqText(o, "id"),  reqText(o, "task_id"), reqText(o, "name"),      optText(o, "type"),
                       optInt(o, "size"), optText(o, "content"), optText(o, "created_at")};
 }
 
-DeletedRecord deletedRecordFromJson(const QJsonObject &o)
-{
-    return DeletedRecord{optInt(o, "id"), reqText(o, "table_name"), reqText(o, "record_id"), optText(o, "deleted_at")};
+DeletedRecord deletedRecordFromJson(const QJsonObject &o) {
+    return DeletedRecord{optInt(o, "id"), reqText(o, "table_name"), reqText(o, "record_id"),
+                         optText(o, "deleted_at")};
 }
 
-const QStringList &projectColumns()
-{
-    static const QStringList c{QStringLiteral("id"),   QStringLiteral("name"),      QStringLiteral("color"),
-                               QStringLiteral("icon"), QStringLiteral("parent_id"), QStringLiteral("created_at")};
+const QStringList &projectColumns() {
+    static const QStringList c{QStringLiteral("id"),        QStringLiteral("name"),
+                               QStringLiteral("color"),     QStringLiteral("icon"),
+                               QStringLiteral("parent_id"), QStringLiteral("created_at")};
     return c;
 }
 
-const QStringList &tagColumns()
-{
+const QStringList &tagColumns() {
     static const QStringList c{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("color"),
                                QStringLiteral("created_at")};
     return c;
 }
 
-const QStringList &taskColumns()
-{
+const QStringList &taskColumns() {
     static const QStringList c{QStringLiteral("id"),
                                QStringLiteral("title"),
                                QStringLiteral("description"),
@@ -205,17 +192,16 @@ const QStringList &taskColumns()
     return c;
 }
 
-const QStringList &subtaskColumns()
-{
+const QStringList &subtaskColumns() {
     static const QStringList c{QStringLiteral("id"), QStringLiteral("task_id"), QStringLiteral("title"),
                                QStringLiteral("status"), QStringLiteral("created_at")};
     return c;
 }
 
-const QStringList &attachmentColumns()
-{
-    static const QStringList c{QStringLiteral("id"),   QStringLiteral("task_id"), QStringLiteral("name"),
-                               QStringLiteral("type"), QStringLiteral("size"),    QStringLiteral("content"),
+const QStringList &attachmentColumns() {
+    static const QStringList c{QStringLiteral("id"),        QStringLiteral("task_id"),
+                               QStringLiteral("name"),      QStringLiteral("type"),
+                               QStringLiteral("size"),      QStringLiteral("content"),
                                QStringLiteral("created_at")};
     return c;
 }

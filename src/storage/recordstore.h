@@ -51,6 +51,9 @@ public:
     Status clearDeletedRecords();
 
 private:
+    template <typename T>
+    Status deleteOne(const QString &id, bool fromSync);
+
     std::shared_ptr<Database> m_db;
     PageStorage &m_pages;
 };

@@ -19,13 +19,12 @@ private Q_SLOTS:
     void fileNameUsesUtcDate();
 };
 
-void TestBackup::matchesGoldenFile()
-{
+void TestBackup::matchesGoldenFile() {
     // Records as the store holds them: read back from the database (with
     // created_at) or made since the last load (without).
     const QList<Project> projects{
-        {QStringLiteral("work"), QStringLiteral("Work"), QStringLiteral("#3b82f6"), QStringLiteral("Briefcase"),
-         std::nullopt, QStringLiteral("2025-03-05 09:00:00")},
+        {QStringLiteral("work"), QStringLiteral("Work"), QStringLiteral("#3b82f6"),
+         QStringLiteral("Briefcase"), std::nullopt, QStringLiteral("2025-03-05 09:00:00")},
         {QStringLiteral("4b3e1c52-8f0a-4d5e-9b7c-2a1d3e4f5a6b"), QStringLiteral("Persönlich 🌱"), std::nullopt,
          QStringLiteral("Folder"), QStringLiteral("work"), std::nullopt}};
     const QList<Tag> tags{{QStringLiteral("urgent"), QStringLiteral("Urgente"), QStringLiteral("#ef4444"),
@@ -33,7 +32,8 @@ void TestBackup::matchesGoldenFile()
     Task loaded;
     loaded.id = QStringLiteral("w1");
     loaded.title = QStringLiteral("Riunione \"team\" #Urgente");
-    loaded.description = QStringLiteral("Line one\nline two\twith a tab, a back\\slash, d’accord, 日本語 and \u0001");
+    loaded.description =
+        QStringLiteral("Line one\nline two\twith a tab, a back\\slash, d’accord, 日本語 and \u0001");
     loaded.due_date = QStringLiteral("2025-03-05");
     loaded.due_time = QStringLiteral("10:00");
     loaded.priority = 3;
@@ -47,11 +47,11 @@ void TestBackup::matchesGoldenFile()
     fresh.title = QStringLiteral("Añadir café");
     fresh.status = 1;
     fresh.pomodoro_count = 2;
-    const QList<Subtask> subtasks{{QStringLiteral("sub1"), QStringLiteral("w1"), QStringLiteral("Latte e Uova"), 1,
-                                   QStringLiteral("2025-03-05 09:00:02")}};
-    const QList<Attachment> attachments{{QStringLiteral("a1"), QStringLiteral("w1"), QStringLiteral("note.txt"),
-                                         QStringLiteral("text/plain"), 5, QStringLiteral("data:text/plain;base64,aGVsbG8="),
-                                         QStringLiteral("2025-03-05 09:00:03")}};
+    const QList<Subtask> subtasks{{QStringLiteral("sub1"), QStringLiteral("w1"),
+                                   QStringLiteral("Latte e Uova"), 1, QStringLiteral("2025-03-05 09:00:02")}};
+    const QList<Attachment> attachments{
+        {QStringLiteral("a1"), QStringLiteral("w1"), QStringLiteral("note.txt"), QStringLiteral("text/plain"),
+         5, QStringLiteral("data:text/plain;base64,aGVsbG8="), QStringLiteral("2025-03-05 09:00:03")}};
 
     const QString text = backupText(projects, tags, {loaded, fresh}, subtasks, attachments,
                                     QDateTime(QDate(2025, 3, 5), QTime(23, 30, 5, 42), Qt::UTC));
@@ -65,8 +65,7 @@ void TestBackup::matchesGoldenFile()
     QCOMPARE(taskFromJson(doc.value(QLatin1String("tasks")).toArray().at(1).toObject()), fresh);
 }
 
-void TestBackup::emptyLists()
-{
+void TestBackup::emptyLists() {
     QCOMPARE(backupText({}, {}, {}, {}, {}, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC)),
              QStringLiteral("{\n"
                             "  \"exportedAt\": \"2025-01-02T03:04:05.000Z\",\n"
@@ -80,19 +79,18 @@ void TestBackup::emptyLists()
                             "}"));
 }
 
-void TestBackup::fileNameUsesUtcDate_data()
-{
+void TestBackup::fileNameUsesUtcDate_data() {
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QString>("name");
     // Local time here is Europe/Rome: shortly after local midnight it is still the day before in UTC.
-    QTest::newRow("after local midnight") << QDateTime(QDate(2025, 3, 6), QTime(0, 30)) << "vantrel_backup_2025-03-05.json";
+    QTest::newRow("after local midnight")
+        << QDateTime(QDate(2025, 3, 6), QTime(0, 30)) << "vantrel_backup_2025-03-05.json";
     QTest::newRow("midday") << QDateTime(QDate(2025, 7, 1), QTime(12, 0)) << "vantrel_backup_2025-07-01.json";
     QTest::newRow("UTC moment") << QDateTime(QDate(2025, 12, 31), QTime(23, 59), Qt::UTC)
                                 << "vantrel_backup_2025-12-31.json";
 }
 
-void TestBackup::fileNameUsesUtcDate()
-{
+void TestBackup::fileNameUsesUtcDate() {
     QFETCH(QDateTime, now);
     QFETCH(QString, name);
     QCOMPARE(backupFileName(now), name);

@@ -11,8 +11,7 @@ using namespace vantrel::test;
 
 namespace {
 
-Task task(const QString &id, qint64 priority = 0, const OptText &project = std::nullopt)
-{
+Task task(const QString &id, qint64 priority = 0, const OptText &project = std::nullopt) {
     Task t;
     t.id = id;
     t.title = QStringLiteral("Task ") + id;
@@ -21,40 +20,40 @@ Task task(const QString &id, qint64 priority = 0, const OptText &project = std::
     return t;
 }
 
-Project project(const QString &id, const OptText &parent = std::nullopt)
-{
-    return Project{id, QStringLiteral("Project ") + id, QStringLiteral("#3b82f6"), QStringLiteral("Folder"), parent, {}};
+Project project(const QString &id, const OptText &parent = std::nullopt) {
+    return Project{
+        id, QStringLiteral("Project ") + id, QStringLiteral("#3b82f6"), QStringLiteral("Folder"), parent, {}};
 }
 
-Subtask subtask(const QString &id, const QString &taskId) { return Subtask{id, taskId, QStringLiteral("Step ") + id, 0, {}}; }
-
-Attachment attachment(const QString &id, const QString &taskId, OptInt size = 3)
-{
-    return Attachment{id, taskId, QStringLiteral("a.txt"), QStringLiteral("text/plain"), size,
-                      QStringLiteral("data:text/plain;base64,YWJj"), {}};
+Subtask subtask(const QString &id, const QString &taskId) {
+    return Subtask{id, taskId, QStringLiteral("Step ") + id, 0, {}};
 }
 
-QStringList ids(const auto &records)
-{
+Attachment attachment(const QString &id, const QString &taskId, OptInt size = 3) {
+    return Attachment{id,
+                      taskId,
+                      QStringLiteral("a.txt"),
+                      QStringLiteral("text/plain"),
+                      size,
+                      QStringLiteral("data:text/plain;base64,YWJj"),
+                      {}};
+}
+
+QStringList ids(const auto &records) {
     QStringList out;
-    for (const auto &r : records)
-        out << r.id;
+    for (const auto &r : records) out << r.id;
     return out;
 }
 
-QStringList tombstones(RecordStore &store)
-{
+QStringList tombstones(RecordStore &store) {
     QStringList out;
     const QList<DeletedRecord> records = store.getDeletedRecords().value();
-    for (const DeletedRecord &d : records)
-        out << d.table_name + QLatin1Char(':') + d.record_id;
+    for (const DeletedRecord &d : records) out << d.table_name + QLatin1Char(':') + d.record_id;
     return out;
 }
 
-void verifyOk(const Status &st)
-{
-    if (!st)
-        QFAIL(qPrintable(st.error()));
+void verifyOk(const Status &st) {
+    if (!st) QFAIL(qPrintable(st.error()));
 }
 
 }  // namespace
@@ -84,8 +83,7 @@ private Q_SLOTS:
 
 // ---- SQLite branch ----
 
-void TestRecordStore::writeConversions_data()
-{
+void TestRecordStore::writeConversions_data() {
     QTest::addColumn<Task>("written");
     QTest::addColumn<Task>("expected");
 
@@ -123,8 +121,7 @@ void TestRecordStore::writeConversions_data()
     QTest::newRow("every field set") << full << full;
 }
 
-void TestRecordStore::writeConversions()
-{
+void TestRecordStore::writeConversions() {
     QFETCH(Task, written);
     QFETCH(Task, expected);
     Folder f;
@@ -138,8 +135,7 @@ void TestRecordStore::writeConversions()
     QCOMPARE(got, expected);
 }
 
-void TestRecordStore::attachmentSizeZeroIsNull()
-{
+void TestRecordStore::attachmentSizeZeroIsNull() {
     Folder f;
     auto db = f.emptyDatabase();
     RecordStore store(db, f.pages);
@@ -148,13 +144,14 @@ void TestRecordStore::attachmentSizeZeroIsNull()
     Attachment a = attachment(QStringLiteral("untyped"), QStringLiteral("t"));
     a.type = QString();
     verifyOk(store.saveAttachment(a));
-    QCOMPARE(column(*db, QStringLiteral("SELECT coalesce(size, 'null') || '/' || coalesce(type, 'null') FROM attachments "
-                                        "ORDER BY id")),
-             QStringList({QStringLiteral("null/text/plain"), QStringLiteral("3/null")}));
+    QCOMPARE(
+        column(*db, QStringLiteral(
+                        "SELECT coalesce(size, 'null') || '/' || coalesce(type, 'null') FROM attachments "
+                        "ORDER BY id")),
+        QStringList({QStringLiteral("null/text/plain"), QStringLiteral("3/null")}));
 }
 
-void TestRecordStore::saveOverwritesRowAndKeepsDependants()
-{
+void TestRecordStore::saveOverwritesRowAndKeepsDependants() {
     Folder f;
     auto db = f.emptyDatabase();
     RecordStore store(db, f.pages);
@@ -181,8 +178,7 @@ void TestRecordStore::saveOverwritesRowAndKeepsDependants()
     QCOMPARE(store.getProjects().value().first().color, OptText(QStringLiteral("#10b981")));
 }
 
-void TestRecordStore::taskOrder()
-{
+void TestRecordStore::taskOrder() {
     Folder f;
     auto db = f.emptyDatabase();
     RecordStore store(db, f.pages);
@@ -197,13 +193,12 @@ void TestRecordStore::taskOrder()
                          {QLatin1String(created), QLatin1String(id)})
                     .ok());
     }
-    QCOMPARE(ids(store.getTasks().value()), QStringList({QStringLiteral("high"), QStringLiteral("medium"),
-                                                         QStringLiteral("low-new"), QStringLiteral("low-old"),
-                                                         QStringLiteral("none")}));
+    QCOMPARE(ids(store.getTasks().value()),
+             QStringList({QStringLiteral("high"), QStringLiteral("medium"), QStringLiteral("low-new"),
+                          QStringLiteral("low-old"), QStringLiteral("none")}));
 }
 
-void TestRecordStore::deleteProjectWithSubProjects()
-{
+void TestRecordStore::deleteProjectWithSubProjects() {
     Folder f;
     auto db = f.emptyDatabase();
     RecordStore store(db, f.pages);
@@ -214,21 +209,24 @@ void TestRecordStore::deleteProjectWithSubProjects()
     verifyOk(store.saveProject(project(QStringLiteral("other"))));
     for (const char *p : {"top", "child1", "child2", "grandchild", "other"})
         verifyOk(store.saveTask(task(QStringLiteral("t-") + QLatin1String(p), 0, QLatin1String(p))));
-    QVERIFY(db->exec(QStringLiteral("UPDATE projects SET created_at = '2025-01-0' || (rowid) || ' 00:00:00'")).ok());
+    QVERIFY(db->exec(QStringLiteral("UPDATE projects SET created_at = '2025-01-0' || (rowid) || ' 00:00:00'"))
+                .ok());
 
     verifyOk(store.deleteProject(QStringLiteral("top")));
 
-    QCOMPARE(tombstones(store), QStringList({QStringLiteral("projects:top"), QStringLiteral("projects:child1"),
-                                             QStringLiteral("projects:child2")}));
-    QCOMPARE(ids(store.getProjects().value()), QStringList({QStringLiteral("grandchild"), QStringLiteral("other")}));
-    QCOMPARE(column(*db, QStringLiteral("SELECT id || '=' || coalesce(project_id, 'inbox') FROM tasks ORDER BY id")),
+    QCOMPARE(tombstones(store),
+             QStringList({QStringLiteral("projects:top"), QStringLiteral("projects:child1"),
+                          QStringLiteral("projects:child2")}));
+    QCOMPARE(ids(store.getProjects().value()),
+             QStringList({QStringLiteral("grandchild"), QStringLiteral("other")}));
+    QCOMPARE(column(*db, QStringLiteral(
+                             "SELECT id || '=' || coalesce(project_id, 'inbox') FROM tasks ORDER BY id")),
              QStringList({QStringLiteral("t-child1=inbox"), QStringLiteral("t-child2=inbox"),
                           QStringLiteral("t-grandchild=grandchild"), QStringLiteral("t-other=other"),
                           QStringLiteral("t-top=inbox")}));
 }
 
-void TestRecordStore::deleteTaskWithDependants()
-{
+void TestRecordStore::deleteTaskWithDependants() {
     Folder f;
     auto db = f.emptyDatabase();
     RecordStore store(db, f.pages);
@@ -238,28 +236,28 @@ void TestRecordStore::deleteTaskWithDependants()
     verifyOk(store.saveSubtask(subtask(QStringLiteral("s2"), QStringLiteral("t"))));
     verifyOk(store.saveSubtask(subtask(QStringLiteral("other"), QStringLiteral("keep"))));
     verifyOk(store.saveAttachment(attachment(QStringLiteral("a1"), QStringLiteral("t"))));
-    QVERIFY(db->exec(QStringLiteral("UPDATE subtasks SET created_at = CASE id WHEN 's2' THEN '2025-01-01 00:00:00' "
-                                    "ELSE '2025-01-02 00:00:00' END"))
+    QVERIFY(db->exec(QStringLiteral(
+                         "UPDATE subtasks SET created_at = CASE id WHEN 's2' THEN '2025-01-01 00:00:00' "
+                         "ELSE '2025-01-02 00:00:00' END"))
                 .ok());
 
     verifyOk(store.deleteTask(QStringLiteral("t")));
 
-    QCOMPARE(tombstones(store), QStringList({QStringLiteral("tasks:t"), QStringLiteral("subtasks:s2"),
-                                             QStringLiteral("subtasks:s1"), QStringLiteral("attachments:a1")}));
+    QCOMPARE(tombstones(store),
+             QStringList({QStringLiteral("tasks:t"), QStringLiteral("subtasks:s2"),
+                          QStringLiteral("subtasks:s1"), QStringLiteral("attachments:a1")}));
     QCOMPARE(ids(store.getTasks().value()), QStringList{QStringLiteral("keep")});
     QCOMPARE(ids(store.getSubtasks().value()), QStringList{QStringLiteral("other")});
     QVERIFY(store.getAttachments().value().isEmpty());
 }
 
-void TestRecordStore::fromSyncWritesNoTombstone_data()
-{
+void TestRecordStore::fromSyncWritesNoTombstone_data() {
     QTest::addColumn<bool>("database");
     QTest::newRow("sqlite") << true;
     QTest::newRow("page storage") << false;
 }
 
-void TestRecordStore::fromSyncWritesNoTombstone()
-{
+void TestRecordStore::fromSyncWritesNoTombstone() {
     QFETCH(bool, database);
     Folder f;
     RecordStore store(database ? f.emptyDatabase() : nullptr, f.pages);
@@ -289,15 +287,16 @@ void TestRecordStore::fromSyncWritesNoTombstone()
     QVERIFY(store.getAttachments().value().isEmpty());
 }
 
-void TestRecordStore::foreignKeyRefusals()
-{
+void TestRecordStore::foreignKeyRefusals() {
     Folder f;
     auto db = f.emptyDatabase();
     RecordStore store(db, f.pages);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQL Error inside saveTask query: ")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^SQL Error inside saveTask query: ")));
     const Status badTask = store.saveTask(task(QStringLiteral("t"), 0, QStringLiteral("no-such-project")));
     const Status badSubtask = store.saveSubtask(subtask(QStringLiteral("s"), QStringLiteral("no-such-task")));
-    const Status badAttachment = store.saveAttachment(attachment(QStringLiteral("a"), QStringLiteral("no-such-task")));
+    const Status badAttachment =
+        store.saveAttachment(attachment(QStringLiteral("a"), QStringLiteral("no-such-task")));
     for (const Status *st : {&badTask, &badSubtask, &badAttachment}) {
         QVERIFY(!st->ok());
         QCOMPARE(st->error(), QStringLiteral("FOREIGN KEY constraint failed"));
@@ -317,14 +316,14 @@ void TestRecordStore::foreignKeyRefusals()
     QVERIFY(store.getAttachments().value().isEmpty());
 }
 
-void TestRecordStore::fullDiskIsReportedAndNothingSaved()
-{
+void TestRecordStore::fullDiskIsReportedAndNothingSaved() {
     Folder f;
     auto db = f.emptyDatabase();
     RecordStore store(db, f.pages);
     verifyOk(store.saveTask(task(QStringLiteral("t"))));
     // Cap the file at its current size: the next large write finds the disk full.
-    QVERIFY(db->exec(QStringLiteral("PRAGMA max_page_count = ") + column(*db, QStringLiteral("PRAGMA page_count")).first())
+    QVERIFY(db->exec(QStringLiteral("PRAGMA max_page_count = ") +
+                     column(*db, QStringLiteral("PRAGMA page_count")).first())
                 .ok());
     Attachment big = attachment(QStringLiteral("big"), QStringLiteral("t"), 300000);
     big.content = QStringLiteral("data:application/octet-stream;base64,") + QString(400000, QLatin1Char('A'));
@@ -334,8 +333,7 @@ void TestRecordStore::fullDiskIsReportedAndNothingSaved()
     QVERIFY(store.getAttachments().value().isEmpty());
 }
 
-void TestRecordStore::subtaskFilterAndTombstoneNumbering()
-{
+void TestRecordStore::subtaskFilterAndTombstoneNumbering() {
     Folder f;
     RecordStore store(f.emptyDatabase(), f.pages);
     verifyOk(store.saveTask(task(QStringLiteral("t1"))));
@@ -358,12 +356,12 @@ void TestRecordStore::subtaskFilterAndTombstoneNumbering()
 
 // ---- Page-storage branch ----
 
-void TestRecordStore::pagesKeepOrderAndWholeRecords()
-{
+void TestRecordStore::pagesKeepOrderAndWholeRecords() {
     Folder f;
     RecordStore store(nullptr, f.pages);
     verifyOk(store.saveTask(task(QStringLiteral("low"), 0)));
-    verifyOk(store.saveTask(task(QStringLiteral("high"), 3, QStringLiteral("no-such-project"))));  // no foreign keys here
+    verifyOk(store.saveTask(
+        task(QStringLiteral("high"), 3, QStringLiteral("no-such-project"))));  // no foreign keys here
     verifyOk(store.saveSubtask(subtask(QStringLiteral("s"), QStringLiteral("no-such-task"))));
     Task detailed = task(QStringLiteral("mid"), 2);
     detailed.description = QString();  // stays empty text
@@ -382,13 +380,15 @@ void TestRecordStore::pagesKeepOrderAndWholeRecords()
     QCOMPARE(tasks.at(2).reminder_1, OptInt(0));
     QVERIFY(!tasks.at(0).created_at.has_value());
     const QJsonObject stored =
-        QJsonDocument::fromJson(f.pages.getItem(QStringLiteral("korvel_tasks"))->toUtf8()).array().at(2).toObject();
+        QJsonDocument::fromJson(f.pages.getItem(QStringLiteral("korvel_tasks"))->toUtf8())
+            .array()
+            .at(2)
+            .toObject();
     QCOMPARE(stored.value(QLatin1String("description")), QJsonValue(QString()));
     QVERIFY(!stored.contains(QLatin1String("created_at")));
 }
 
-void TestRecordStore::pagesDeleteProject()
-{
+void TestRecordStore::pagesDeleteProject() {
     Folder f;
     RecordStore store(nullptr, f.pages);
     verifyOk(store.saveProject(project(QStringLiteral("top"))));
@@ -401,15 +401,15 @@ void TestRecordStore::pagesDeleteProject()
     verifyOk(store.deleteProject(QStringLiteral("top")));
 
     QCOMPARE(ids(store.getProjects().value()), QStringList{QStringLiteral("other")});
-    QCOMPARE(tombstones(store), QStringList({QStringLiteral("projects:top"), QStringLiteral("projects:sub")}));
+    QCOMPARE(tombstones(store),
+             QStringList({QStringLiteral("projects:top"), QStringLiteral("projects:sub")}));
     const QJsonArray tasks = f.pages.getArray(QStringLiteral("korvel_tasks")).value();
     QVERIFY(!tasks.at(0).toObject().contains(QLatin1String("project_id")));
     QVERIFY(!tasks.at(1).toObject().contains(QLatin1String("project_id")));
     QCOMPARE(tasks.at(2).toObject().value(QLatin1String("project_id")).toString(), QStringLiteral("other"));
 }
 
-void TestRecordStore::pagesDeleteTaskAndTombstones()
-{
+void TestRecordStore::pagesDeleteTaskAndTombstones() {
     Folder f;
     RecordStore store(nullptr, f.pages);
     verifyOk(store.saveTask(task(QStringLiteral("t"))));
@@ -419,19 +419,21 @@ void TestRecordStore::pagesDeleteTaskAndTombstones()
 
     verifyOk(store.deleteTask(QStringLiteral("t")));
 
-    QCOMPARE(tombstones(store), QStringList({QStringLiteral("tasks:t"), QStringLiteral("subtasks:s1"),
-                                             QStringLiteral("subtasks:s2"), QStringLiteral("attachments:a")}));
+    QCOMPARE(tombstones(store),
+             QStringList({QStringLiteral("tasks:t"), QStringLiteral("subtasks:s1"),
+                          QStringLiteral("subtasks:s2"), QStringLiteral("attachments:a")}));
     const QJsonArray stored = f.pages.getArray(QStringLiteral("korvel_deleted_records")).value();
-    QCOMPARE(stored.first().toObject().keys(), QStringList({QStringLiteral("record_id"), QStringLiteral("table_name")}));
+    QCOMPARE(stored.first().toObject().keys(),
+             QStringList({QStringLiteral("record_id"), QStringLiteral("table_name")}));
     QVERIFY(store.getTasks().value().isEmpty());
     QVERIFY(store.getSubtasks().value().isEmpty());
     QVERIFY(store.getAttachments().value().isEmpty());
     verifyOk(store.clearDeletedRecords());
-    QCOMPARE(f.pages.getItem(QStringLiteral("korvel_deleted_records")), std::optional<QString>(QStringLiteral("[]")));
+    QCOMPARE(f.pages.getItem(QStringLiteral("korvel_deleted_records")),
+             std::optional<QString>(QStringLiteral("[]")));
 }
 
-void TestRecordStore::pagesRefuseNonArrayKey()
-{
+void TestRecordStore::pagesRefuseNonArrayKey() {
     Folder f;
     RecordStore store(nullptr, f.pages);
     const QString broken = QStringLiteral("{\"id\":\"x\"}");
