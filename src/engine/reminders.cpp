@@ -70,7 +70,8 @@ QDate dueDay(const QString &dueDate) {
         day = day.left(t);
     const qsizetype first = day.indexOf(QLatin1Char('-'));
     const qsizetype second = first < 0 ? -1 : day.indexOf(QLatin1Char('-'), first + 1);
-    if (second < 0 || day.indexOf(QLatin1Char('-'), second + 1) >= 0)
+    // Years of more than six digits are no calendar a reminder could reach.
+    if (second < 0 || first > 6 || day.indexOf(QLatin1Char('-'), second + 1) >= 0)
         return {};
     const auto y = digits(day.left(first));
     const auto m = digits(day.mid(first + 1, second - first - 1));
@@ -96,7 +97,9 @@ QTime dueClock(const QString &dueTime) {
     return QTime(*h, *m);
 }
 
-qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr qint64 MsPerDay = 86400000;
+constexpr qint64 WallSlackMs = 3 * 3600000;
+constexpr qint64 MaxOffsetMinutes = qint64(1) << 40;
 
 }  // namespace
 
@@ -131,36 +134,55 @@ QString reminderBody(const QString &taskTitle, qint64 offsetMinutes, const QStri
 void AppStore::checkUpcomingTasks() {
     const QDateTime now = m_clock.now();
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    const qint64 today = now.date().toJulianDay();
+    const qint64 nowWall = now.date().toJulianDay() * MsPerDay + now.time().msecsSinceStartOfDay();
     const QString language = m_language.isEmpty() ? QStringLiteral("it") : m_language;
 
     for (const Task &task : std::as_const(m_tasks)) {
         if (task.status != 0 || !hasValue(task.due_date) || !hasValue(task.due_time))
             continue;
         try {
+            qint64 collected[2];
+            int found = 0;
+            if (task.reminder_1)
+                collected[found++] = *task.reminder_1;
+            if (task.reminder_2 && task.reminder_2 != task.reminder_1)
+                collected[found++] = *task.reminder_2;
+            if (found == 0)
+                collected[found++] = 0;
+            // An offset beyond any calendar never falls due (and would overflow).
             qint64 offsets[2];
             int count = 0;
-            if (task.reminder_1)
-                offsets[count++] = *task.reminder_1;
-            if (task.reminder_2 && task.reminder_2 != task.reminder_1)
-                offsets[count++] = *task.reminder_2;
+            for (int i = 0; i < found; ++i) {
+                if (collected[i] > -MaxOffsetMinutes && collected[i] < MaxOffsetMinutes)
+                    offsets[count++] = collected[i];
+            }
             if (count == 0)
-                offsets[count++] = 0;
+                continue;
 
+            // Cheap tests on wall-clock time first, the day alone and then the
+            // day with its time: only a reminder close to its window pays for
+            // the exact local-time conversion. The slack covers any change of
+            // the zone's offset between the two moments.
             const QDate day = dueDay(*task.due_date);
             if (!day.isValid())
                 continue;
-            // Cheap day test first: a reminder moment within the last five
-            // minutes puts the due day within the offsets' span of today
-            // (two days of slack cover any zone offset or clock change).
-            const qint64 lo = std::min(offsets[0], offsets[count - 1]);
-            const qint64 hi = std::max(offsets[0], offsets[count - 1]);
-            const qint64 jd = day.toJulianDay();
-            if (jd < today + floorDiv(lo, 1440) - 2 || jd > today + floorDiv(hi, 1440) + 3)
+            const qint64 dayStart = day.toJulianDay() * MsPerDay;
+            auto mayBeNear = [&](qint64 earliestDue, qint64 latestDue) {
+                for (int i = 0; i < count; ++i) {
+                    const qint64 shift = offsets[i] * 60000;
+                    if (latestDue >= nowWall + shift - ReminderWindowMs - WallSlackMs &&
+                        earliestDue <= nowWall + shift + WallSlackMs)
+                        return true;
+                }
+                return false;
+            };
+            if (!mayBeNear(dayStart, dayStart + MsPerDay - 1))
                 continue;
-
             const QTime time = dueClock(*task.due_time);
             if (!time.isValid())
+                continue;
+            const qint64 dueWall = dayStart + time.msecsSinceStartOfDay();
+            if (!mayBeNear(dueWall, dueWall))
                 continue;
             const QDateTime due(day, time);
             if (!due.isValid())

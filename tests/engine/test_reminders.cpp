@@ -74,6 +74,11 @@ private Q_SLOTS:
                                             << QStringList();
         QTest::newRow("not a time: never") << today << "25:00" << none << none << localTime(2025, 3, 6, 1, 0)
                                            << "en" << QStringList();
+        QTest::newRow("offset beyond any calendar: never")
+            << today << "10:00" << OptInt(qint64(1) << 50) << none << localTime(2025, 3, 5, 10, 0) << "en"
+            << QStringList();
+        QTest::newRow("year beyond any calendar: never") << "123456789-03-05" << "10:00" << none << none
+                                                         << localTime(2025, 3, 5, 10, 0) << "en" << QStringList();
         QTest::newRow("not a date: never") << "2025-02-30" << "10:00" << none << none
                                            << localTime(2025, 3, 2, 10, 0) << "en" << QStringList();
     }
