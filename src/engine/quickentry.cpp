@@ -315,7 +315,8 @@ QuickEntryResult parseQuickEntry(const QString &text, const QDateTime &now)
 
     QuickEntryResult result;
     result.time = findTime(rest, p, digits);
-    if (const auto date = findDate(rest, p, today, digits))
+    // Only a real calendar day becomes a LocalDate (an invalid `now` gives none).
+    if (const auto date = findDate(rest, p, today, digits); date && date->isValid())
         result.date = formatLocalDate(*date);
 
     // One dangling connector ("alle", "at", "um" ...) goes from the end.

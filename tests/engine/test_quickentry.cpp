@@ -27,6 +27,8 @@ class TestQuickEntry : public QObject {
 private Q_SLOTS:
     void parses_data();
     void parses();
+    void countsLocalCalendarDays_data();
+    void countsLocalCalendarDays();
 };
 
 void TestQuickEntry::parses_data()
@@ -136,6 +138,30 @@ void TestQuickEntry::parses()
     QCOMPARE(result.date, date);
     QCOMPARE(result.time, time);
     QCOMPARE(result.title, title);
+}
+
+// "Today" is the local day of `now`, however the moment was given, and days
+// are calendar days: Europe/Rome moves to summer time on 30 March 2025.
+void TestQuickEntry::countsLocalCalendarDays_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("date");
+
+    const QDateTime lateSaturday(QDate(2025, 3, 29), QTime(23, 30));
+    QTest::newRow("tomorrow across the change") << lateSaturday << u"domani"_qs << u"2025-03-30"_qs;
+    QTest::newRow("day after across the change") << lateSaturday << u"dopodomani"_qs << u"2025-03-31"_qs;
+    QTest::newRow("weekday across the change") << lateSaturday << u"lunedì"_qs << u"2025-03-31"_qs;
+    const QDateTime utcEvening(QDate(2025, 3, 4), QTime(23, 30), Qt::UTC);
+    QTest::newRow("moment given in UTC") << utcEvening << u"oggi"_qs << u"2025-03-05"_qs;
+}
+
+void TestQuickEntry::countsLocalCalendarDays()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, text);
+    QFETCH(QString, date);
+    QCOMPARE(parseQuickEntry(text, now).date, OptText(date));
 }
 
 QTEST_GUILESS_MAIN(TestQuickEntry)

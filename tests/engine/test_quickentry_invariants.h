@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vantrel::testing {
@@ -48,8 +49,8 @@ inline QString quickEntryFault(const QString &text, const QDateTime &now)
         return QStringLiteral("time is not HH:MM: ") + *result.time;
     if (result.title != result.title.simplified())
         return QStringLiteral("title keeps stray white space: ") + result.title;
-    // Composing accents may change the length, never add words.
-    if (result.title.size() > text.normalized(QString::NormalizationForm_C).size())
+    // Composing accents may change the length either way, never add words.
+    if (result.title.size() > std::max(text.size(), text.normalized(QString::NormalizationForm_C).size()))
         return QStringLiteral("title is longer than the text");
     if (!(parseQuickEntry(text, now) == result))
         return QStringLiteral("a second parse of the same text differs");
