@@ -184,10 +184,10 @@ void AppStore::checkUpcomingTasks() {
             const qint64 dueWall = dayStart + time.msecsSinceStartOfDay();
             if (!mayBeNear(dueWall, dueWall))
                 continue;
-            const QDateTime due(day, time);
-            if (!due.isValid())
-                continue;
-            const qint64 dueMs = due.toMSecsSinceEpoch();
+            // A time that the change to summer time skips counts as the same
+            // time after the change (02:30 becomes 03:30), like the clock on
+            // the wall; QDateTime calls it invalid but still gives that moment.
+            const qint64 dueMs = QDateTime(day, time).toMSecsSinceEpoch();
 
             for (int i = 0; i < count; ++i) {
                 const qint64 delay = nowMs - (dueMs - offsets[i] * 60000);

@@ -68,6 +68,8 @@ private Q_SLOTS:
         QTest::newRow("across the change to summer time")
             << "2025-03-30" << "03:10" << OptInt(60) << none << localTime(2025, 3, 30, 1, 12) << "en"
             << QStringList{QStringLiteral("Upcoming task in 1 hour: \"Dentist\"")};
+        QTest::newRow("a time skipped by summer time reminds an hour later")
+            << "2025-03-30" << "02:30" << none << none << localTime(2025, 3, 30, 3, 31) << "en" << atDueTime;
         QTest::newRow("due date with a time part") << "2025-03-05T00:00:00" << "10:00" << none << none
                                                    << localTime(2025, 3, 5, 10, 2) << "en" << atDueTime;
         QTest::newRow("no due time: never") << today << "" << none << none << localTime(2025, 3, 5, 0, 1) << "en"
