@@ -137,7 +137,11 @@ void AppStore::checkUpcomingTasks() {
     const qint64 nowWall = now.date().toJulianDay() * MsPerDay + now.time().msecsSinceStartOfDay();
     const QString language = m_language.isEmpty() ? QStringLiteral("it") : m_language;
 
-    for (const Task &task : std::as_const(m_tasks)) {
+    // A copy of the list (shared, not duplicated): sending may run the event
+    // loop, and an action that replaces the list meanwhile must not pull it
+    // from under this loop.
+    const QList<Task> tasks = m_tasks;
+    for (const Task &task : tasks) {
         if (task.status != 0 || !hasValue(task.due_date) || !hasValue(task.due_time))
             continue;
         try {

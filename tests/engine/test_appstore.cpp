@@ -434,6 +434,19 @@ private Q_SLOTS:
         QVERIFY(f.store->tasks().first().created_at.has_value());
     }
 
+    // A failed read replaces nothing and reports the database's error.
+    void failedLoadKeepsLists() {
+        StoreFixture f;
+        f.addTask(QStringLiteral("Kept"));
+        QVERIFY(f.db->exec(QStringLiteral("DROP TABLE attachments")).ok());
+        const int revision = f.store->revision();
+        const Status loaded = f.store->loadAllData();
+        QVERIFY(!loaded.ok());
+        QVERIFY2(loaded.error().contains(QStringLiteral("attachments")), qPrintable(loaded.error()));
+        QCOMPARE(f.store->tasks().size(), 1);
+        QCOMPARE(f.store->revision(), revision);
+    }
+
     void language_data() {
         QTest::addColumn<QString>("stored");  // "<none>" when the key is missing
         QTest::addColumn<QString>("expected");
