@@ -154,7 +154,7 @@ QString twoDigits(int value)
 
 // The day `day` of month `month` of `year`, where a month beyond 12 or below 1
 // moves into the next or previous year and a day beyond the month's end (or 0)
-// carries into the next (or previous) month, as a paper calendar counts on.
+// carries into the next (or previous) month: 31 February is 3 March.
 // Before year 1 there is no LocalDate to write: an invalid date.
 QDate carriedDate(int year, int month, int day)
 {
