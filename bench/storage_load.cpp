@@ -198,7 +198,7 @@ QString shell() {
     return QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
 }
 
-double runShell(const QString &path, double *readSeconds) {
+double runShell(const QString &path, double *readSeconds, double *cpuSeconds = nullptr) {
     QProcess p;
     p.setProgram(shell());
     QStringList args{QStringLiteral("-cmd"), QStringLiteral(".timer on"), path};
@@ -214,15 +214,23 @@ double runShell(const QString &path, double *readSeconds) {
         out += p.readAllStandardOutput();
     }
     const double total = double(wall.nsecsElapsed()) / 1e9;
-    static const QRegularExpression timer(QStringLiteral("Run Time: real ([0-9.]+)"));
+    static const QRegularExpression timer(
+        QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"));
     double reads = 0;
-    for (auto it = timer.globalMatch(QString::fromUtf8(out)); it.hasNext();)
-        reads += it.next().captured(1).toDouble();
+    double cpu = 0;
+    for (auto it = timer.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        reads += m.captured(1).toDouble();
+        cpu += m.captured(2).toDouble() + m.captured(3).toDouble();
+    }
+    if (cpuSeconds) *cpuSeconds = cpu;
     *readSeconds = reads;
     return total;
 }
 
-// Arg 0: the shell's own read time; arg 1: the whole process.
+// Arg 0: the shell's own wall time for the five reads; arg 1: its CPU time
+// (user + sys) for them, to set against BM_FullLoad's CPU column on a busy
+// machine; arg 2: the whole process, start-up included.
 void BM_Shell(benchmark::State &state) {
     if (shell().isEmpty()) {
         state.SkipWithError("sqlite3 is not installed");
@@ -231,12 +239,14 @@ void BM_Shell(benchmark::State &state) {
     const QString path = fixture().path;
     for (auto _ : state) {
         double reads = 0;
-        const double total = runShell(path, &reads);
-        state.SetIterationTime(state.range(0) == 0 ? reads : total);
+        double cpu = 0;
+        const double total = runShell(path, &reads, &cpu);
+        state.SetIterationTime(state.range(0) == 0 ? reads : state.range(0) == 1 ? cpu : total);
     }
-    state.SetLabel(state.range(0) == 0 ? "shell_reads" : "shell_process");
+    static const char *const labels[] = {"shell_reads", "shell_reads_cpu", "shell_process"};
+    state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(BM_Shell)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Shell)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -126,6 +126,10 @@ Result<std::shared_ptr<Database>> Database::open(const QString &path) {
     // writes then fail with SQLite's own error.
     (void)db->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     (void)db->exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // A full load reads every table; a page cache that holds them all (up to
+    // 32 MiB, taken only as pages are read) spares re-reading them from the
+    // file on the next load.
+    (void)db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
     return db;
 }
 
