@@ -1,0 +1,166 @@
+#include "appwindows.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QScreen>
+#include <QSurfaceFormat>
+
+namespace vantrel {
+
+AppWindows::AppWindows(QQmlEngine &engine, QUrl frameUrl, QObject *parent)
+    : QObject(parent), m_engine(engine), m_frameUrl(std::move(frameUrl))
+{
+}
+
+AppWindows::~AppWindows()
+{
+    delete m_quickAdd.data();
+    delete m_main.data();
+}
+
+QQuickView *AppWindows::build(const WindowDefinition &d, QString *error)
+{
+    auto *view = new QQuickView(&m_engine, nullptr);
+    view->setTitle(d.title);
+    if (d.transparent) {
+        // The content paints everything; the desktop shows through where it
+        // does not (the quick-add card's rounded corners).
+        QSurfaceFormat format = view->format();
+        format.setAlphaBufferSize(8);
+        view->setFormat(format);
+        view->setColor(Qt::transparent);
+    }
+    Qt::WindowFlags flags = Qt::Window;
+    if (!d.decorations)
+        flags |= Qt::FramelessWindowHint;
+    if (d.alwaysOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    view->setFlags(flags);
+    view->resize(d.size);
+    if (!d.resizable) {
+        view->setMinimumSize(d.size);
+        view->setMaximumSize(d.size);
+    } else if (!d.minimumSize.isEmpty()) {
+        view->setMinimumSize(d.minimumSize);
+    }
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setInitialProperties({{QStringLiteral("windowLabel"), d.label}});
+    view->setSource(m_frameUrl);
+    if (view->status() == QQuickView::Error) {
+        if (error) {
+            QStringList texts;
+            for (const QQmlError &e : view->errors())
+                texts << e.toString();
+            *error = texts.join(QLatin1Char('\n'));
+        }
+        delete view;
+        return nullptr;
+    }
+    if (d.centred)
+        centreOnScreen(view);
+    return view;
+}
+
+bool AppWindows::createMain(QString *error)
+{
+    m_main = build(mainWindowDefinition(), error);
+    if (!m_main)
+        return false;
+    m_main->installEventFilter(this);
+    return true;
+}
+
+bool AppWindows::eventFilter(QObject *watched, QEvent *event)
+{
+    // Closing the main window destroys it; nothing intercepts the close.
+    if (event->type() == QEvent::Close && watched == m_main.data()) {
+        QQuickView *main = m_main;
+        m_main = nullptr;
+        main->deleteLater();
+        Q_EMIT mainClosed();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool AppWindows::create(QString *error)
+{
+    if (!createMain(error))
+        return false;
+    m_quickAdd = build(quickAddWindowDefinition(), error);
+    if (!m_quickAdd)
+        return false;
+    connect(m_quickAdd, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_quickAdd && m_quickAdd->isVisible())
+            Q_EMIT quickAddShown();
+    });
+
+    m_main->show();
+    m_main->requestActivate();
+    return true;
+}
+
+QQuickView *AppWindows::window(const QString &label) const
+{
+    if (label == QLatin1String(appconfig::MainLabel))
+        return m_main;
+    if (label == QLatin1String(appconfig::QuickAddLabel))
+        return m_quickAdd;
+    return nullptr;
+}
+
+void centreOnScreen(QQuickWindow *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(), window->size());
+    frame.moveCenter(screen->availableGeometry().center());
+    window->setPosition(frame.topLeft());
+}
+
+void AppWindows::toggleQuickAdd()
+{
+    if (!m_quickAdd)
+        return;
+    if (m_quickAdd->isVisible())
+        m_quickAdd->hide();
+    else
+        showQuickAdd();
+}
+
+void AppWindows::showQuickAdd()
+{
+    if (!m_quickAdd)
+        return;
+    // Every showing centres again: a window dragged away comes back in the middle.
+    m_quickAdd->show();
+    centreOnScreen(m_quickAdd);
+    m_quickAdd->raise();
+    m_quickAdd->requestActivate();
+}
+
+void AppWindows::openMain()
+{
+    if (!m_main)
+        return;
+    m_main->show();
+    m_main->raise();
+    m_main->requestActivate();
+}
+
+void AppWindows::reopenMain()
+{
+    if (!m_main && !createMain(nullptr))
+        return;
+    openMain();
+}
+
+void AppWindows::hide(const QString &label)
+{
+    if (QQuickView *view = window(label))
+        view->hide();
+}
+
+}  // namespace vantrel

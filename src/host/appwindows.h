@@ -1,0 +1,66 @@
+#pragma once
+
+#include "hostconfig.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QQmlEngine;
+class QQuickView;
+class QQuickWindow;
+
+namespace vantrel {
+
+// The program's two windows, "main" and "quick-add", on one QML engine.
+// Both are created once at start and never re-created: closing "main"
+// destroys it for the rest of the run; "quick-add" is only shown and hidden.
+// Every operation on a window that no longer exists does nothing.
+class AppWindows : public QObject {
+    Q_OBJECT
+public:
+    AppWindows(QQmlEngine &engine, QUrl frameUrl, QObject *parent = nullptr);
+    ~AppWindows() override;
+
+    // Creates "main" (shown, focused) then "quick-add" (hidden). false with
+    // `error` set when a window could not load its content.
+    bool create(QString *error = nullptr);
+
+    [[nodiscard]] QQuickView *window(const QString &label) const;
+
+    // The global shortcut: hide the quick-add window when it is visible,
+    // otherwise show, centre and focus it.
+    void toggleQuickAdd();
+    // Show, centre and focus the quick-add window (never hides it).
+    void showQuickAdd();
+    // Show and focus the main window, if it still exists.
+    void openMain();
+    // A later start of the program: show the main window, building it again
+    // when the user had closed it.
+    void reopenMain();
+    void hide(const QString &label);
+
+Q_SIGNALS:
+    // The main window was closed by the user and has been destroyed.
+    void mainClosed();
+    // The quick-add window has drawn its first frame since it was shown.
+    void quickAddShown();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QQuickView *build(const WindowDefinition &definition, QString *error);
+    bool createMain(QString *error);
+
+    QQmlEngine &m_engine;
+    QUrl m_frameUrl;
+    QPointer<QQuickView> m_main;
+    QPointer<QQuickView> m_quickAdd;
+};
+
+// Moves `window` to the centre of the available area of its screen.
+void centreOnScreen(QQuickWindow *window);
+
+}  // namespace vantrel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace vantrel {
+
+class Database;
+
+// Notices changes that other processes (the command line, another copy of
+// the program) commit to the database file, so the running program can
+// reload without a restart. SQLite's data_version changes on a connection
+// exactly when another connection has committed; our own writes leave it be.
+class DatabaseWatcher : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int DefaultIntervalMs = 2000;
+
+    // `probe` answers the current data_version, or nothing when it cannot be
+    // read (then the check is skipped).
+    explicit DatabaseWatcher(std::function<std::optional<qint64>()> probe, QObject *parent = nullptr);
+
+    void start(int intervalMs = DefaultIntervalMs);
+    // One check now; emits `changed` when the version moved since the last one.
+    void check();
+
+    // The probe for a connection: PRAGMA data_version.
+    static std::function<std::optional<qint64>()> dataVersionProbe(Database &db);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::function<std::optional<qint64>()> m_probe;
+    std::optional<qint64> m_last;
+    QTimer m_timer;
+};
+
+}  // namespace vantrel

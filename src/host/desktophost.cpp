@@ -1,0 +1,113 @@
+#include "desktophost.h"
+
+#include "appwindows.h"
+#include "hostcommands.h"
+#include "savedialog.h"
+
+#include <QDesktopServices>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcHost, "vantrel.host")
+
+namespace vantrel {
+
+DesktopHost::DesktopHost(std::unique_ptr<Notifier> notifier, std::unique_ptr<SaveDialog> dialog,
+                         QStringList deepLinks, QObject *parent)
+    : HostServices(parent),
+      m_notifier(std::move(notifier)),
+      m_dialog(std::move(dialog)),
+      m_deepLinks(std::move(deepLinks))
+{
+}
+
+DesktopHost::~DesktopHost() = default;
+
+Result<bool> DesktopHost::saveBackupFile(const QString &content, const QString &defaultFilename)
+{
+    return vantrel::saveBackupFile(*m_dialog, content, defaultFilename);
+}
+
+QString DesktopHost::greet(const QString &name)
+{
+    return greetText(name);
+}
+
+Status checkOpenableUrl(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid())
+        return failure(QStringLiteral("Not a valid URL: %1").arg(url));
+    static const QStringList allowed = {QStringLiteral("http"), QStringLiteral("https"),
+                                        QStringLiteral("mailto"), QStringLiteral("tel")};
+    if (!allowed.contains(parsed.scheme().toLower()))
+        return failure(QStringLiteral("Opening URLs with the scheme \"%1\" is not allowed").arg(parsed.scheme()));
+    if ((parsed.scheme().startsWith(QLatin1String("http"))) && parsed.host().isEmpty())
+        return failure(QStringLiteral("Not a valid URL: %1").arg(url));
+    return success();
+}
+
+Status DesktopHost::openUrl(const QString &url)
+{
+    if (Status allowed = checkOpenableUrl(url); !allowed)
+        return allowed;
+    if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))) {
+        qCWarning(lcHost) << "The system could not open" << QUrl(url).scheme() << "address";
+        return failure(QStringLiteral("The system could not open %1").arg(url));
+    }
+    return success();
+}
+
+QStringList DesktopHost::currentDeepLinks() const
+{
+    return m_deepLinks;
+}
+
+void DesktopHost::hideWindow(const QString &label)
+{
+    if (m_windows)
+        m_windows->hide(label);
+}
+
+void DesktopHost::showMessage(const QString &title, const QString &text)
+{
+    if (m_messageSink) {
+        m_messageSink(title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, title.isEmpty() ? QStringLiteral("Vantrel") : title, text,
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+bool DesktopHost::isPermissionGranted()
+{
+    return m_notifier->isPermissionGranted();
+}
+
+QString DesktopHost::requestPermission()
+{
+    return m_notifier->requestPermission();
+}
+
+void DesktopHost::notify(const QString &title, const QString &body)
+{
+    m_notifier->notify(title, body);
+}
+
+QVariantMap DesktopHost::invoke(const QString &command, const QVariantMap &args)
+{
+    Result<QVariant> answer = invokeHostCommand(*this, command, args);
+    if (!answer)
+        return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), answer.error()}};
+    return {{QStringLiteral("ok"), true}, {QStringLiteral("value"), answer.value()}};
+}
+
+void DesktopHost::receiveDeepLinks(const QStringList &urls)
+{
+    if (!urls.isEmpty())
+        Q_EMIT deepLinkReceived(urls);
+}
+
+}  // namespace vantrel

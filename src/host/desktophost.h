@@ -1,0 +1,61 @@
+#pragma once
+
+#include "hostservices.h"
+
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace vantrel {
+
+class AppWindows;
+class SaveDialog;
+
+// Everything the host offers the interface. QML reaches it as the singleton
+// `Host`; C++ callers use the HostServices interface.
+class DesktopHost final : public HostServices {
+    Q_OBJECT
+public:
+    DesktopHost(std::unique_ptr<Notifier> notifier, std::unique_ptr<SaveDialog> dialog,
+                QStringList deepLinks, QObject *parent = nullptr);
+    ~DesktopHost() override;
+
+    // Set once the windows exist; until then hideWindow does nothing.
+    void setWindows(AppWindows *windows) { m_windows = windows; }
+    // Replaces the modal message box (tests).
+    void setMessageSink(std::function<void(const QString &, const QString &)> sink) { m_messageSink = std::move(sink); }
+
+    [[nodiscard]] Notifier &notifier() const { return *m_notifier; }
+
+    // HostServices
+    Result<bool> saveBackupFile(const QString &content, const QString &defaultFilename) override;
+    QString greet(const QString &name) override;
+    Status openUrl(const QString &url) override;
+    [[nodiscard]] QStringList currentDeepLinks() const override;
+    void hideWindow(const QString &label) override;
+    void showMessage(const QString &title, const QString &text) override;
+
+    // Notifier
+    [[nodiscard]] bool isPermissionGranted() override;
+    QString requestPermission() override;
+    void notify(const QString &title, const QString &body) override;
+    // For QML: a host command by name. Answers {ok, value} or {ok: false, error}.
+    Q_INVOKABLE QVariantMap invoke(const QString &command, const QVariantMap &args);
+
+    // Hands addresses from another start to the interface.
+    void receiveDeepLinks(const QStringList &urls);
+
+private:
+    std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<SaveDialog> m_dialog;
+    QStringList m_deepLinks;
+    AppWindows *m_windows = nullptr;
+    std::function<void(const QString &, const QString &)> m_messageSink;
+};
+
+// Whether the address may be handed to the system: http, https, mailto and
+// tel only. The error names what was refused.
+Status checkOpenableUrl(const QString &url);
+
+}  // namespace vantrel

@@ -1,0 +1,106 @@
+#include "hostcontrol.h"
+
+#include "appstore.h"
+#include "appwindows.h"
+#include "desktophost.h"
+#include "testcontrol.h"
+#include "tray.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QQuickView>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+namespace vantrel {
+
+namespace {
+
+QByteArray json(const QJsonValue &value)
+{
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject windowState(QQuickView *view)
+{
+    if (!view)
+        return {{QStringLiteral("exists"), false}};
+    const Qt::WindowFlags flags = view->flags();
+    return {
+        {QStringLiteral("exists"), true},
+        {QStringLiteral("visible"), view->isVisible()},
+        {QStringLiteral("active"), view->isActive()},
+        {QStringLiteral("title"), view->title()},
+        {QStringLiteral("x"), view->x()},
+        {QStringLiteral("y"), view->y()},
+        {QStringLiteral("width"), view->width()},
+        {QStringLiteral("height"), view->height()},
+        {QStringLiteral("minWidth"), view->minimumWidth()},
+        {QStringLiteral("minHeight"), view->minimumHeight()},
+        {QStringLiteral("maxWidth"), view->maximumWidth()},
+        {QStringLiteral("maxHeight"), view->maximumHeight()},
+        {QStringLiteral("frameless"), flags.testFlag(Qt::FramelessWindowHint)},
+        {QStringLiteral("onTop"), flags.testFlag(Qt::WindowStaysOnTopHint)},
+        {QStringLiteral("winId"), QString::number(view->winId())},
+    };
+}
+
+}  // namespace
+
+void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppStore &store, DesktopHost &host,
+                     bool hasShortcut)
+{
+    control.addCommand(QStringLiteral("windows"), [&windows, hasShortcut](const QString &) {
+        return json(QJsonObject{{QStringLiteral("main"), windowState(windows.window(QStringLiteral("main")))},
+                                {QStringLiteral("quick-add"), windowState(windows.window(QStringLiteral("quick-add")))},
+                                {QStringLiteral("shortcut"), hasShortcut}});
+    });
+    control.addCommand(QStringLiteral("tray"), [&tray](const QString &id) -> QByteArray {
+        tray.activate(id);
+        return "ok";
+    });
+    control.addCommand(QStringLiteral("tray-icon"), [&tray](const QString &) -> QByteArray {
+        if (!tray.icon())
+            return "{}";
+        const QRect r = tray.icon()->geometry();
+        return json(QJsonObject{{QStringLiteral("x"), r.x()},
+                                {QStringLiteral("y"), r.y()},
+                                {QStringLiteral("width"), r.width()},
+                                {QStringLiteral("height"), r.height()}});
+    });
+    control.addCommand(QStringLiteral("tasks"), [&store](const QString &) {
+        QJsonArray titles;
+        for (const Task &task : store.tasks())
+            titles.append(task.title);
+        return json(titles);
+    });
+    control.addCommand(QStringLiteral("check-reminders"), [&store](const QString &) -> QByteArray {
+        store.checkUpcomingTasks();
+        return "ok";
+    });
+    auto received = std::make_shared<QJsonArray>();
+    QObject::connect(&host, &HostServices::deepLinkReceived, &host, [received](const QStringList &urls) {
+        for (const QString &url : urls)
+            received->append(url);
+    });
+    control.addCommand(QStringLiteral("deep-links"), [received](const QString &) { return json(*received); });
+    control.addCommand(QStringLiteral("menu"), [&tray](const QString &) -> QByteArray {
+        return tray.menu() && tray.menu()->isVisible() ? "visible" : "hidden";
+    });
+    control.addCommand(QStringLiteral("hide"), [&windows](const QString &label) -> QByteArray {
+        windows.hide(label);
+        return "ok";
+    });
+    control.addCommand(QStringLiteral("close-main"), [&windows](const QString &) -> QByteArray {
+        if (QQuickView *main = windows.window(QStringLiteral("main")))
+            main->close();
+        return "ok";
+    });
+}
+
+}  // namespace vantrel

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace vantrel {
+
+class AppStore;
+class AppWindows;
+class DesktopHost;
+class TestControl;
+class Tray;
+
+// The desktop tests' commands on the control socket:
+//   windows          the two windows' state as JSON
+//   tray <id>        the tray menu's item, as if chosen
+//   tray-icon        the tray icon's screen rectangle as JSON
+//   tasks            the titles in the store's task list as JSON
+//   check-reminders  one reminder check now
+//   deep-links       the addresses handed over by later starts, as JSON
+//   menu             "visible" while the tray menu is open, else "hidden"
+//   hide <label>     hides a window as the interface does
+//   close-main       closes the main window as its close button does
+void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppStore &store, DesktopHost &host,
+                     bool hasShortcut);
+
+}  // namespace vantrel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+
+namespace vantrel {
+
+class AppWindows;
+
+// Timing markers for the whole-process benchmarks, written to standard
+// output only when the environment asks for them:
+//   VANTREL_BENCH_STARTUP=1   "first-frame-ms N" when the main window has
+//                             drawn its first frame, "rss-kb N" a second
+//                             later, then the program ends.
+//   VANTREL_BENCH_QUICKADD=1  "quick-add-ms N" from an Alt+Space press to
+//                             the quick-add window's first frame.
+class StartupProbe : public QObject {
+    Q_OBJECT
+public:
+    StartupProbe();
+
+    void watch(AppWindows &windows);
+    void shortcutPressed();
+
+    // Resident memory of this process in KiB (VmRSS), 0 where unknown.
+    [[nodiscard]] static qint64 residentKiB();
+
+private:
+    QElapsedTimer m_sinceStart;
+    QElapsedTimer m_sincePress;
+    bool m_startup = false;
+    bool m_quickAdd = false;
+    bool m_awaitingQuickAdd = false;
+};
+
+}  // namespace vantrel

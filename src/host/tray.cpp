@@ -1,0 +1,63 @@
+#include "tray.h"
+
+#include "appwindows.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace vantrel {
+
+Tray::Tray(AppWindows &windows, std::function<void()> quit, QObject *parent)
+    : QObject(parent), m_windows(windows), m_quit(std::move(quit))
+{
+}
+
+Tray::~Tray() = default;
+
+QMenu *Tray::createMenu()
+{
+    if (m_menu)
+        return m_menu.get();
+    m_menu = std::make_unique<QMenu>();
+    const auto addItem = [this](const QString &id, const QString &text) {
+        QAction *action = m_menu->addAction(text);
+        action->setObjectName(id);
+        connect(action, &QAction::triggered, this, [this, id] { activate(id); });
+    };
+    addItem(QStringLiteral("open-main"), QStringLiteral("Apri Vantrel"));
+    addItem(QStringLiteral("quick-add"), QStringLiteral("Aggiungi Task..."));
+    m_menu->addSeparator();
+    addItem(QStringLiteral("quit"), QStringLiteral("Esci"));
+    return m_menu.get();
+}
+
+bool Tray::create(const QIcon &icon)
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    createMenu();
+
+    m_icon = std::make_unique<QSystemTrayIcon>(icon);
+    m_icon->setContextMenu(m_menu.get());
+    // The right button opens the context menu by itself; the left one opens
+    // the same menu, which is the icon's only click action.
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && m_menu && !m_menu->isVisible())
+            m_menu->popup(QCursor::pos());
+    });
+    m_icon->show();
+    return true;
+}
+
+void Tray::activate(const QString &itemId)
+{
+    if (itemId == QLatin1String("quit"))
+        m_quit();
+    else if (itemId == QLatin1String("open-main"))
+        m_windows.openMain();
+    else if (itemId == QLatin1String("quick-add"))
+        m_windows.showQuickAdd();
+}
+
+}  // namespace vantrel

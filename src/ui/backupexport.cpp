@@ -1,0 +1,154 @@
+#include "backupexport.h"
+
+#include "appstore.h"
+#include "backup.h"
+#include "clock.h"
+#include "hostservices.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace vantrel {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcBackup, "vantrel.backup")
+
+// A free name in `folder`: `fileName` itself, else "stem (1).json", "stem (2).json", ...
+// as browsers do, so an earlier backup is never overwritten.
+QString freePath(const QString &folder, const QString &fileName)
+{
+    const QDir dir(folder);
+    QString candidate = dir.filePath(fileName);
+    const QFileInfo info(fileName);
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = dir.filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
+    return candidate;
+}
+
+Status writeNewFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failure(file.errorString());
+    if (file.write(bytes) != bytes.size())
+        return failure(file.errorString());
+    if (!file.commit())
+        return failure(file.errorString());
+    return success();
+}
+
+// What the user is told after the download branch, in the interface's language.
+QString downloadedMessage(const QString &language, const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    if (language == QLatin1String("en"))
+        return QStringLiteral("Backup saved to your Downloads folder:\n%1").arg(native);
+    if (language == QLatin1String("es"))
+        return QStringLiteral("Copia de seguridad guardada en la carpeta Descargas:\n%1").arg(native);
+    if (language == QLatin1String("fr"))
+        return QStringLiteral("Sauvegarde enregistrée dans le dossier Téléchargements :\n%1").arg(native);
+    if (language == QLatin1String("de"))
+        return QStringLiteral("Sicherung im Download-Ordner gespeichert:\n%1").arg(native);
+    return QStringLiteral("Backup salvato nella cartella Download:\n%1").arg(native);
+}
+
+QString failedMessage(const QString &language, const QString &error)
+{
+    if (language == QLatin1String("en"))
+        return QStringLiteral("The backup could not be saved: %1").arg(error);
+    if (language == QLatin1String("es"))
+        return QStringLiteral("No se pudo guardar la copia de seguridad: %1").arg(error);
+    if (language == QLatin1String("fr"))
+        return QStringLiteral("La sauvegarde n'a pas pu être enregistrée : %1").arg(error);
+    if (language == QLatin1String("de"))
+        return QStringLiteral("Die Sicherung konnte nicht gespeichert werden: %1").arg(error);
+    return QStringLiteral("Impossibile salvare il backup: %1").arg(error);
+}
+
+}  // namespace
+
+QString downloadsFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+BackupExportOutcome exportBackup(const AppStore &store, HostServices *host, const QString &downloadsFolder)
+{
+    // The moment is taken once, first, for both the document and its name.
+    const QDateTime nowUtc = store.clock().now().toUTC();
+    const QString text = backupText(store.projects(), store.tags(), store.tasks(), store.subtasks(),
+                                    store.attachments(), nowUtc);
+    const QString fileName = backupFileName(nowUtc);
+
+    BackupExportOutcome outcome;
+    if (host && host->available()) {
+        const Result<bool> saved = host->saveBackupFile(text, fileName);
+        if (saved.ok()) {
+            if (saved.value()) {
+                qCInfo(lcBackup, "Backup saved successfully via native dialog.");
+                outcome.kind = BackupExportOutcome::Kind::Saved;
+            } else {
+                qCInfo(lcBackup, "Backup save cancelled by user.");
+                outcome.kind = BackupExportOutcome::Kind::Cancelled;
+            }
+            return outcome;
+        }
+        qCWarning(lcBackup).noquote() << "Failed to save natively, falling back to browser download:"
+                                      << saved.error();
+        outcome.error = saved.error();
+    }
+
+    const QString path = freePath(downloadsFolder, fileName);
+    const Status written = writeNewFile(path, text.toUtf8());
+    const QString language = store.language();
+    if (!written) {
+        qCWarning(lcBackup).noquote() << "Backup download failed:" << written.error();
+        outcome.kind = BackupExportOutcome::Kind::Failed;
+        outcome.error = written.error();
+        if (host)
+            host->showMessage(QStringLiteral("Vantrel"), failedMessage(language, written.error()));
+        return outcome;
+    }
+    qCInfo(lcBackup).noquote() << "Backup written to" << path;
+    outcome.kind = BackupExportOutcome::Kind::Downloaded;
+    outcome.path = path;
+    if (host)
+        host->showMessage(QStringLiteral("Vantrel"), downloadedMessage(language, path));
+    return outcome;
+}
+
+void BackupExport::setStore(AppStore *store)
+{
+    if (m_store == store)
+        return;
+    m_store = store;
+    Q_EMIT storeChanged();
+}
+
+void BackupExport::setHost(HostServices *host)
+{
+    if (m_host == host)
+        return;
+    m_host = host;
+    Q_EMIT hostChanged();
+}
+
+void BackupExport::run()
+{
+    if (!m_store)
+        return;
+    const BackupExportOutcome outcome = exportBackup(*m_store, m_host, downloadsFolder());
+    Q_EMIT finished(outcome.kind == BackupExportOutcome::Kind::Downloaded ? outcome.path : QString());
+}
+
+}  // namespace vantrel
