@@ -87,6 +87,19 @@ struct DeletedRecord {
     bool operator==(const DeletedRecord &) const = default;
 };
 
+}  // namespace vantrel
+
+// Records hold only Qt's implicitly shared values, which move in memory
+// freely: lists of thousands of them grow without copying each record.
+Q_DECLARE_TYPEINFO(vantrel::Project, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(vantrel::Tag, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(vantrel::Task, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(vantrel::Subtask, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(vantrel::Attachment, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(vantrel::DeletedRecord, Q_RELOCATABLE_TYPE);
+
+namespace vantrel {
+
 // JSON forms, members in column order; absent values are written as null,
 // except `created_at` (and a tombstone's `id`/`deleted_at`), which are left
 // out while unknown. Readers treat a missing member, null and "" alike.
