@@ -15,6 +15,7 @@
 #include "tasklist.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -140,6 +141,23 @@ private:
     AppStore m_store;
 };
 
+// Line breaks and tabs of user text as blanks, so that every record and every
+// message stays on its one line.
+QString oneLine(QString text) {
+    for (QChar &c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+// Nothing has been stored yet: no database and no page storage. Such a
+// folder knows no ids, and a command that names one is refused without
+// creating anything.
+bool isFreshHome() {
+    return !QFileInfo::exists(databasePath()) && !QFileInfo::exists(pageStoragePath());
+}
+
 class Cli {
 public:
     Cli(QTextStream &out, QTextStream &err, QTextStream *in) : m_out(out), m_err(err), m_in(in) {}
@@ -176,11 +194,11 @@ public:
 
 private:
     int reject(const QString &message) {
-        m_err << message << '\n';
+        m_err << oneLine(message) << '\n';
         return CliRejected;
     }
     int fail(const QString &message) {
-        m_err << "vantrel: " << message << '\n';
+        m_err << "vantrel: " << oneLine(message) << '\n';
         return CliFailed;
     }
 
@@ -244,19 +262,22 @@ private:
         const QString filter = o->words.value(0, QStringLiteral("today"));
         if (filter.isEmpty())
             return reject(QStringLiteral("vantrel: empty list name"));
+        static const QStringList smartLists = {QStringLiteral("today"), QStringLiteral("week"),
+                                               QStringLiteral("overdue"), QStringLiteral("inbox")};
+        const QString unknown = QStringLiteral("vantrel: no project or tag with id \"%1\"").arg(filter);
+        if (!smartLists.contains(filter) && isFreshHome())
+            return reject(unknown);
         const QDateTime now = nowOf(*o);
         Session session(now);
         if (Status s = session.load(); !s)
             return fail(s.error());
         const AppStore &store = session.store();
-        static const QStringList smartLists = {QStringLiteral("today"), QStringLiteral("week"),
-                                               QStringLiteral("overdue"), QStringLiteral("inbox")};
         if (!smartLists.contains(filter)) {
             const bool known = filter.startsWith(QLatin1String("tag:"))
                                    ? store.findTag(filter.section(QLatin1Char(':'), 1)) != nullptr
                                    : store.findProject(filter) != nullptr;
             if (!known)
-                return reject(QStringLiteral("vantrel: no project or tag with id \"%1\"").arg(filter));
+                return reject(unknown);
         }
         const TaskSelection selection = selectTasks(store.tasks(), store.tags(), filter, now);
         if (o->json) {
@@ -272,7 +293,8 @@ private:
             for (const Task &t : *part) {
                 m_out << (t.status == 0 ? "[ ]" : "[x]") << '\t' << t.id << '\t'
                       << (hasValue(t.due_date) ? dayOf(*t.due_date) : QStringLiteral("-")) << '\t'
-                      << (hasValue(t.due_time) ? *t.due_time : QStringLiteral("-")) << '\t' << t.title << '\n';
+                      << (hasValue(t.due_time) ? *t.due_time : QStringLiteral("-")) << '\t' << oneLine(t.title)
+                      << '\n';
             }
         }
         return CliOk;
@@ -287,12 +309,15 @@ private:
         if (o->words.size() > 1)
             return reject(QStringLiteral("vantrel: done takes one TASK_ID"));
         const QString id = o->words.first();
+        const QString unknown = QStringLiteral("vantrel: no task with id \"%1\"").arg(id);
+        if (isFreshHome())
+            return reject(unknown);
         Session session(nowOf(*o));
         if (Status s = session.load(); !s)
             return fail(s.error());
         AppStore &store = session.store();
         if (!store.findTask(id))
-            return reject(QStringLiteral("vantrel: no task with id \"%1\"").arg(id));
+            return reject(unknown);
         if (Status s = store.toggleTaskStatus(id); !s)
             return fail(s.error());
         m_out << compact(toJson(*store.findTask(id))) << '\n';

@@ -120,6 +120,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("no command") << QStringList{} << "missing command";
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << "unknown command";
+        QTest::newRow("line break in a name stays on one line") << QStringList{"frob\nnicate"} << "frob nicate";
         QTest::newRow("unknown option") << QStringList{"list", "--fast"} << "unknown option";
         QTest::newRow("add without text") << QStringList{"add"} << "needs the text";
         QTest::newRow("add with blank text") << QStringList{"add", "  "} << "needs the text";
@@ -131,6 +132,8 @@ private Q_SLOTS:
         QTest::newRow("--now at 24:00") << QStringList{"list", "--now", "2025-03-05T24:00"} << "malformed --now";
         QTest::newRow("two lists") << QStringList{"list", "today", "week"} << "one list";
         QTest::newRow("two files") << QStringList{"export", "a", "b"} << "at most one FILE";
+        QTest::newRow("task id on a fresh folder") << QStringList{"done", "w1"} << "no task with id";
+        QTest::newRow("project id on a fresh folder") << QStringList{"list", "work"} << "no project or tag";
     }
 
     // Rejected before anything is opened: one line, status 2, nothing on disk.
