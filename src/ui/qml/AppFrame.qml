@@ -148,7 +148,7 @@ Item {
         }
     }
 
-    Component { id: taskScreen; TaskListView {} }
-    Component { id: focusScreen; FocusTimerView {} }
-    Component { id: calendarScreen; CalendarPlaceholder {} }
+    Component { id: taskScreen; TaskListView { objectName: "taskListScreen" } }
+    Component { id: focusScreen; FocusTimerView { objectName: "focusTimerScreen" } }
+    Component { id: calendarScreen; CalendarPlaceholder { objectName: "calendarScreen" } }
 }

@@ -19,7 +19,7 @@ Item {
         host: Host
     }
 
-    readonly property bool windowShown: Window.window !== null && Window.window.visible
+    readonly property bool windowShown: Window.visibility !== Window.Hidden
     onWindowShownChanged: if (windowShown) textField.forceActiveFocus()
     Component.onCompleted: textField.forceActiveFocus()
 
