@@ -1,6 +1,7 @@
 // Start-up of local storage: schema, upgrade, seeding, fallback and reset.
 
 #include "backup.h"
+#include "paths.h"
 #include "sampledata.h"
 #include "storagetest.h"
 
@@ -49,6 +50,7 @@ class TestInitDatabase : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void dataFolderFollowsVantrelHome();
     void firstStart();
     void upgradesEarlierDatabaseInPlace();
     void databaseWithoutProjectsIsNotNew();
@@ -64,6 +66,25 @@ private Q_SLOTS:
     void resetDatabase();
     void resetPageStorage();
 };
+
+void TestInitDatabase::dataFolderFollowsVantrelHome() {
+    QTemporaryDir dir;
+    const QString home = dir.path() + QStringLiteral("/portable/data");
+    qputenv("VANTREL_HOME", QFile::encodeName(home));
+    QCOMPARE(databasePath(), home + QStringLiteral("/korvel.db"));
+    QCOMPARE(pageStoragePath(), home + QStringLiteral("/pagestorage.json"));
+    QVERIFY(QFileInfo(home).isDir());
+    // Without it: the per-user configuration folder (kept inside the test's folder here).
+    qunsetenv("VANTREL_HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
+    QCOMPARE(dataDirectory(), dir.path() + QStringLiteral("/config/com.vantrel.app"));
+    QVERIFY(QFileInfo(dataDirectory()).isDir());
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
+}
 
 void TestInitDatabase::firstStart() {
     Folder f;

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void pagesDeleteProject();
     void pagesDeleteTaskAndTombstones();
     void pagesRefuseNonArrayKey();
+    void pagesSharedBetweenProcesses();
 };
 
 // ---- SQLite branch ----
@@ -456,6 +457,20 @@ void TestRecordStore::pagesRefuseNonArrayKey() {
     QVERIFY(!f.pages.getItem(QStringLiteral("korvel_language")).has_value());
     QVERIFY(!store.saveTag(Tag{QStringLiteral("g"), QStringLiteral("x"), {}, {}}).ok());
     QCOMPARE(readBytes(f.pages.filePath()), QByteArray("not json"));
+}
+
+void TestRecordStore::pagesSharedBetweenProcesses() {
+    // Two handles on one file, as two processes have: neither write loses the other's key.
+    Folder f;
+    PageStorage other(f.pages.filePath());
+    QVERIFY(f.pages.setItem(QStringLiteral("korvel_language"), QStringLiteral("de")).ok());
+    QCOMPARE(other.getItem(QStringLiteral("korvel_language")), std::optional<QString>(QStringLiteral("de")));
+    QVERIFY(
+        other.setItem(QStringLiteral("korvel_last_synced"), QStringLiteral("2025-03-05T10:00:00.000Z")).ok());
+    QVERIFY(f.pages.removeItem(QStringLiteral("korvel_language")).ok());
+    QVERIFY(!other.getItem(QStringLiteral("korvel_language")).has_value());
+    QCOMPARE(f.pages.getItem(QStringLiteral("korvel_last_synced")),
+             std::optional<QString>(QStringLiteral("2025-03-05T10:00:00.000Z")));
 }
 
 QTEST_GUILESS_MAIN(TestRecordStore)
