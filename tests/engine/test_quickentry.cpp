@@ -89,6 +89,9 @@ void TestQuickEntry::parses_data()
         {u"noon meeting at 15:00", nullptr, u"12:00", u"meeting at 15:00"},
         {u"Cena domani sabato", u"2025-03-06", nullptr, u"Cena sabato"},
         {u"Treno 7:45 12 aprile", u"2025-04-12", u"07:45", u"Treno"},
+        {u"domani o dopodomani", u"2025-03-07", nullptr, u"domani o"},
+        {u"oggi o domani", u"2025-03-06", nullptr, u"oggi o"},
+        {u"mezzanotte o mezzogiorno", nullptr, u"12:00", u"mezzanotte o"},
 
         // Calendar carry-over and dates in the past.
         {u"Pagare affitto 1/2", u"2025-02-01", nullptr, u"Pagare affitto"},
