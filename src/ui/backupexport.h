@@ -1,14 +1,17 @@
 #pragma once
 
+#include "appstore.h"
+#include "hostservices.h"
+
+#include "appstore.h"
+#include "hostservices.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace vantrel {
-
-class AppStore;
-class HostServices;
 
 // How a backup export ended.
 struct BackupExportOutcome {
