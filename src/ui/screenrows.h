@@ -23,7 +23,8 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    // Rows are identified by their "id" entry.
+    // Rows are identified by their "id" entry (which need not be a role:
+    // QML cannot name a property "id").
     void setRows(QList<QVariantMap> rows);
     [[nodiscard]] const QList<QVariantMap> &rows() const { return m_rows; }
     Q_INVOKABLE QVariantMap get(int row) const;

@@ -71,8 +71,8 @@ QString avatarInitials(const QString &email)
 
 SidebarModel::SidebarModel(QObject *parent)
     : QObject(parent),
-      m_projects(new RowListModel({"id", "name", "color", "count", "isSub"}, this)),
-      m_tags(new RowListModel({"id", "name", "color", "selected"}, this)),
+      m_projects(new RowListModel({"projectId", "name", "color", "count", "isSub"}, this)),
+      m_tags(new RowListModel({"tagId", "name", "color", "selected"}, this)),
       m_newProjectColor(palette().constFirst()),
       m_newTagColor(palette().constFirst()),
       m_subProjectColor(palette().constFirst())
@@ -149,6 +149,7 @@ void SidebarModel::refreshProjects()
         }
         for (const ProjectTreeRow &r : sidebarProjectTree(m_store->projects())) {
             rows.append({{QStringLiteral("id"), r.project.id},
+                         {QStringLiteral("projectId"), r.project.id},
                          {QStringLiteral("name"), r.project.name},
                          {QStringLiteral("color"), orDefault(r.project.color, palette().constFirst())},
                          {QStringLiteral("count"), open.value(r.project.id)},
@@ -165,6 +166,7 @@ void SidebarModel::refreshTags()
         const QString filter = m_store->activeFilter();
         for (const Tag &t : m_store->tags()) {
             rows.append({{QStringLiteral("id"), t.id},
+                         {QStringLiteral("tagId"), t.id},
                          {QStringLiteral("name"), t.name},
                          {QStringLiteral("color"), orDefault(t.color, kNoTagColor)},
                          {QStringLiteral("selected"), filter == kTagPrefix + t.id}});
@@ -488,13 +490,6 @@ void SidebarModel::triggerSync()
 {
     if (!invokeStoreAction("triggerSync"))
         qCInfo(lcSidebarSync) << "Sync is not available: no back end is configured";
-}
-
-void SidebarModel::exportData()
-{
-    // The backup export lives with the storage layer's backup; the button
-    // forwards to it once it is wired in.
-    qCInfo(lcSidebar) << "Backup export requested";
 }
 
 QString SidebarModel::homePageUrl()

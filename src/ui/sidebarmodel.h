@@ -46,9 +46,9 @@ class SidebarModel : public QObject {
     Q_PROPERTY(int inboxCount READ inboxCount NOTIFY countsChanged)
     Q_PROPERTY(QString activeFilter READ activeFilter NOTIFY activeFilterChanged)
 
-    // Roles: id, name, color, count, isSub
+    // Roles: projectId, name, color, count, isSub
     Q_PROPERTY(vantrel::RowListModel *projects READ projects CONSTANT)
-    // Roles: id, name, color, selected
+    // Roles: tagId, name, color, selected
     Q_PROPERTY(vantrel::RowListModel *tags READ tags CONSTANT)
     Q_PROPERTY(QStringList palette READ palette CONSTANT)
 
@@ -149,7 +149,6 @@ public:
     Q_INVOKABLE void signIn();
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void triggerSync();
-    Q_INVOKABLE void exportData();
     Q_INVOKABLE void openHomePage();
     Q_INVOKABLE void openPrivacyPage();
 

@@ -43,7 +43,7 @@ QVariantMap choice(const QVariant &value, const QString &text)
 }  // namespace
 
 TaskDetailController::TaskDetailController(QObject *parent)
-    : QObject(parent), m_subtasks(new RowListModel({"id", "title", "done"}, this))
+    : QObject(parent), m_subtasks(new RowListModel({"subtaskId", "title", "done"}, this))
 {
 }
 
@@ -106,6 +106,7 @@ void TaskDetailController::refreshSubtasks()
         for (const Subtask &s : m_store->subtasks()) {
             if (s.task_id == t->id)
                 rows.append({{QStringLiteral("id"), s.id},
+                             {QStringLiteral("subtaskId"), s.id},
                              {QStringLiteral("title"), s.title},
                              {QStringLiteral("done"), s.status == 1}});
         }

@@ -45,7 +45,7 @@ class TaskDetailController : public QObject {
 
     Q_PROPERTY(QString notesMode READ notesMode WRITE setNotesMode NOTIFY notesModeChanged)
     Q_PROPERTY(QString newSubtaskText READ newSubtaskText WRITE setNewSubtaskText NOTIFY newSubtaskTextChanged)
-    // Roles: id, title, done
+    // Roles: subtaskId, title, done
     Q_PROPERTY(vantrel::RowListModel *subtasks READ subtasks CONSTANT)
 
     // [{value, text}] for the choices.

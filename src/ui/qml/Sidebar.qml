@@ -1,10 +1,238 @@
-// The sidebar: smart lists, projects, tags and the account area.
+// The sidebar: header (the window's drag handle), smart lists with counts,
+// projects, tags, the focus-timer entry, the language, the account area, the
+// backup export and the footer links. Every rule lives in SidebarModel.
 // API:
 //   signal choiceMade()  emitted after every choice (a list, a project, a tag,
 //                        the focus timer); the narrow layout closes its drawer.
 import QtQuick
+import QtQuick.Controls.Basic
+import Vantrel
 
-Item {
+Rectangle {
     id: root
     signal choiceMade()
+
+    readonly property bool narrowWindow: Window.window ? Window.window.width < 768 : false
+
+    implicitWidth: 256
+    color: Theme.pick(Theme.shade("zinc", 100, 0.5), Theme.shade("zinc", 900, 0.6))
+
+    SidebarModel {
+        id: sidebar
+        objectName: "sidebarModel"
+        store: Store
+        host: Host
+        onChoiceMade: root.choiceMade()
+    }
+
+    BackupExport { id: backup; objectName: "backupExport"; store: Store; host: Host }
+
+    Rectangle {
+        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+        width: 1
+        color: Theme.border
+    }
+
+    // Header: logo and name; dragging anywhere else moves the window.
+    Item {
+        id: header
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 112
+        DragHandler {
+            target: null
+            onActiveChanged: if (active && root.Window.window) root.Window.window.startSystemMove()
+        }
+        Column {
+            anchors.centerIn: parent
+            spacing: 8
+            Rectangle {
+                objectName: "logo"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 48; height: 48; radius: 12
+                color: Theme.shade("indigo", 600)
+                Icon { anchors.centerIn: parent; name: "task_alt"; size: 28; color: "white" }
+                Accessible.name: "Vantrel Logo"
+                MouseArea { anchors.fill: parent }   // not a drag handle
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Vantrel"
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.Bold
+                color: Theme.strongText
+                MouseArea { anchors.fill: parent }
+            }
+        }
+        Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.border }
+    }
+
+    Flickable {
+        id: middle
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: footer.top }
+        contentHeight: groups.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth }
+
+        Column {
+            id: groups
+            x: 12; y: 16
+            width: middle.width - 24
+            spacing: 24
+
+            Column {
+                width: parent.width
+                spacing: 2
+                SidebarNavItem {
+                    objectName: "nav_today"; width: parent.width
+                    icon: "today"; iconColor: Theme.shade("rose", 500)
+                    label: I18n.strings.today; count: sidebar.todayCount
+                    current: sidebar.activeFilter === "today"
+                    onClicked: sidebar.select("today")
+                }
+                SidebarNavItem {
+                    objectName: "nav_overdue"; width: parent.width
+                    icon: "warning"; iconColor: Theme.shade("amber", 500)
+                    label: I18n.strings.overdue; count: sidebar.overdueCount
+                    showBadge: sidebar.overdueCount > 0; alert: true
+                    current: sidebar.activeFilter === "overdue"
+                    onClicked: sidebar.select("overdue")
+                }
+                SidebarNavItem {
+                    objectName: "nav_week"; width: parent.width
+                    icon: "date_range"; iconColor: Theme.shade("blue", 500)
+                    label: I18n.strings.next_7_days; count: sidebar.weekCount
+                    current: sidebar.activeFilter === "week"
+                    onClicked: sidebar.select("week")
+                }
+                SidebarNavItem {
+                    objectName: "nav_inbox"; width: parent.width
+                    icon: "inbox"; iconColor: Theme.shade("teal", 500)
+                    label: I18n.strings.all_tasks; count: sidebar.inboxCount
+                    current: sidebar.activeFilter === "inbox"
+                    onClicked: sidebar.select("inbox")
+                }
+                SidebarNavItem {
+                    objectName: "nav_calendar"; width: parent.width
+                    icon: "calendar_month"; iconColor: Theme.shade("indigo", 500)
+                    label: I18n.strings.calendar; showBadge: false
+                    current: sidebar.activeFilter === "calendar"
+                    onClicked: sidebar.select("calendar")
+                }
+            }
+
+            // Projects
+            Column {
+                width: parent.width
+                spacing: 4
+                SidebarHeading {
+                    width: parent.width
+                    text: I18n.strings.projects
+                    buttonName: "addProjectButton"
+                    onAddClicked: sidebar.toggleNewProjectForm()
+                }
+                Loader {
+                    width: parent.width
+                    active: sidebar.newProjectFormOpen
+                    visible: active
+                    sourceComponent: SidebarNewForm {
+                        objectName: "newProjectForm"
+                        placeholder: I18n.strings.new_project_placeholder
+                        colors: sidebar.palette
+                        chosen: sidebar.newProjectColor
+                        submit: (name) => sidebar.submitNewProject(name)
+                        onPicked: (c) => sidebar.newProjectColor = c
+                    }
+                }
+                Repeater {
+                    model: sidebar.projects
+                    delegate: Column {
+                        id: projectEntry
+                        required property string projectId
+                        required property string name
+                        required property string color
+                        required property int count
+                        required property bool isSub
+                        width: groups.width
+                        Row {
+                            width: parent.width
+                            Rectangle {   // the line sub-projects hang from
+                                visible: projectEntry.isSub
+                                width: visible ? 1 : 0; height: 32
+                                color: Theme.border
+                                x: 18
+                            }
+                            Item { visible: projectEntry.isSub; width: visible ? 20 : 0; height: 1 }
+                            SidebarProjectItem {
+                                width: parent.width - (projectEntry.isSub ? 21 : 0)
+                                sidebar: sidebar
+                                projectId: projectEntry.projectId
+                                name: projectEntry.name
+                                color: projectEntry.color
+                                count: projectEntry.count
+                                isSub: projectEntry.isSub
+                                compactButtons: root.narrowWindow
+                            }
+                        }
+                        Loader {
+                            x: 24
+                            width: parent.width - 24
+                            active: sidebar.subProjectOwner === projectEntry.projectId
+                            visible: active
+                            sourceComponent: SidebarNewForm {
+                                objectName: "subProjectForm"
+                                placeholder: I18n.strings.new_subproject_placeholder
+                                colors: sidebar.palette
+                                chosen: sidebar.subProjectColor
+                                swatchSize: 16
+                                submit: (name) => sidebar.submitSubProject(name)
+                                onPicked: (c) => sidebar.subProjectColor = c
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Tags
+            Column {
+                width: parent.width
+                spacing: 8
+                SidebarHeading {
+                    width: parent.width
+                    text: I18n.strings.tags
+                    buttonName: "addTagButton"
+                    onAddClicked: sidebar.toggleNewTagForm()
+                }
+                Loader {
+                    width: parent.width
+                    active: sidebar.newTagFormOpen
+                    visible: active
+                    sourceComponent: SidebarNewForm {
+                        objectName: "newTagForm"
+                        placeholder: I18n.strings.new_tag_placeholder
+                        colors: sidebar.palette
+                        chosen: sidebar.newTagColor
+                        submit: (name) => sidebar.submitNewTag(name)
+                        onPicked: (c) => sidebar.newTagColor = c
+                    }
+                }
+                Flow {
+                    width: parent.width
+                    spacing: 6
+                    Repeater {
+                        model: sidebar.tags
+                        delegate: SidebarTagChip { sidebar: sidebar }
+                    }
+                }
+            }
+        }
+    }
+
+    SidebarFooter {
+        id: footer
+        sidebar: sidebar
+        onExportClicked: backup.run()
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+    }
 }

@@ -1,9 +1,399 @@
-// The detail panel of the selected task (Store.selectedTaskId).
+// The detail panel of the selected task (Store.selectedTaskId): every field
+// saved as it changes, the notes in edit and preview mode, subtasks, the
+// focus button, deleting, and files dropped on the panel stored as
+// attachments. Rules live in TaskDetailController.
 // API:
 //   readonly property bool open  true while a task is selected and shown.
 import QtQuick
+import QtQuick.Controls.Basic
+import Vantrel
 
-Item {
+Rectangle {
     id: root
-    readonly property bool open: false
+    readonly property bool open: detail.hasTask
+
+    // Stores the dropped files; larger ones bring up the size message.
+    function dropUrls(urls) {
+        if (detail.dropFiles(urls) > 0)
+            sizeMessage.open()
+    }
+    color: Theme.pick("white", Theme.shade("zinc", 950))
+    visible: open
+
+    TaskDetailController { id: detail; objectName: "detailController"; store: Store; host: Host }
+
+    Rectangle { anchors { left: parent.left; top: parent.top; bottom: parent.bottom } width: 1; color: Theme.border; z: 2 }
+
+    // Files dragged over any part of the panel.
+    DropArea {
+        id: drop
+        objectName: "dropArea"
+        anchors.fill: parent
+        z: 3
+        onEntered: (drag) => { if (drag.hasUrls) drag.acceptProposedAction(); else drag.accepted = true }
+        onDropped: (event) => {
+            if (!event.hasUrls) return
+            event.acceptProposedAction()
+            root.dropUrls(event.urls)
+        }
+    }
+
+    Item {
+        id: header
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 56
+        Text {
+            anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter }
+            text: I18n.strings.task_details
+            font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.DemiBold
+            color: Theme.strongText
+        }
+        VIconButton {
+            objectName: "closeButton"
+            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            icon: "close"; iconSize: 18
+            onClicked: detail.close()
+        }
+        Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.border }
+    }
+
+    Flickable {
+        id: body
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: footer.top }
+        contentHeight: blocks.implicitHeight + 48
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth }
+
+        Column {
+            id: blocks
+            x: 24; y: 24
+            width: body.width - 48
+            spacing: 24
+
+            // Title: saved on every keystroke.
+            Column {
+                width: parent.width
+                spacing: 2
+                TextInput {
+                    id: titleField
+                    objectName: "titleField"
+                    width: parent.width
+                    text: detail.title
+                    onTextEdited: detail.setTitle(text)
+                    font.family: Theme.fontFamily; font.pixelSize: 16; font.weight: Font.Bold
+                    color: Theme.strongText
+                    wrapMode: TextInput.Wrap
+                    selectByMouse: true
+                    Text { anchors.fill: parent; visible: !titleField.text; text: I18n.strings.task_title_placeholder
+                           font: titleField.font; color: Theme.shade("zinc", 400) }
+                }
+                Rectangle { width: parent.width; height: 1; color: titleField.activeFocus ? Theme.shade("indigo", 500) : "transparent" }
+            }
+
+            // Properties
+            Rectangle {
+                width: parent.width
+                height: props.implicitHeight + 24
+                radius: Theme.radiusCard
+                color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.5))
+                border.width: 1
+                border.color: Theme.border
+                Column {
+                    id: props
+                    x: 12; y: 12
+                    width: parent.width - 24
+                    spacing: 8
+                    TaskDetailLine {
+                        icon: "folder_open"; label: I18n.strings.project
+                        TaskListChoice { objectName: "projectChoice"; width: 170; choices: detail.projectChoices
+                                         value: detail.projectId; onChosen: (v) => detail.setProject(v) }
+                    }
+                    TaskDetailLine {
+                        icon: "event"; label: I18n.strings.due_date
+                        TaskListField { objectName: "dueDateField"; width: 130; placeholder: "YYYY-MM-DD"; inputMask: "0000-00-00;_"
+                                        value: detail.dueDate; onCommitted: (v) => detail.setDueDate(v) }
+                    }
+                    TaskDetailLine {
+                        icon: "schedule"; label: I18n.strings.time
+                        TaskListField {
+                            objectName: "timeField"; width: 96; placeholder: "HH:MM"; inputMask: "00:00;_"
+                            value: detail.timeEntry
+                            onCommitted: (v) => { detail.timeEntry = v; detail.commitTime() }
+                        }
+                    }
+                    TaskDetailLine {
+                        icon: "flag"; label: I18n.strings.priority
+                        TaskListChoice {
+                            objectName: "priorityChoice"; width: 130
+                            choices: detail.priorityChoices; value: detail.priority
+                            iconColor: detail.priority === 3 ? Theme.shade("red", 500) : detail.priority === 2 ? Theme.shade("orange", 500)
+                                     : detail.priority === 1 ? Theme.shade("blue", 500) : Theme.shade("zinc", 500)
+                            icon: "flag"
+                            onChosen: (v) => detail.setPriority(v)
+                        }
+                    }
+                    TaskDetailLine {
+                        icon: "repeat"; label: I18n.strings.recurrence
+                        TaskListChoice { objectName: "recurrenceChoice"; width: 150; choices: detail.recurrenceChoices
+                                         value: detail.recurrence; onChosen: (v) => detail.setRecurrence(v) }
+                    }
+                    TaskDetailLine {
+                        visible: detail.showInterval
+                        icon: "tag"; label: I18n.strings.repeat_every_days_custom
+                        TaskListField { objectName: "intervalField"; width: 64; horizontalAlignment: TextInput.AlignHCenter
+                                        value: String(detail.interval); onCommitted: (v) => detail.setIntervalText(v) }
+                    }
+                    TaskDetailLine {
+                        visible: detail.showEndDate
+                        icon: "event_busy"; label: I18n.strings.repeat_until_detail
+                        TaskListField { objectName: "endDateField"; width: 130; placeholder: "YYYY-MM-DD"; inputMask: "0000-00-00;_"
+                                        value: detail.endDate; onCommitted: (v) => detail.setEndDate(v) }
+                    }
+                    Rectangle { width: parent.width; height: 1; color: Theme.border }
+                    TaskDetailLine {
+                        icon: "notifications"; label: I18n.strings.reminders + " (1)"
+                        TaskListChoice { objectName: "reminder1Choice"; width: 150; choices: detail.reminderChoices
+                                         value: detail.reminder1; onChosen: (v) => detail.setReminder1(v) }
+                    }
+                    TaskDetailLine {
+                        icon: "notifications"; label: I18n.strings.reminders + " (2)"
+                        TaskListChoice { objectName: "reminder2Choice"; width: 150; choices: detail.reminderChoices
+                                         value: detail.reminder2; onChosen: (v) => detail.setReminder2(v) }
+                    }
+                }
+            }
+
+            // Notes
+            Column {
+                width: parent.width
+                spacing: 8
+                Item {
+                    width: parent.width; height: 28
+                    TaskDetailHeading { text: I18n.strings.notes_label; anchors.verticalCenter: parent.verticalCenter }
+                    Rectangle {
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        width: modes.implicitWidth + 6; height: 26; radius: Theme.radiusSmall
+                        color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 900))
+                        Row {
+                            id: modes
+                            anchors.centerIn: parent
+                            Repeater {
+                                model: [{ mode: "edit", text: I18n.strings.edit }, { mode: "preview", text: I18n.strings.preview }]
+                                Rectangle {
+                                    required property var modelData
+                                    objectName: "mode_" + modelData.mode
+                                    readonly property bool active: detail.notesMode === modelData.mode
+                                    width: modeText.implicitWidth + 16; height: 20; radius: 4
+                                    color: active ? Theme.pick("white", Theme.shade("zinc", 700)) : "transparent"
+                                    Text { id: modeText; anchors.centerIn: parent; text: parent.modelData.text
+                                           font.family: Theme.fontFamily; font.pixelSize: 11; font.weight: Font.Medium
+                                           color: parent.active ? Theme.strongText : Theme.mutedText }
+                                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor
+                                                onClicked: detail.notesMode = parent.modelData.mode }
+                                }
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    visible: detail.notesMode === "edit"
+                    width: parent.width; height: 5 * 18 + 16
+                    radius: Theme.radiusButton
+                    color: Theme.raised
+                    border.width: 1
+                    border.color: notesEdit.activeFocus ? Theme.shade("indigo", 500) : Theme.border
+                    Flickable {
+                        id: notesFlick
+                        anchors { fill: parent; margins: 8 }
+                        contentHeight: notesEdit.implicitHeight
+                        clip: true
+                        TextEdit {
+                            id: notesEdit
+                            objectName: "notesEdit"
+                            width: notesFlick.width
+                            text: detail.notes
+                            onTextChanged: if (text !== detail.notes) detail.setNotes(text)
+                            wrapMode: TextEdit.Wrap
+                            font.family: Theme.fontFamily; font.pixelSize: 13
+                            color: Theme.text
+                            selectByMouse: true
+                            Text { visible: !notesEdit.text; text: I18n.strings.add_notes; font: notesEdit.font
+                                   color: Theme.shade("zinc", 400) }
+                        }
+                    }
+                }
+                Rectangle {
+                    visible: detail.notesMode === "preview"
+                    width: parent.width
+                    height: Math.max(105, preview.implicitHeight + 16)
+                    radius: Theme.radiusButton
+                    color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.5))
+                    border.width: 1
+                    border.color: Theme.border
+                    Text {
+                        id: preview
+                        objectName: "notesPreview"
+                        x: 8; y: 8
+                        width: parent.width - 16
+                        wrapMode: Text.WrapAnywhere
+                        textFormat: Text.StyledText
+                        font.family: Theme.fontFamily; font.pixelSize: 13
+                        font.italic: detail.notes === ""
+                        color: detail.notes === "" ? Theme.shade("zinc", 400) : Theme.text
+                        linkColor: Theme.shade("indigo", 500)
+                        text: detail.notes === "" ? I18n.strings.add_notes : richNotes(detail.noteRuns)
+                        onLinkActivated: (link) => detail.openLink(link)
+                        function escapeHtml(s) {
+                            return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                                    .replace(/"/g, "&quot;").replace(/\n/g, "<br>")
+                        }
+                        function richNotes(runs) {
+                            return runs.map(r => r.target === "" ? escapeHtml(r.text)
+                                            : "<a href=\"" + escapeHtml(r.target) + "\">" + escapeHtml(r.text) + "</a>").join("")
+                        }
+                        HoverHandler { cursorShape: preview.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor }
+                    }
+                }
+            }
+
+            // Subtasks
+            Column {
+                width: parent.width
+                spacing: 6
+                TaskDetailHeading { text: I18n.strings.subtasks }
+                Repeater {
+                    model: detail.subtasks
+                    delegate: Item {
+                        id: subRow
+                        required property string subtaskId
+                        required property string title
+                        required property bool done
+                        objectName: "subtask_" + subtaskId
+                        width: blocks.width; height: 28
+                        HoverHandler { id: subHover }
+                        Icon {
+                            id: subCheck
+                            objectName: "subtaskCheck"
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: subRow.done ? "check_box" : "check_box_outline_blank"
+                            size: 18
+                            color: subRow.done ? Theme.shade("indigo", 500) : Theme.shade("zinc", 400)
+                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor
+                                        onClicked: detail.toggleSubtask(subRow.subtaskId) }
+                        }
+                        Text {
+                            anchors { left: subCheck.right; leftMargin: 8; right: subDelete.left; verticalCenter: parent.verticalCenter }
+                            text: subRow.title
+                            elide: Text.ElideRight
+                            font.family: Theme.fontFamily; font.pixelSize: 12
+                            font.strikeout: subRow.done
+                            color: subRow.done ? Theme.shade("zinc", 400) : Theme.text
+                        }
+                        VIconButton {
+                            id: subDelete
+                            objectName: "subtaskDelete"
+                            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                            width: 24; height: 24
+                            opacity: subHover.hovered ? 1 : 0
+                            icon: "delete"; iconSize: 14
+                            hoverIconColor: Theme.shade("red", 500)
+                            onClicked: detail.requestDeleteSubtask(subRow.subtaskId)
+                        }
+                    }
+                }
+                Row {
+                    width: parent.width
+                    spacing: 8
+                    TaskListField {
+                        id: newSubtask
+                        objectName: "newSubtaskField"
+                        width: parent.width - addSub.width - 8
+                        placeholder: I18n.strings.add_subtask_placeholder
+                        value: detail.newSubtaskText
+                        onEdited: (text) => detail.newSubtaskText = text
+                        onReturnPressed: detail.addSubtask()
+                    }
+                    VTextButton {
+                        id: addSub
+                        objectName: "addSubtaskButton"
+                        height: 30
+                        text: I18n.strings.add
+                        baseColor: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 800))
+                        hoverColor: Theme.pick(Theme.shade("zinc", 300), Theme.shade("zinc", 700))
+                        textColor: Theme.text
+                        onClicked: detail.addSubtask()
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: footer
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 68
+        color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.5))
+        Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: Theme.border }
+        Row {
+            anchors { fill: parent; margins: 16 }
+            spacing: 8
+            Rectangle {
+                objectName: "focusButton"
+                width: parent.width - 44; height: 36
+                radius: Theme.radiusButton
+                color: focusMouse.containsMouse ? Theme.shade("indigo", 700) : Theme.shade("indigo", 600)
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Icon { name: "play_arrow"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                    Text { objectName: "focusLabel"; text: detail.focusLabel; color: "white"
+                           font.family: Theme.fontFamily; font.pixelSize: 13; font.weight: Font.DemiBold
+                           anchors.verticalCenter: parent.verticalCenter }
+                }
+                MouseArea { id: focusMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
+                            onClicked: detail.startFocus() }
+            }
+            VIconButton {
+                objectName: "deleteButton"
+                width: 36; height: 36
+                icon: "delete"; iconSize: 18
+                iconColor: Theme.shade("rose", 600)
+                baseColor: Theme.pick(Theme.shade("rose", 50), Theme.shade("rose", 950, 0.4))
+                hoverColor: Theme.pick(Theme.shade("rose", 100), Theme.shade("rose", 900, 0.4))
+                onClicked: detail.requestDelete()
+                SidebarToolTip { text: I18n.strings.delete_task; shown: parent.hovered }
+            }
+        }
+    }
+
+    // The size message for refused files, modal inside the window.
+    Popup {
+        id: sizeMessage
+        objectName: "sizeMessage"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(360, parent ? parent.width - 32 : 360)
+        padding: 20
+        closePolicy: Popup.CloseOnEscape
+        background: Rectangle { radius: Theme.radiusDialog; color: Theme.raised; border.width: 1; border.color: Theme.border }
+        contentItem: Column {
+            spacing: 16
+            Text {
+                objectName: "sizeMessageText"
+                width: parent.width
+                text: I18n.strings.file_size_error
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily; font.pixelSize: 13
+                color: Theme.text
+            }
+            VTextButton {
+                objectName: "sizeMessageOk"
+                anchors.right: parent.right
+                text: "OK"
+                onClicked: sizeMessage.close()
+            }
+        }
+    }
 }

@@ -1,0 +1,32 @@
+// A round control of the focus timer: grows to 105 % under the pointer and
+// shrinks to 95 % while pressed.
+import QtQuick
+import Vantrel
+
+Rectangle {
+    id: root
+    property int size: 44
+    property string icon
+    property int iconSize: 20
+    property int iconOffset: 0
+    property color baseColor
+    property color iconColor: "white"
+    property string tip
+    readonly property bool hovered: mouse.containsMouse
+    signal clicked()
+
+    width: size
+    height: size
+    radius: size / 2
+    color: baseColor
+    scale: mouse.pressed ? 0.95 : hovered ? 1.05 : 1
+    Behavior on scale { NumberAnimation { duration: 150 } }
+
+    VShadow { target: root; radius: root.radius; z: -1; strength: 0.1; spread: 6; offsetY: 3; x: 0; y: 3 }
+
+    Icon { anchors.centerIn: parent; anchors.horizontalCenterOffset: root.iconOffset
+           name: root.icon; size: root.iconSize; color: root.iconColor }
+    MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
+                onClicked: root.clicked() }
+    SidebarToolTip { text: root.tip; shown: root.hovered }
+}

@@ -1,0 +1,208 @@
+// The sidebar's footer: focus-timer entry, language, account area, backup
+// export, the two links and the rights notice.
+import QtQuick
+import QtQuick.Controls.Basic
+import Vantrel
+
+Rectangle {
+    id: root
+    required property var sidebar
+    signal exportClicked()
+    implicitHeight: column.implicitHeight + 24
+    color: Theme.pick(Theme.shade("zinc", 100, 0.6), Theme.shade("zinc", 900, 0.4))
+
+    Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: Theme.border }
+
+    Column {
+        id: column
+        x: 12; y: 12
+        width: parent.width - 24
+        spacing: 8
+
+        // Focus timer entry
+        Rectangle {
+            objectName: "nav_pomodoro"
+            readonly property bool current: root.sidebar.activeFilter === "pomodoro"
+            width: parent.width; height: 36
+            radius: Theme.radiusButton
+            color: current ? Theme.shade("indigo", 600)
+                           : pomoMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 200, 0.5), Theme.shade("zinc", 800, 0.5)) : "transparent"
+            Row {
+                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                spacing: 12
+                Icon { name: "schedule"; size: 18; anchors.verticalCenter: parent.verticalCenter
+                       color: parent.parent.current ? "white" : Theme.mutedText }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: I18n.strings.pomodoro_timer
+                    font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.Medium
+                    color: parent.parent.current ? "white" : Theme.mutedText
+                }
+            }
+            MouseArea { id: pomoMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
+                        onClicked: root.sidebar.select("pomodoro") }
+        }
+
+        // Language
+        Item {
+            width: parent.width; height: 30
+            Text {
+                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                text: "LANGUAGE"
+                font.family: Theme.fontFamily; font.pixelSize: 10; font.weight: Font.DemiBold; font.letterSpacing: 0.8
+                color: Theme.shade("zinc", 400)
+            }
+            ComboBox {
+                id: language
+                objectName: "languageChoice"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                width: 92; height: 28
+                font.family: Theme.fontFamily; font.pixelSize: 12
+                textRole: "text"; valueRole: "value"
+                model: [
+                    { value: "it", text: "🇮🇹 IT" }, { value: "en", text: "🇬🇧 EN" },
+                    { value: "es", text: "🇪🇸 ES" }, { value: "fr", text: "🇫🇷 FR" },
+                    { value: "de", text: "🇩🇪 DE" }
+                ]
+                currentIndex: Math.max(0, indexOfValue(Store.language))
+                onActivated: root.sidebar.setLanguage(currentValue)
+            }
+        }
+
+        // Account
+        Loader {
+            width: parent.width
+            sourceComponent: root.sidebar.signedIn ? signedInCard : signInButton
+        }
+
+        // Backup export
+        Rectangle {
+            objectName: "exportButton"
+            width: parent.width; height: 34
+            radius: Theme.radiusButton
+            color: exportMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 200, 0.5), Theme.shade("zinc", 800, 0.5)) : "transparent"
+            Row {
+                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                spacing: 12
+                Icon { name: "download"; size: 18; color: Theme.mutedText; anchors.verticalCenter: parent.verticalCenter }
+                Text { anchors.verticalCenter: parent.verticalCenter; text: I18n.strings.export_data
+                       font.family: Theme.fontFamily; font.pixelSize: 13; color: Theme.mutedText }
+            }
+            MouseArea { id: exportMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
+                        onClicked: root.exportClicked() }
+        }
+
+        // Links and notice
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 6
+            SidebarLink { text: root.sidebar.homePageHost; onClicked: root.sidebar.openHomePage() }
+            Text { text: "•"; font.pixelSize: 10; color: Theme.shade("zinc", 400) }
+            SidebarLink { text: I18n.strings.privacy_compliance; onClicked: root.sidebar.openPrivacyPage() }
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: root.sidebar.rightsNotice
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily; font.pixelSize: 9
+            color: Theme.shade("zinc", 400)
+        }
+    }
+
+    Component {
+        id: signInButton
+        Rectangle {
+            objectName: "signInButton"
+            height: 36
+            radius: Theme.radiusButton
+            color: signInMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 800)) : Theme.raised
+            border.width: 1
+            border.color: Theme.border
+            Row {
+                anchors.centerIn: parent
+                spacing: 8
+                Icon { name: "login"; size: 16; color: Theme.text; anchors.verticalCenter: parent.verticalCenter }
+                Text { anchors.verticalCenter: parent.verticalCenter; text: I18n.strings.login_google
+                       font.family: Theme.fontFamily; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.text }
+            }
+            MouseArea { id: signInMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
+                        onClicked: root.sidebar.signIn() }
+        }
+    }
+
+    Component {
+        id: signedInCard
+        Rectangle {
+            objectName: "accountCard"
+            height: 64
+            radius: Theme.radiusCard
+            color: Theme.raised
+            border.width: 1
+            border.color: Theme.border
+            Row {
+                x: 10; y: 8
+                spacing: 8
+                Item {
+                    width: 24; height: 24
+                    Image {
+                        id: avatar
+                        anchors.fill: parent
+                        source: root.sidebar.avatarUrl
+                        visible: root.sidebar.avatarUrl !== "" && status === Image.Ready
+                        fillMode: Image.PreserveAspectCrop
+                        Accessible.name: "Avatar"
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 12
+                        visible: !avatar.visible
+                        color: Theme.shade("indigo", 600)
+                        Text { anchors.centerIn: parent; text: root.sidebar.userInitials; color: "white"
+                               font.family: Theme.fontFamily; font.pixelSize: 10; font.weight: Font.Bold }
+                    }
+                }
+                Text {
+                    width: 140
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.sidebar.userName
+                    elide: Text.ElideRight
+                    font.family: Theme.fontFamily; font.pixelSize: 12; font.weight: Font.Medium
+                    color: Theme.text
+                }
+            }
+            VIconButton {
+                anchors { right: parent.right; top: parent.top; margins: 6 }
+                width: 24; height: 24; icon: "logout"; iconSize: 14
+                onClicked: root.sidebar.signOut()
+                SidebarToolTip { text: I18n.strings.logout; shown: parent.hovered }
+            }
+            Text {
+                x: 10; anchors { bottom: parent.bottom; bottomMargin: 8 }
+                text: root.sidebar.syncStatus
+                font.family: Theme.fontFamily; font.pixelSize: 10
+                color: Theme.mutedText
+            }
+            Rectangle {
+                anchors { right: parent.right; bottom: parent.bottom; margins: 6 }
+                width: syncRow.implicitWidth + 12; height: 22
+                radius: Theme.radiusSmall
+                opacity: root.sidebar.isSyncing ? 0.5 : 1
+                color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+                Row {
+                    id: syncRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Icon {
+                        name: "sync"; size: 12; color: Theme.mutedText
+                        RotationAnimation on rotation { running: root.sidebar.isSyncing; from: 360; to: 0
+                                                         duration: 1000; loops: Animation.Infinite }
+                    }
+                    Text { text: "Sync"; font.family: Theme.fontFamily; font.pixelSize: 10; color: Theme.mutedText }
+                }
+                MouseArea { anchors.fill: parent; enabled: !root.sidebar.isSyncing
+                            cursorShape: Qt.PointingHandCursor; onClicked: root.sidebar.triggerSync() }
+            }
+        }
+    }
+}

@@ -1,0 +1,28 @@
+// A group heading of the sidebar in small grey capitals, with a "+" button.
+import QtQuick
+import Vantrel
+
+Item {
+    id: root
+    property string text
+    property string buttonName
+    signal addClicked()
+    implicitHeight: 24
+
+    Text {
+        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+        text: root.text.toUpperCase()
+        font.family: Theme.fontFamily
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+        font.letterSpacing: 0.8
+        color: Theme.shade("zinc", 400)
+    }
+    VIconButton {
+        objectName: root.buttonName
+        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+        width: 22; height: 22
+        icon: "add"; iconSize: 16
+        onClicked: root.addClicked()
+    }
+}

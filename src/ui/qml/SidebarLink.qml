@@ -1,0 +1,14 @@
+// A small footer link that opens its address in the system browser.
+import QtQuick
+import Vantrel
+
+Text {
+    id: root
+    signal clicked()
+    font.family: Theme.fontFamily
+    font.pixelSize: 10
+    font.underline: mouse.containsMouse
+    color: mouse.containsMouse ? Theme.shade("indigo", 500) : Theme.mutedText
+    MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
+                onClicked: root.clicked() }
+}

@@ -1,0 +1,128 @@
+// One project row of the sidebar: colour mark (popover), name or rename
+// field, open-task count and the rename, sub-project and delete buttons.
+import QtQuick
+import Vantrel
+
+Item {
+    id: root
+    required property var sidebar      // SidebarModel
+    required property string projectId
+    required property string name
+    required property string color
+    required property int count
+    required property bool isSub
+    property bool compactButtons: false   // narrow window: buttons always visible at 60 %
+
+    readonly property bool renaming: sidebar.renamingProjectId === projectId
+    readonly property bool hovered: hover.hovered
+    objectName: "project_" + projectId
+    implicitHeight: 32
+
+    HoverHandler { id: hover }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.radiusButton
+        color: Store.activeFilter === root.projectId
+               ? Theme.pick(Theme.shade("zinc", 200, 0.8), Theme.shade("zinc", 800, 0.8))
+               : root.hovered ? Theme.pick(Theme.shade("zinc", 200, 0.4), Theme.shade("zinc", 800, 0.4)) : "transparent"
+    }
+
+    Icon {
+        id: mark
+        objectName: "colorMark"
+        name: "folder"
+        size: root.isSub ? 14 : 16
+        color: root.color
+        anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+        MouseArea {
+            anchors.fill: parent
+            anchors.margins: -4
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.sidebar.toggleProjectColorPopover(root.projectId)
+        }
+        SidebarToolTip { text: "Cambia colore"; shown: parent.hovered }
+        readonly property bool hovered: markHover.hovered
+        HoverHandler { id: markHover }
+
+        SidebarColorPopover {
+            y: mark.height + 4
+            colors: root.sidebar.palette
+            chosen: root.color
+            open: root.sidebar.projectColorPopover === root.projectId
+            onPicked: (c) => root.sidebar.chooseProjectColor(root.projectId, c)
+        }
+    }
+
+    Text {
+        id: label
+        objectName: "projectName"
+        visible: !root.renaming
+        anchors { left: mark.right; leftMargin: 10; right: badge.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
+        text: root.name
+        elide: Text.ElideRight
+        font.family: Theme.fontFamily
+        font.pixelSize: root.isSub ? 13 : 14
+        font.weight: Store.activeFilter === root.projectId ? Font.DemiBold : Font.Medium
+        color: Store.activeFilter === root.projectId ? Theme.strongText : Theme.mutedText
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.sidebar.select(root.projectId)
+            onDoubleClicked: root.sidebar.startProjectRename(root.projectId)
+        }
+    }
+
+    Loader {
+        active: root.renaming
+        anchors { left: mark.right; leftMargin: 8; right: badge.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
+        sourceComponent: SidebarRenameField {
+            initialText: root.name
+            onCommitted: (text) => root.sidebar.commitProjectRename(root.projectId, text)
+            onCancelled: root.sidebar.cancelProjectRename()
+        }
+    }
+
+    Rectangle {
+        id: badge
+        anchors { right: buttons.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
+        height: root.isSub ? 16 : 18
+        width: Math.max(height, countText.implicitWidth + 10)
+        radius: height / 2
+        color: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 800))
+        Text {
+            id: countText
+            anchors.centerIn: parent
+            text: root.count
+            font.family: Theme.fontFamily
+            font.pixelSize: root.isSub ? 9 : 10
+            font.weight: Font.DemiBold
+            color: Theme.mutedText
+        }
+    }
+
+    Row {
+        id: buttons
+        anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+        opacity: root.compactButtons ? 0.6 : (root.hovered ? 1 : 0)
+        VIconButton {
+            objectName: "renameButton"
+            icon: "edit"; iconSize: 13; width: 22; height: 22
+            onClicked: root.sidebar.startProjectRename(root.projectId)
+            SidebarToolTip { text: "Rinomina"; shown: parent.hovered }
+        }
+        VIconButton {
+            objectName: "addSubButton"
+            visible: !root.isSub
+            icon: "add"; iconSize: 14; width: 22; height: 22
+            onClicked: root.sidebar.toggleSubProjectForm(root.projectId)
+            SidebarToolTip { text: "Aggiungi sotto-progetto"; shown: parent.hovered }
+        }
+        VIconButton {
+            objectName: "deleteButton"
+            icon: "delete"; iconSize: 14; width: 22; height: 22
+            hoverIconColor: Theme.shade("red", 500)
+            onClicked: root.sidebar.requestDeleteProject(root.projectId)
+        }
+    }
+}

@@ -1,0 +1,176 @@
+// The task list's add form: the text line with its detected date/time
+// preview, the option controls and the add button. All rules live in
+// AddTaskForm.
+import QtQuick
+import QtQuick.Controls.Basic
+import Vantrel
+
+Rectangle {
+    id: root
+    required property var form     // AddTaskForm
+    objectName: "addForm"
+    implicitHeight: column.implicitHeight + 24
+    radius: Theme.radiusCard
+    color: Theme.pick(Theme.shade("zinc", 100, 0.6), Theme.shade("zinc", 900, 0.2))
+    border.width: 1
+    border.color: Theme.border
+
+    Column {
+        id: column
+        x: 14; y: 12
+        width: parent.width - 28
+        spacing: 10
+
+        Row {
+            width: parent.width
+            spacing: 10
+            Icon { name: "add"; size: 20; color: Theme.shade("indigo", 500); anchors.verticalCenter: parent.verticalCenter }
+            TextInput {
+                id: textField
+                objectName: "addTaskText"
+                width: parent.width - 30
+                height: 28
+                verticalAlignment: TextInput.AlignVCenter
+                text: root.form.text
+                onTextEdited: root.form.text = text
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                color: Theme.strongText
+                clip: true
+                selectByMouse: true
+                Keys.onReturnPressed: root.form.submit()
+                Keys.onEnterPressed: root.form.submit()
+                Text {
+                    anchors.fill: parent
+                    verticalAlignment: Text.AlignVCenter
+                    visible: !textField.text
+                    text: I18n.strings.add_task_placeholder
+                    font: textField.font
+                    color: Theme.shade("zinc", 400)
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "preview"
+            visible: root.form.hasPreview
+            width: previewRow.implicitWidth + 16
+            height: 24
+            radius: 12
+            color: Theme.pick(Theme.shade("indigo", 50), Theme.shade("indigo", 950, 0.4))
+            Row {
+                id: previewRow
+                anchors.centerIn: parent
+                spacing: 6
+                Icon { name: "add"; size: 12; rotation: 45; color: Theme.shade("indigo", 500); anchors.verticalCenter: parent.verticalCenter }
+                Text { text: I18n.strings.detected; font.family: Theme.fontFamily; font.pixelSize: 11
+                       color: Theme.shade("indigo", 500); anchors.verticalCenter: parent.verticalCenter }
+                TaskRowChip { objectName: "previewDate"; visible: root.form.previewDate !== ""; icon: "event"
+                              text: root.form.previewDate; fg: Theme.shade("indigo", 600); bg: Theme.shade("indigo", 500, 0.12) }
+                TaskRowChip { objectName: "previewTime"; visible: root.form.previewTime !== ""; icon: "schedule"
+                              text: root.form.previewTime; fg: Theme.shade("indigo", 600); bg: Theme.shade("indigo", 500, 0.12) }
+            }
+        }
+
+        Rectangle { width: parent.width; height: 1; color: Theme.border }
+
+        Flow {
+            width: parent.width
+            spacing: 8
+
+            TaskListField {
+                objectName: "dateField"
+                icon: "event"; placeholder: "YYYY-MM-DD"; width: 120
+                inputMask: "0000-00-00;_"
+                value: root.form.date
+                onCommitted: (v) => root.form.date = v
+            }
+            TaskListField {
+                objectName: "timeField"
+                icon: "schedule"; placeholder: "HH:MM"; width: 84
+                inputMask: "00:00;_"
+                value: root.form.time
+                onCommitted: (v) => root.form.time = v
+            }
+            TaskListChoice {
+                objectName: "priorityChoice"
+                icon: "flag"
+                iconColor: root.form.priority === 3 ? Theme.shade("red", 500) : root.form.priority === 2 ? Theme.shade("orange", 500)
+                         : root.form.priority === 1 ? Theme.shade("blue", 500) : Theme.shade("zinc", 400)
+                choices: [{ value: 0, text: I18n.strings.no_priority }, { value: 1, text: I18n.strings.priority_low },
+                          { value: 2, text: I18n.strings.priority_medium }, { value: 3, text: I18n.strings.priority_high }]
+                value: root.form.priority
+                onChosen: (v) => root.form.priority = v
+            }
+            TaskListChoice {
+                objectName: "projectChoice"
+                visible: root.form.showProjectField
+                icon: "folder"
+                choices: root.form.projectChoices.map(c => ({ value: c.id, text: c.name }))
+                value: root.form.project
+                onChosen: (v) => root.form.project = v
+            }
+            TaskListChoice {
+                objectName: "recurrenceChoice"
+                icon: "repeat"
+                choices: [{ value: "none", text: I18n.strings.recurrence_none }, { value: "daily", text: I18n.strings.recurrence_daily },
+                          { value: "weekly", text: I18n.strings.recurrence_weekly }, { value: "monthly", text: I18n.strings.recurrence_monthly },
+                          { value: "weekdays", text: I18n.strings.recurrence_weekdays }, { value: "custom", text: I18n.strings.recurrence_custom }]
+                value: root.form.recurrence
+                onChosen: (v) => root.form.recurrence = v
+            }
+            Row {
+                visible: root.form.recurrence === "custom"
+                spacing: 6
+                height: 30
+                Text { text: I18n.strings.repeat_every; font.family: Theme.fontFamily; font.pixelSize: 12; color: Theme.mutedText
+                       anchors.verticalCenter: parent.verticalCenter }
+                TaskListField {
+                    objectName: "intervalField"
+                    width: 52
+                    value: String(root.form.interval)
+                    validator: IntValidator { bottom: 0 }
+                    onCommitted: (v) => root.form.setIntervalText(v)
+                }
+                Text { text: I18n.strings.days; font.family: Theme.fontFamily; font.pixelSize: 12; color: Theme.mutedText
+                       anchors.verticalCenter: parent.verticalCenter }
+            }
+            Row {
+                visible: root.form.recurrence !== "none"
+                spacing: 6
+                height: 30
+                Text { text: I18n.strings.repeat_until; font.family: Theme.fontFamily; font.pixelSize: 12; color: Theme.mutedText
+                       anchors.verticalCenter: parent.verticalCenter }
+                TaskListField {
+                    objectName: "untilField"
+                    icon: "event"; placeholder: "YYYY-MM-DD"; width: 120
+                    inputMask: "0000-00-00;_"
+                    value: root.form.until
+                    onCommitted: (v) => root.form.until = v
+                }
+            }
+            TaskListChoice {
+                objectName: "reminderChoice"
+                icon: "notifications"
+                choices: [{ value: "", text: I18n.strings.reminders }, { value: "0", text: I18n.strings.reminder_exact },
+                          { value: "5", text: I18n.strings.reminder_5m }, { value: "30", text: I18n.strings.reminder_30m },
+                          { value: "60", text: I18n.strings.reminder_1h }, { value: "1440", text: I18n.strings.reminder_1d }]
+                value: root.form.reminder
+                onChosen: (v) => root.form.reminder = v
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: 32
+            VTextButton {
+                objectName: "addButton"
+                anchors.right: parent.right
+                text: I18n.strings.add
+                height: 32
+                enabledState: root.form.canSubmit
+                onClicked: root.form.submit()
+            }
+        }
+    }
+}

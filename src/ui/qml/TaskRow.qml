@@ -1,0 +1,182 @@
+// One task of the task list: check button, title, chips (checklist counter,
+// due label, time, focus count, tags), the inline checklist and the priority
+// pill. `completed` gives the faded row of the completed section.
+import QtQuick
+import Vantrel
+
+Rectangle {
+    id: root
+    property var list                 // TaskListModel
+    property string taskId
+    property string title
+    property int priority: 0
+    property string dueLabel
+    property bool dueOverdue: false
+    property string dueTime
+    property int pomodoroCount: 0
+    property string checklist
+    property var subtasks: []
+    property var tags: []
+    property bool selected: false
+    property bool compact: false
+    property bool completed: false
+
+    readonly property bool hovered: hover.hovered
+    readonly property color priorityColor: priority === 3 ? Theme.shade("red", 500)
+                                         : priority === 2 ? Theme.shade("orange", 500)
+                                         : priority === 1 ? Theme.shade("blue", 500) : Theme.shade("zinc", 400)
+    readonly property int chipSize: compact ? 9 : 10
+
+    objectName: "taskRow_" + taskId
+    implicitHeight: content.implicitHeight + (compact ? 16 : 20)
+    radius: Theme.radiusButton
+    opacity: completed && !hovered ? 0.6 : 1
+    color: selected && !completed ? Theme.pick(Theme.shade("indigo", 50), Theme.shade("indigo", 950, 0.3))
+         : hovered ? Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900))
+         : Theme.background
+    border.width: 1
+    border.color: selected && !completed ? Theme.pick(Theme.shade("indigo", 200), Theme.shade("indigo", 700))
+                                        : Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800, 0.6))
+
+    HoverHandler { id: hover }
+    TapHandler { onTapped: root.list.selectTask(root.taskId) }
+
+    // Check button
+    Rectangle {
+        id: check
+        objectName: "checkButton"
+        x: 12
+        y: compact ? 9 : 11
+        width: root.compact ? 18 : 20
+        height: width
+        radius: width / 2
+        color: root.completed ? Theme.shade("indigo", 500) : "transparent"
+        border.width: root.completed ? 0 : 2
+        border.color: root.priorityColor
+        Icon { anchors.centerIn: parent; visible: root.completed; name: "check"; size: parent.width - 6; color: "white" }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.list.toggleTask(root.taskId)
+        }
+    }
+
+    Column {
+        id: content
+        anchors { left: check.right; leftMargin: 10; right: pill.left; rightMargin: 8 }
+        y: root.compact ? 8 : 10
+        spacing: 4
+
+        Text {
+            objectName: "title"
+            width: parent.width
+            text: root.title
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: root.compact ? 12 : 14
+            font.weight: Font.Medium
+            font.strikeout: root.completed
+            color: root.completed ? Theme.shade("zinc", 400) : Theme.strongText
+        }
+
+        Flow {
+            width: parent.width
+            spacing: 6
+            visible: children.length > 1
+            TaskRowChip { visible: !root.completed && root.checklist !== ""; text: root.checklist; size: root.chipSize
+                          fg: Theme.mutedText }
+            TaskRowChip { visible: !root.completed && root.dueLabel !== ""; icon: "event"; text: root.dueLabel
+                          size: root.chipSize; objectName: "dueChip"
+                          fg: root.dueOverdue ? Theme.shade("red", 500) : Theme.mutedText
+                          bg: root.dueOverdue ? Theme.shade("red", 500, 0.1) : Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800)) }
+            TaskRowChip { visible: !root.completed && root.dueTime !== ""; icon: "schedule"; text: root.dueTime
+                          size: root.chipSize; fg: Theme.shade("indigo", 500); bg: Theme.shade("indigo", 500, 0.1) }
+            TaskRowChip { visible: !root.completed && root.pomodoroCount > 0; icon: "timer"; text: root.pomodoroCount
+                          size: root.chipSize; fg: Theme.shade("rose", 500); bg: Theme.shade("rose", 500, 0.1) }
+            Repeater {
+                model: root.tags
+                TaskRowChip {
+                    required property var modelData
+                    text: modelData.name
+                    size: root.chipSize
+                    fg: modelData.color
+                    bg: modelData.ground
+                    borderColor: modelData.border
+                }
+            }
+        }
+
+        // Inline checklist; clicks here never select the row.
+        Column {
+            visible: !root.completed && root.subtasks.length > 0
+            width: parent.width
+            spacing: 2
+            Repeater {
+                model: root.completed ? [] : root.subtasks
+                Item {
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    height: 18
+                    TapHandler {}   // swallows taps that miss the check box
+                    Row {
+                        spacing: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        Icon {
+                            objectName: "subtaskCheck"
+                            name: modelData.done ? "check_box" : "check_box_outline_blank"
+                            size: 14
+                            color: modelData.done ? Theme.shade("indigo", 500) : Theme.shade("zinc", 400)
+                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor
+                                        onClicked: root.list.toggleSubtask(modelData.id) }
+                        }
+                        Text {
+                            text: modelData.title
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 11
+                            font.strikeout: modelData.done
+                            color: modelData.done ? Theme.shade("zinc", 400) : Theme.text
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Priority pill, or the trash button of a completed row.
+    Item {
+        id: pill
+        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+        width: root.completed ? 24 : (root.priority > 0 ? pillBox.width : 0)
+        height: 24
+        Rectangle {
+            id: pillBox
+            visible: !root.completed && root.priority > 0
+            anchors.verticalCenter: parent.verticalCenter
+            width: pillText.implicitWidth + 14
+            height: 20
+            radius: 10
+            color: Theme.alpha(root.priorityColor, pillHover.hovered ? 0.2 : 0.1)
+            border.width: 1
+            border.color: root.priorityColor
+            HoverHandler { id: pillHover }
+            Text {
+                id: pillText
+                anchors.centerIn: parent
+                text: root.priority === 3 ? I18n.strings.priority_label_high
+                    : root.priority === 2 ? I18n.strings.priority_label_med : I18n.strings.priority_label_low
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+                color: root.priorityColor
+            }
+        }
+        VIconButton {
+            objectName: "deleteButton"
+            visible: root.completed
+            anchors.fill: parent
+            icon: "delete"; iconSize: 16
+            hoverIconColor: Theme.shade("red", 500)
+            onClicked: root.list.requestDelete(root.taskId)
+        }
+    }
+}
