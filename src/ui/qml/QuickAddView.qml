@@ -177,6 +177,7 @@ Item {
                         icon: "event"
                         value: controller.date
                         mask: "9999-99-99;_"
+                        placeholder: "YYYY-MM-DD"
                         fieldWidth: 68
                         onEdited: (text) => controller.date = text
                     }
@@ -185,6 +186,7 @@ Item {
                         icon: "schedule"
                         value: controller.time
                         mask: "99:99;_"
+                        placeholder: "HH:MM"
                         fieldWidth: 34
                         onEdited: (text) => controller.time = text
                     }
@@ -229,6 +231,7 @@ Item {
                             icon: "event"
                             value: controller.until
                             mask: "9999-99-99;_"
+                            placeholder: "YYYY-MM-DD"
                             fieldWidth: 68
                             onEdited: (text) => controller.until = text
                         }
@@ -306,7 +309,11 @@ Item {
         property string icon
         property string value
         property string mask
+        property string placeholder
         property int fieldWidth: 60
+        // An empty masked field shows its placeholder instead of the mask's blanks.
+        readonly property bool showPlaceholder: placeholder !== "" && !input.activeFocus
+                                                && input.text.replace(/[-:]/g, "") === ""
         property alias validator: input.validator
         signal edited(string text)
 
@@ -334,11 +341,20 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: field.value
                 inputMask: field.mask
-                color: Theme.text
+                color: field.showPlaceholder ? "transparent" : Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
                 selectByMouse: true
                 onTextEdited: field.edited(text)
+
+                Text {
+                    anchors.fill: parent
+                    visible: field.showPlaceholder
+                    text: field.placeholder
+                    color: Theme.shade("zinc", 400)
+                    font: input.font
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
         }
     }
