@@ -212,6 +212,17 @@ Item {
             compare(Support.confirmCalls, 0);
         }
 
+        function test_focusGoesBackAfterClosing() {
+            const field = createTemporaryQmlObject("import QtQuick; TextInput { width: 100; height: 20 }", top);
+            field.forceActiveFocus();
+            const dialog = makeDialog();
+            Support.showConfirm("x", "", "Delete?");
+            verify(!field.activeFocus, "the dialog takes the keys while open");
+            keyClick(Qt.Key_Escape);
+            verify(!dialog.visible);
+            verify(field.activeFocus);
+        }
+
         function test_escapeWhileClosedChangesNothing() {
             const dialog = makeDialog();
             keyClick(Qt.Key_Escape);

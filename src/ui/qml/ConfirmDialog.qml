@@ -19,12 +19,18 @@ FocusScope {
     function cancel() { Store.closeConfirmDialog(); }
     function confirm() { Store.confirmDialogAccept(); }
 
+    // The keyboard focus goes back where it was when the dialog closes.
+    property Item focusBefore: null
     onOpenChanged: {
         if (open) {
+            focusBefore = Window.activeFocusItem;
             opening.restart();
             root.forceActiveFocus();
         } else {
             opening.stop();
+            if (focusBefore && root.activeFocus)
+                focusBefore.forceActiveFocus();
+            focusBefore = null;
         }
     }
 
