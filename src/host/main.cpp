@@ -1,0 +1,145 @@
+// Vantrel's desktop program: builds every service, the two windows, the tray
+// and Alt+Space, then serves events until the tray's quit item.
+#include "appframecontroller.h"
+#include "appstore.h"
+#include "appwindows.h"
+#include "clock.h"
+#include "database.h"
+#include "databasewatcher.h"
+#include "desktophost.h"
+#include "desktopnotifier.h"
+#include "globalshortcut.h"
+#include "hostconfig.h"
+#include "hostcontrol.h"
+#include "initdatabase.h"
+#include "pagestorage.h"
+#include "paths.h"
+#include "recordstore.h"
+#include "savedialog.h"
+#include "singleinstance.h"
+#include "startupprobe.h"
+#include "testcontrol.h"
+#include "translator.h"
+#include "tray.h"
+#include "uiservices.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickView>
+
+Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+
+Q_LOGGING_CATEGORY(lcApp, "vantrel.host")
+
+using namespace vantrel;
+
+int main(int argc, char *argv[])
+{
+    StartupProbe probe;
+    QApplication::setApplicationName(QString::fromLatin1(appconfig::ProductName));
+    QApplication::setApplicationVersion(QString::fromLatin1(appconfig::Version));
+    QApplication::setDesktopFileName(QString::fromLatin1(appconfig::Identifier));
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // One running copy per data folder: a later start (by hand, or a browser
+    // handing back a "korvel://" address) gives its addresses to the running
+    // copy, which has the tray and the shortcut, and ends.
+    const QStringList deepLinks = deepLinksFromArguments(app.arguments().mid(1));
+    SingleInstance instance(dataDirectory());
+    if (instance.forwardToRunning(deepLinks))
+        return 0;
+    instance.listen();
+
+    SystemClock clock;
+    PageStorage pages(pageStoragePath());
+    std::shared_ptr<Database> db = initDatabase(databasePath(), pages, clock.now());
+    RecordStore records(db, pages);
+    AppStore store(records, pages, clock);
+    Translator translator;
+
+#ifdef Q_OS_WIN
+    auto ownedNotifier = std::make_unique<TrayNotifier>();
+    TrayNotifier *trayNotifier = ownedNotifier.get();
+#else
+    auto ownedNotifier = std::make_unique<DBusNotifier>();
+#endif
+    DesktopHost host(std::move(ownedNotifier), std::make_unique<SystemSaveDialog>(), deepLinks);
+    store.setNotifier(&host);
+
+    QQmlEngine engine;
+    prepareUiEngine(engine);
+    registerUiServices({&store, &translator, &host});
+    if (Status loaded = store.loadAllData(); !loaded)
+        qCWarning(lcApp).noquote() << "Loading the records failed:" << loaded.error();
+
+    AppWindows windows(engine, QUrl(QString::fromLatin1(appconfig::FrameUrl)));
+    QString windowError;
+    if (!windows.create(&windowError))
+        qFatal("Set-up failed: a window could not be created: %s", qPrintable(windowError));
+    host.setWindows(&windows);
+    probe.watch(windows);
+
+    std::unique_ptr<GlobalShortcut> shortcut = createGlobalShortcut();
+    if (shortcut && !shortcut->registerShortcut())
+        shortcut.reset();  // another program holds Alt+Space: run without it
+    if (shortcut) {
+        QObject::connect(shortcut.get(), &GlobalShortcut::pressed, &windows, [&] {
+            probe.shortcutPressed();
+            windows.toggleQuickAdd();
+        });
+    }
+
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/app/icons/vantrel.png"));
+    icon.addFile(QStringLiteral(":/app/icons/vantrel.svg"));
+    QApplication::setWindowIcon(icon);
+    Tray tray(windows, [] { QCoreApplication::exit(0); });
+    if (tray.create(icon)) {
+#ifdef Q_OS_WIN
+        trayNotifier->setTrayIcon(tray.icon());
+#endif
+    } else {
+        // Without a tray nothing could reach a program whose main window is
+        // gone, so closing the main window ends it.
+        qCWarning(lcApp) << "No system tray: closing the main window will end Vantrel";
+        QObject::connect(&windows, &AppWindows::mainClosed, &app, [] { QCoreApplication::exit(0); });
+    }
+
+    QObject::connect(&instance, &SingleInstance::activated, &host, [&](const QStringList &links) {
+        if (links.isEmpty())
+            windows.reopenMain();
+        else
+            host.receiveDeepLinks(links);
+    });
+
+    AppFrameController frame(store);
+    frame.start();
+
+    // Changes committed by other processes (the command line, a script)
+    // reach the lists without a restart.
+    std::unique_ptr<DatabaseWatcher> watcher;
+    if (db) {
+        watcher = std::make_unique<DatabaseWatcher>(DatabaseWatcher::dataVersionProbe(*db));
+        QObject::connect(watcher.get(), &DatabaseWatcher::changed, &store, [&store] {
+            if (Status loaded = store.loadAllData(); !loaded)
+                qCWarning(lcApp).noquote() << "Reloading the records failed:" << loaded.error();
+        });
+        watcher->start();
+    }
+
+    TestControl control;
+    if (control.listenFromEnvironment())
+        addTestCommands(control, windows, tray, store, host, shortcut != nullptr);
+
+    const int status = QApplication::exec();
+
+    // The database is closed before the process ends.
+    watcher.reset();
+    records.setDatabase(nullptr);
+    db.reset();
+    return status;
+}
