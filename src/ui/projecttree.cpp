@@ -1,6 +1,7 @@
 #include "projecttree.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
 #include <unicode/coll.h>
@@ -18,8 +19,12 @@ namespace {
 icu::Collator *nameCollator()
 {
     thread_local std::unique_ptr<icu::Collator> collator = [] {
+        // The "C"/POSIX locale's tailoring orders by case; it gets the root collation.
+        const QString name = QLocale().name();
+        const icu::Locale locale = name == QLatin1String("C") ? icu::Locale::getRoot()
+                                                               : icu::Locale(name.toLatin1().constData());
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(locale, status));
         if (U_FAILURE(status) || !c) {
             status = U_ZERO_ERROR;
             c.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));

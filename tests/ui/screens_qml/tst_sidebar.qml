@@ -1,0 +1,107 @@
+import QtQuick
+import QtTest
+import Vantrel
+import VantrelTest
+
+Item {
+    id: top
+    width: 1200
+    height: 800
+
+    Component {
+        id: sidebarWithDialog
+        Item {
+            width: 1200; height: 800
+            property alias sidebar: bar
+            Sidebar { id: bar; width: 256; height: parent.height }
+            ConfirmDialog { anchors.fill: parent }
+        }
+    }
+    Component { id: frameComponent; AppFrame { width: 800; height: 700 } }
+
+    function typeText(text) {
+        for (let i = 0; i < text.length; ++i)
+            keyClick(text[i]);
+    }
+
+    TestCase {
+        name: "Sidebar"
+        when: windowShown
+
+        function init() { Support.reset(); }
+
+        function makeSidebar() {
+            const host = createTemporaryObject(sidebarWithDialog, top);
+            verify(host);
+            return host;
+        }
+
+        // Adds a project through the form and answers its row.
+        function addProject(host, name) {
+            const model = findChild(host.sidebar, "sidebarModel");
+            mouseClick(findChild(host.sidebar, "addProjectButton"));
+            tryVerify(() => findChild(host.sidebar, "newName") && findChild(host.sidebar, "newName").activeFocus);
+            typeText(name);
+            keyClick(Qt.Key_Return);
+            verify(!model.newProjectFormOpen);
+            for (let i = 0; i < model.projects.count; ++i) {
+                const row = model.projects.get(i);
+                if (row.name === name)
+                    return row;
+            }
+            fail("project " + name + " not listed");
+        }
+
+        function test_renameWithEnterAndEscape() {
+            const host = makeSidebar();
+            const row = addProject(host, "Zeta");
+            const item = findChild(host.sidebar, "project_" + row.id);
+            mouseClick(findChild(item, "renameButton"));
+            tryVerify(() => findChild(item, "renameField") && findChild(item, "renameField").activeFocus);
+            keyClick(Qt.Key_A, Qt.ControlModifier);
+            typeText("Omega");
+            keyClick(Qt.Key_Return);
+            compare(findChild(item, "projectName").text, "Omega");
+
+            mouseClick(findChild(item, "renameButton"));
+            tryVerify(() => findChild(item, "renameField") && findChild(item, "renameField").activeFocus);
+            typeText("lost");
+            keyClick(Qt.Key_Escape);
+            tryVerify(() => !findChild(item, "renameField"));
+            compare(findChild(item, "projectName").text, "Omega");
+        }
+
+        function test_deleteWithCancelAndConfirm() {
+            const host = makeSidebar();
+            const model = findChild(host.sidebar, "sidebarModel");
+            const row = addProject(host, "Doomed");
+            const before = model.projects.count;
+            const item = findChild(host.sidebar, "project_" + row.id);
+
+            mouseClick(findChild(item, "deleteButton"));
+            tryVerify(() => Store.confirmDialog.isOpen);
+            mouseClick(findChild(host, "confirmCancel"));
+            verify(!Store.confirmDialog.isOpen);
+            compare(model.projects.count, before);
+
+            mouseClick(findChild(item, "deleteButton"));
+            tryVerify(() => Store.confirmDialog.isOpen);
+            mouseClick(findChild(host, "confirmAccept"));
+            tryCompare(model.projects, "count", before - 1);
+        }
+
+        function test_choosingAListClosesTheDrawer() {
+            const frame = createTemporaryObject(frameComponent, top);
+            tryVerify(() => findChild(frame, "fullLayout") !== null, 5000);
+            frame.drawerOpen = true;
+            const drawer = findChild(frame, "drawer");
+            tryVerify(() => findChild(drawer, "nav_inbox") !== null);
+            // Opening a form is not a choice: the drawer stays.
+            mouseClick(findChild(drawer, "addProjectButton"));
+            verify(frame.drawerOpen);
+            mouseClick(findChild(drawer, "nav_inbox"));
+            compare(Store.activeFilter, "inbox");
+            verify(!frame.drawerOpen);
+        }
+    }
+}
