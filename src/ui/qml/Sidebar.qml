@@ -18,7 +18,7 @@ Rectangle {
     color: Theme.pick(Theme.shade("zinc", 100, 0.5), Theme.shade("zinc", 900, 0.6))
 
     SidebarModel {
-        id: sidebar
+        id: vm
         objectName: "sidebarModel"
         store: Store
         host: Host
@@ -87,38 +87,38 @@ Rectangle {
                 SidebarNavItem {
                     objectName: "nav_today"; width: parent.width
                     icon: "today"; iconColor: Theme.shade("rose", 500)
-                    label: I18n.strings.today; count: sidebar.todayCount
-                    current: sidebar.activeFilter === "today"
-                    onClicked: sidebar.select("today")
+                    label: I18n.strings.today; count: vm.todayCount
+                    current: vm.activeFilter === "today"
+                    onClicked: vm.select("today")
                 }
                 SidebarNavItem {
                     objectName: "nav_overdue"; width: parent.width
                     icon: "warning"; iconColor: Theme.shade("amber", 500)
-                    label: I18n.strings.overdue; count: sidebar.overdueCount
-                    showBadge: sidebar.overdueCount > 0; alert: true
-                    current: sidebar.activeFilter === "overdue"
-                    onClicked: sidebar.select("overdue")
+                    label: I18n.strings.overdue; count: vm.overdueCount
+                    showBadge: vm.overdueCount > 0; alert: true
+                    current: vm.activeFilter === "overdue"
+                    onClicked: vm.select("overdue")
                 }
                 SidebarNavItem {
                     objectName: "nav_week"; width: parent.width
                     icon: "date_range"; iconColor: Theme.shade("blue", 500)
-                    label: I18n.strings.next_7_days; count: sidebar.weekCount
-                    current: sidebar.activeFilter === "week"
-                    onClicked: sidebar.select("week")
+                    label: I18n.strings.next_7_days; count: vm.weekCount
+                    current: vm.activeFilter === "week"
+                    onClicked: vm.select("week")
                 }
                 SidebarNavItem {
                     objectName: "nav_inbox"; width: parent.width
                     icon: "inbox"; iconColor: Theme.shade("teal", 500)
-                    label: I18n.strings.all_tasks; count: sidebar.inboxCount
-                    current: sidebar.activeFilter === "inbox"
-                    onClicked: sidebar.select("inbox")
+                    label: I18n.strings.all_tasks; count: vm.inboxCount
+                    current: vm.activeFilter === "inbox"
+                    onClicked: vm.select("inbox")
                 }
                 SidebarNavItem {
                     objectName: "nav_calendar"; width: parent.width
                     icon: "calendar_month"; iconColor: Theme.shade("indigo", 500)
                     label: I18n.strings.calendar; showBadge: false
-                    current: sidebar.activeFilter === "calendar"
-                    onClicked: sidebar.select("calendar")
+                    current: vm.activeFilter === "calendar"
+                    onClicked: vm.select("calendar")
                 }
             }
 
@@ -130,23 +130,23 @@ Rectangle {
                     width: parent.width
                     text: I18n.strings.projects
                     buttonName: "addProjectButton"
-                    onAddClicked: sidebar.toggleNewProjectForm()
+                    onAddClicked: vm.toggleNewProjectForm()
                 }
                 Loader {
                     width: parent.width
-                    active: sidebar.newProjectFormOpen
+                    active: vm.newProjectFormOpen
                     visible: active
                     sourceComponent: SidebarNewForm {
                         objectName: "newProjectForm"
                         placeholder: I18n.strings.new_project_placeholder
-                        colors: sidebar.palette
-                        chosen: sidebar.newProjectColor
-                        submit: (name) => sidebar.submitNewProject(name)
-                        onPicked: (c) => sidebar.newProjectColor = c
+                        colors: vm.palette
+                        chosen: vm.newProjectColor
+                        submit: (name) => vm.submitNewProject(name)
+                        onPicked: (c) => vm.newProjectColor = c
                     }
                 }
                 Repeater {
-                    model: sidebar.projects
+                    model: vm.projects
                     delegate: Column {
                         id: projectEntry
                         required property string projectId
@@ -166,7 +166,7 @@ Rectangle {
                             Item { visible: projectEntry.isSub; width: visible ? 20 : 0; height: 1 }
                             SidebarProjectItem {
                                 width: parent.width - (projectEntry.isSub ? 21 : 0)
-                                sidebar: sidebar
+                                sidebar: vm
                                 projectId: projectEntry.projectId
                                 name: projectEntry.name
                                 color: projectEntry.color
@@ -178,16 +178,16 @@ Rectangle {
                         Loader {
                             x: 24
                             width: parent.width - 24
-                            active: sidebar.subProjectOwner === projectEntry.projectId
+                            active: vm.subProjectOwner === projectEntry.projectId
                             visible: active
                             sourceComponent: SidebarNewForm {
                                 objectName: "subProjectForm"
                                 placeholder: I18n.strings.new_subproject_placeholder
-                                colors: sidebar.palette
-                                chosen: sidebar.subProjectColor
+                                colors: vm.palette
+                                chosen: vm.subProjectColor
                                 swatchSize: 16
-                                submit: (name) => sidebar.submitSubProject(name)
-                                onPicked: (c) => sidebar.subProjectColor = c
+                                submit: (name) => vm.submitSubProject(name)
+                                onPicked: (c) => vm.subProjectColor = c
                             }
                         }
                     }
@@ -202,27 +202,27 @@ Rectangle {
                     width: parent.width
                     text: I18n.strings.tags
                     buttonName: "addTagButton"
-                    onAddClicked: sidebar.toggleNewTagForm()
+                    onAddClicked: vm.toggleNewTagForm()
                 }
                 Loader {
                     width: parent.width
-                    active: sidebar.newTagFormOpen
+                    active: vm.newTagFormOpen
                     visible: active
                     sourceComponent: SidebarNewForm {
                         objectName: "newTagForm"
                         placeholder: I18n.strings.new_tag_placeholder
-                        colors: sidebar.palette
-                        chosen: sidebar.newTagColor
-                        submit: (name) => sidebar.submitNewTag(name)
-                        onPicked: (c) => sidebar.newTagColor = c
+                        colors: vm.palette
+                        chosen: vm.newTagColor
+                        submit: (name) => vm.submitNewTag(name)
+                        onPicked: (c) => vm.newTagColor = c
                     }
                 }
                 Flow {
                     width: parent.width
                     spacing: 6
                     Repeater {
-                        model: sidebar.tags
-                        delegate: SidebarTagChip { sidebar: sidebar }
+                        model: vm.tags
+                        delegate: SidebarTagChip { sidebar: vm }
                     }
                 }
             }
@@ -231,7 +231,7 @@ Rectangle {
 
     SidebarFooter {
         id: footer
-        sidebar: sidebar
+        sidebar: vm
         onExportClicked: backup.run()
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
     }

@@ -6,6 +6,7 @@
 //   readonly property bool open  true while a task is selected and shown.
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Vantrel
 
 Rectangle {
@@ -371,7 +372,7 @@ Rectangle {
     Popup {
         id: sizeMessage
         objectName: "sizeMessage"
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true
         width: Math.min(360, parent ? parent.width - 32 : 360)
@@ -379,6 +380,7 @@ Rectangle {
         closePolicy: Popup.CloseOnEscape
         background: Rectangle { radius: Theme.radiusDialog; color: Theme.raised; border.width: 1; border.color: Theme.border }
         contentItem: Column {
+            width: sizeMessage.availableWidth
             spacing: 16
             Text {
                 objectName: "sizeMessageText"

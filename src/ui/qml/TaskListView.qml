@@ -11,8 +11,14 @@ Rectangle {
     id: root
     color: Theme.background
 
-    TaskListModel { id: list; objectName: "taskListModel"; store: Store }
-    AddTaskForm { id: form; objectName: "addTaskForm"; store: Store }
+    // What a row piece shows while it is being taken down.
+    readonly property var emptyRow: ({ taskId: "", title: "", priority: 0, dueLabel: "", dueOverdue: false, dueTime: "",
+                                       pomodoroCount: 0, checklist: "", subtasks: [], tags: [], selected: false,
+                                       compact: false, groupName: "", groupColor: "transparent",
+                                       groupGround: "transparent", groupCount: 0 })
+
+    TaskListModel { id: tasks; objectName: "taskListModel"; store: Store }
+    AddTaskForm { id: formModel; objectName: "addTaskForm"; store: Store }
 
     Item {
         id: header
@@ -21,10 +27,10 @@ Rectangle {
         Row {
             anchors { left: parent.left; leftMargin: 32; verticalCenter: parent.verticalCenter }
             spacing: 12
-            Rectangle { width: 12; height: 12; radius: 6; color: list.color; anchors.verticalCenter: parent.verticalCenter }
+            Rectangle { width: 12; height: 12; radius: 6; color: tasks.color; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "listTitle"
-                text: list.title
+                text: tasks.title
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
                 font.weight: Font.Bold
@@ -43,16 +49,15 @@ Rectangle {
         topMargin: 24
         bottomMargin: 24
         clip: true
-        model: list
+        model: tasks
         cacheBuffer: 400
         boundsBehavior: Flickable.StopAtBounds
-        reuseItems: true
         ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth }
 
         header: Item {
             width: view.width - view.leftMargin - view.rightMargin
             height: addForm.height + 24
-            TaskListAddForm { id: addForm; width: parent.width; form: form }
+            TaskListAddForm { id: addForm; width: parent.width; form: formModel }
         }
 
         delegate: Loader {
@@ -73,7 +78,7 @@ Rectangle {
     Component {
         id: groupHead
         Item {
-            readonly property var m: parent ? parent.model : null
+            readonly property var m: parent && parent.model ? parent.model : root.emptyRow
             height: 44
             Rectangle {
                 anchors { fill: parent; bottomMargin: -12 }
@@ -106,10 +111,10 @@ Rectangle {
     Component {
         id: taskRow
         Item {
-            readonly property var m: parent ? parent.model : null
-            height: row.implicitHeight + (list.grouped ? 6 : 8)
+            readonly property var m: parent && parent.model ? parent.model : root.emptyRow
+            height: row.implicitHeight + (tasks.grouped ? 6 : 8)
             Rectangle {
-                visible: list.grouped
+                visible: tasks.grouped
                 anchors.fill: parent
                 color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.4))
                 Rectangle { width: 1; anchors { right: parent.right; top: parent.top; bottom: parent.bottom } color: Theme.border }
@@ -117,8 +122,8 @@ Rectangle {
             }
             TaskRow {
                 id: row
-                anchors { left: parent.left; right: parent.right; leftMargin: list.grouped ? 12 : 0; rightMargin: list.grouped ? 10 : 0 }
-                list: list
+                anchors { left: parent.left; right: parent.right; leftMargin: tasks.grouped ? 12 : 0; rightMargin: tasks.grouped ? 10 : 0 }
+                list: tasks
                 taskId: m.taskId
                 title: m.title
                 priority: m.priority
@@ -137,7 +142,7 @@ Rectangle {
     Component {
         id: groupEnd
         Item {
-            readonly property var m: parent ? parent.model : null
+            readonly property var m: parent && parent.model ? parent.model : root.emptyRow
             height: 34
             Rectangle {
                 anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: -12 }
@@ -155,7 +160,7 @@ Rectangle {
     Component {
         id: emptyNote
         Item {
-            readonly property var m: parent ? parent.model : null
+            readonly property var m: parent && parent.model ? parent.model : root.emptyRow
             objectName: "emptyNote"
             height: 160
             Column {
@@ -171,31 +176,31 @@ Rectangle {
     Component {
         id: completedToggle
         Item {
-            readonly property var m: parent ? parent.model : null
+            readonly property var m: parent && parent.model ? parent.model : root.emptyRow
             objectName: "completedToggle"
             height: 44
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
-                Icon { name: list.completedOpen ? "expand_more" : "chevron_right"; size: 18; color: Theme.mutedText
+                Icon { name: tasks.completedOpen ? "expand_more" : "chevron_right"; size: 18; color: Theme.mutedText
                        anchors.verticalCenter: parent.verticalCenter }
                 Text { text: I18n.strings.completed + " (" + m.groupCount + ")"; color: Theme.mutedText
                        font.family: Theme.fontFamily; font.pixelSize: 13; font.weight: Font.DemiBold
                        anchors.verticalCenter: parent.verticalCenter }
             }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor
-                        onClicked: list.completedOpen = !list.completedOpen }
+                        onClicked: tasks.completedOpen = !tasks.completedOpen }
         }
     }
     Component {
         id: completedRow
         Item {
-            readonly property var m: parent ? parent.model : null
+            readonly property var m: parent && parent.model ? parent.model : root.emptyRow
             height: row.implicitHeight + 6
             TaskRow {
                 id: row
                 width: parent.width
-                list: list
+                list: tasks
                 completed: true
                 taskId: m.taskId
                 title: m.title

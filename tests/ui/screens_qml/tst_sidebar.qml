@@ -19,14 +19,14 @@ Item {
     }
     Component { id: frameComponent; AppFrame { width: 800; height: 700 } }
 
-    function typeText(text) {
-        for (let i = 0; i < text.length; ++i)
-            keyClick(text[i]);
-    }
-
     TestCase {
         name: "Sidebar"
         when: windowShown
+
+        function typeText(text) {
+            for (let i = 0; i < text.length; ++i)
+                keyClick(text[i]);
+        }
 
         function init() { Support.reset(); }
 
@@ -55,13 +55,17 @@ Item {
         function test_renameWithEnterAndEscape() {
             const host = makeSidebar();
             const row = addProject(host, "Zeta");
-            const item = findChild(host.sidebar, "project_" + row.id);
+            let item = findChild(host.sidebar, "project_" + row.id);
             mouseClick(findChild(item, "renameButton"));
             tryVerify(() => findChild(item, "renameField") && findChild(item, "renameField").activeFocus);
             keyClick(Qt.Key_A, Qt.ControlModifier);
             typeText("Omega");
             keyClick(Qt.Key_Return);
-            compare(findChild(item, "projectName").text, "Omega");
+            // The tree re-sorts, so the row is looked up again.
+            let item2 = null;
+            tryVerify(() => (item2 = findChild(host.sidebar, "project_" + row.id)) !== null);
+            compare(findChild(item2, "projectName").text, "Omega");
+            item = item2;
 
             mouseClick(findChild(item, "renameButton"));
             tryVerify(() => findChild(item, "renameField") && findChild(item, "renameField").activeFocus);

@@ -19,14 +19,14 @@ Item {
         }
     }
 
-    function typeText(text) {
-        for (let i = 0; i < text.length; ++i)
-            keyClick(text[i]);
-    }
-
     TestCase {
         name: "TaskDetailPanel"
         when: windowShown
+
+        function typeText(text) {
+            for (let i = 0; i < text.length; ++i)
+                keyClick(text[i]);
+        }
 
         function init() { Support.reset(); Store.setActiveFilter("inbox"); }
 

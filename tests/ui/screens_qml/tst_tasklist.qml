@@ -10,14 +10,14 @@ Item {
 
     Component { id: listComponent; TaskListView { width: 900; height: 800 } }
 
-    function typeText(text) {
-        for (let i = 0; i < text.length; ++i)
-            keyClick(text[i]);
-    }
-
     TestCase {
         name: "TaskListView"
         when: windowShown
+
+        function typeText(text) {
+            for (let i = 0; i < text.length; ++i)
+                keyClick(text[i]);
+        }
 
         function init() { Support.reset(); Store.setActiveFilter("inbox"); }
 
@@ -64,8 +64,11 @@ Item {
             compare(Store.selectedTaskId, id);
             tryVerify(() => row.selected);
 
+            const model = findChild(view, "taskListModel");
+            const completedBefore = model.completedCount;
             mouseClick(findChild(row, "checkButton"));
-            compare(Support.newestTask().status, 1);
+            compare(model.completedCount, completedBefore + 1, "the task moved to the completed section");
+            tryVerify(() => findChild(view, "taskRow_" + id) === null);
             compare(Store.selectedTaskId, id, "the check button does not select");
         }
 
