@@ -52,20 +52,17 @@ Rectangle {
                 font.family: Theme.fontFamily; font.pixelSize: 10; font.weight: Font.DemiBold; font.letterSpacing: 0.8
                 color: Theme.shade("zinc", 400)
             }
-            ComboBox {
-                id: language
+            TaskListChoice {
                 objectName: "languageChoice"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 width: 92; height: 28
-                font.family: Theme.fontFamily; font.pixelSize: 12
-                textRole: "text"; valueRole: "value"
-                model: [
+                choices: [
                     { value: "it", text: "🇮🇹 IT" }, { value: "en", text: "🇬🇧 EN" },
                     { value: "es", text: "🇪🇸 ES" }, { value: "fr", text: "🇫🇷 FR" },
                     { value: "de", text: "🇩🇪 DE" }
                 ]
-                currentIndex: Math.max(0, indexOfValue(Store.language))
-                onActivated: root.sidebar.setLanguage(currentValue)
+                value: Store.language
+                onChosen: (v) => root.sidebar.setLanguage(v)
             }
         }
 

@@ -81,14 +81,14 @@ Rectangle {
             TaskListField {
                 objectName: "dateField"
                 icon: "event"; placeholder: "YYYY-MM-DD"; width: 120
-                inputMask: "0000-00-00;_"
+                validator: RegularExpressionValidator { regularExpression: /\d{4}-\d{2}-\d{2}/ }
                 value: root.form.date
                 onCommitted: (v) => root.form.date = v
             }
             TaskListField {
                 objectName: "timeField"
                 icon: "schedule"; placeholder: "HH:MM"; width: 84
-                inputMask: "00:00;_"
+                validator: RegularExpressionValidator { regularExpression: /([01]\d|2[0-3]):[0-5]\d/ }
                 value: root.form.time
                 onCommitted: (v) => root.form.time = v
             }
@@ -144,7 +144,7 @@ Rectangle {
                 TaskListField {
                     objectName: "untilField"
                     icon: "event"; placeholder: "YYYY-MM-DD"; width: 120
-                    inputMask: "0000-00-00;_"
+                    validator: RegularExpressionValidator { regularExpression: /\d{4}-\d{2}-\d{2}/ }
                     value: root.form.until
                     onCommitted: (v) => root.form.until = v
                 }

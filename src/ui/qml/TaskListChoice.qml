@@ -12,7 +12,7 @@ ComboBox {
     signal chosen(var value)
 
     height: 30
-    implicitWidth: Math.min(200, Math.max(90, implicitContentWidth + 50))
+    implicitWidth: 140
     model: choices
     textRole: "text"
     valueRole: "value"

@@ -9,7 +9,6 @@ Rectangle {
     property string icon
     property string placeholder
     property string value
-    property alias inputMask: input.inputMask
     property alias validator: input.validator
     property alias horizontalAlignment: input.horizontalAlignment
     readonly property alias input: input
@@ -41,7 +40,8 @@ Rectangle {
             clip: true
             selectByMouse: true
             function report() {
-                const v = input.acceptableInput ? input.text : (input.inputMask !== "" ? "" : input.text)
+                // An unfinished date or time counts as no value.
+                const v = input.validator && !input.acceptableInput ? "" : input.text
                 root.committed(v)
                 input.text = Qt.binding(() => root.value)
             }

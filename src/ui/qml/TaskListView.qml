@@ -144,17 +144,23 @@ Rectangle {
         Item {
             readonly property var m: parent && parent.model ? parent.model : root.emptyRow
             height: 34
+            // The card's bottom: rounded below, squared off where it meets the rows.
             Rectangle {
-                anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: -12 }
-                height: 22
+                id: bottom
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                height: 12
                 radius: Theme.radiusCard
                 color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.4))
                 border.width: 1
                 border.color: Theme.border
-                Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 1; rightMargin: 1 } height: 12
-                            color: parent.color }
-                Rectangle { width: 4; anchors { left: parent.left; top: parent.top; bottom: parent.bottom; bottomMargin: 6 } color: m.groupColor }
             }
+            Rectangle {
+                anchors { left: parent.left; right: parent.right; top: parent.top; rightMargin: 1 }
+                height: 6
+                color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.4))
+                Rectangle { width: 1; anchors { right: parent.right; top: parent.top; bottom: parent.bottom; rightMargin: -1 } color: Theme.border }
+            }
+            Rectangle { width: 4; height: 6; color: m.groupColor }
         }
     }
     Component {
