@@ -16,7 +16,8 @@ ComboBox {
     model: choices
     textRole: "text"
     valueRole: "value"
-    currentIndex: Math.max(0, indexOfValue(value))
+    // Re-evaluated once the choices are in (count), not only when the value changes.
+    currentIndex: count > 0 ? Math.max(0, indexOfValue(value)) : -1
     onActivated: root.chosen(currentValue)
     font.family: Theme.fontFamily
     font.pixelSize: 12
