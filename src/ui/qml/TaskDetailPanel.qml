@@ -128,8 +128,11 @@ Rectangle {
                         TaskListChoice {
                             objectName: "priorityChoice"; width: 130
                             choices: detail.priorityChoices; value: detail.priority
-                            iconColor: detail.priority === 3 ? Theme.shade("red", 500) : detail.priority === 2 ? Theme.shade("orange", 500)
-                                     : detail.priority === 1 ? Theme.shade("blue", 500) : Theme.shade("zinc", 500)
+                            readonly property string hue: detail.priority === 3 ? "red" : detail.priority === 2 ? "orange"
+                                                        : detail.priority === 1 ? "blue" : "zinc"
+                            iconColor: Theme.shade(hue, 500)
+                            textColor: Theme.shade(hue, 500)
+                            borderColor: Theme.shade(hue, 200)
                             icon: "flag"
                             onChosen: (v) => detail.setPriority(v)
                         }

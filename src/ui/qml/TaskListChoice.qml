@@ -7,6 +7,8 @@ ComboBox {
     id: root
     property string icon
     property color iconColor: Theme.shade("zinc", 400)
+    property color textColor: Theme.text
+    property color borderColor: Theme.border
     property var choices: []
     property var value
     signal chosen(var value)
@@ -26,7 +28,7 @@ ComboBox {
         radius: Theme.radiusSmall
         color: Theme.raised
         border.width: 1
-        border.color: Theme.border
+        border.color: root.borderColor
         Icon { visible: root.icon !== ""; name: root.icon; size: 14; color: root.iconColor
                anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter } }
     }
@@ -34,7 +36,7 @@ ComboBox {
         leftPadding: 0
         text: root.displayText
         font: root.font
-        color: Theme.text
+        color: root.textColor
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
