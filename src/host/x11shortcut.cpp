@@ -64,8 +64,10 @@ public:
         }
 
         for (uint16_t extra : IgnoredModifierSets) {
+            // owner_events off: the press and its release are always reported
+            // on the root window, even while one of our own windows has the focus.
             const xcb_void_cookie_t cookie = xcb_grab_key_checked(
-                m_conn, 1, m_root, Alt | extra, m_keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+                m_conn, 0, m_root, Alt | extra, m_keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             if (xcb_generic_error_t *error = xcb_request_check(m_conn, cookie)) {
                 qCWarning(lcShortcut) << "Alt+Space not registered: the keys are held by another program"
                                       << "(X error" << error->error_code << ")";
