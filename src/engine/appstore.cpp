@@ -211,7 +211,7 @@ Result<Project> AppStore::addProject(const QString &name, const OptText &color, 
     return p;
 }
 
-Status AppStore::updateProject(const Project &project) {
+Status AppStore::updateProject(Project project) {
     if (Status s = m_records.saveProject(project); !s)
         return s;
     setProjects(replacedById(m_projects, project));
@@ -220,7 +220,7 @@ Status AppStore::updateProject(const Project &project) {
     return success();
 }
 
-Status AppStore::deleteProject(const QString &id) {
+Status AppStore::deleteProject(QString id) {
     if (Status s = m_records.deleteProject(id); !s)
         return s;
     QSet<QString> gone{id};
@@ -267,7 +267,7 @@ Result<Tag> AppStore::addTag(const QString &name, const OptText &color) {
     return t;
 }
 
-Status AppStore::updateTag(const Tag &tag) {
+Status AppStore::updateTag(Tag tag) {
     if (Status s = m_records.saveTag(tag); !s)
         return s;
     setTags(replacedById(m_tags, tag));
@@ -276,7 +276,7 @@ Status AppStore::updateTag(const Tag &tag) {
     return success();
 }
 
-Status AppStore::deleteTag(const QString &id) {
+Status AppStore::deleteTag(QString id) {
     if (Status s = m_records.deleteTag(id); !s)
         return s;
     setTags(without(m_tags, [&](const Tag &t) { return t.id == id; }));
@@ -318,7 +318,7 @@ Result<Task> AppStore::addTask(const NewTask &args) {
     return t;
 }
 
-Status AppStore::updateTask(const Task &task) {
+Status AppStore::updateTask(Task task) {
     if (Status s = m_records.saveTask(task); !s)
         return s;
     setTasks(replacedById(m_tasks, task));
@@ -328,7 +328,7 @@ Status AppStore::updateTask(const Task &task) {
     return success();
 }
 
-Status AppStore::deleteTask(const QString &id) {
+Status AppStore::deleteTask(QString id) {
     if (Status s = m_records.deleteTask(id); !s)
         return s;
     setTasks(without(m_tasks, [&](const Task &t) { return t.id == id; }));
@@ -348,7 +348,7 @@ Status AppStore::deleteTask(const QString &id) {
     return success();
 }
 
-Status AppStore::toggleTaskStatus(const QString &id) {
+Status AppStore::toggleTaskStatus(QString id) {
     const Task *found = findTask(id);
     if (!found)
         return success();
@@ -378,7 +378,7 @@ Status AppStore::toggleTaskStatus(const QString &id) {
 // ---------------------------------------------------------------------------
 // Subtasks and attachments
 
-Result<Subtask> AppStore::addSubtask(const QString &taskId, const QString &title) {
+Result<Subtask> AppStore::addSubtask(QString taskId, QString title) {
     Subtask s;
     s.id = newId();
     s.task_id = taskId;
@@ -394,7 +394,7 @@ Result<Subtask> AppStore::addSubtask(const QString &taskId, const QString &title
     return s;
 }
 
-Status AppStore::updateSubtask(const Subtask &subtask) {
+Status AppStore::updateSubtask(Subtask subtask) {
     if (Status s = m_records.saveSubtask(subtask); !s)
         return s;
     setSubtasks(replacedById(m_subtasks, subtask));
@@ -403,7 +403,7 @@ Status AppStore::updateSubtask(const Subtask &subtask) {
     return success();
 }
 
-Status AppStore::toggleSubtaskStatus(const QString &id) {
+Status AppStore::toggleSubtaskStatus(QString id) {
     const Subtask *found = findById(m_subtasks, id);
     if (!found)
         return success();
@@ -412,7 +412,7 @@ Status AppStore::toggleSubtaskStatus(const QString &id) {
     return updateSubtask(next);
 }
 
-Status AppStore::deleteSubtask(const QString &id) {
+Status AppStore::deleteSubtask(QString id) {
     if (Status s = m_records.deleteSubtask(id); !s)
         return s;
     setSubtasks(without(m_subtasks, [&](const Subtask &s) { return s.id == id; }));
@@ -421,7 +421,7 @@ Status AppStore::deleteSubtask(const QString &id) {
     return success();
 }
 
-Result<Attachment> AppStore::addAttachment(const QString &taskId, const QString &name, const OptText &type,
+Result<Attachment> AppStore::addAttachment(QString taskId, QString name, const OptText &type,
                                            const OptInt &size, const QString &content) {
     Attachment a;
     a.id = newId();
@@ -440,7 +440,7 @@ Result<Attachment> AppStore::addAttachment(const QString &taskId, const QString 
     return a;
 }
 
-Status AppStore::deleteAttachment(const QString &id) {
+Status AppStore::deleteAttachment(QString id) {
     if (Status s = m_records.deleteAttachment(id); !s)
         return s;
     setAttachments(without(m_attachments, [&](const Attachment &a) { return a.id == id; }));

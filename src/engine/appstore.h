@@ -112,28 +112,30 @@ public:
     Q_INVOKABLE void setActiveFilter(const QString &filter);
     Q_INVOKABLE void setSelectedTaskId(const QString &id);
 
+    // Record actions take their arguments by value: callers often pass a field
+    // of a record that lives in the very list the action replaces.
     Result<Project> addProject(const QString &name, const OptText &color, const OptText &icon,
                                const OptText &parentId = std::nullopt);
-    Status updateProject(const Project &project);
-    Status deleteProject(const QString &id);
+    Status updateProject(Project project);
+    Status deleteProject(QString id);
 
     Result<Tag> addTag(const QString &name, const OptText &color);
-    Status updateTag(const Tag &tag);
-    Status deleteTag(const QString &id);
+    Status updateTag(Tag tag);
+    Status deleteTag(QString id);
 
     Result<Task> addTask(const NewTask &args);
-    Status updateTask(const Task &task);
-    Status deleteTask(const QString &id);
-    Status toggleTaskStatus(const QString &id);
+    Status updateTask(Task task);
+    Status deleteTask(QString id);
+    Status toggleTaskStatus(QString id);
 
-    Result<Subtask> addSubtask(const QString &taskId, const QString &title);
-    Status updateSubtask(const Subtask &subtask);
-    Status toggleSubtaskStatus(const QString &id);
-    Status deleteSubtask(const QString &id);
+    Result<Subtask> addSubtask(QString taskId, QString title);
+    Status updateSubtask(Subtask subtask);
+    Status toggleSubtaskStatus(QString id);
+    Status deleteSubtask(QString id);
 
-    Result<Attachment> addAttachment(const QString &taskId, const QString &name, const OptText &type,
+    Result<Attachment> addAttachment(QString taskId, QString name, const OptText &type,
                                      const OptInt &size, const QString &content);
-    Status deleteAttachment(const QString &id);
+    Status deleteAttachment(QString id);
 
     // Focus timer.
     Q_INVOKABLE void startPomodoro(const QString &taskId = {});

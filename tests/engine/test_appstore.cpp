@@ -411,6 +411,22 @@ private Q_SLOTS:
         QCOMPARE(differenceFromDatabase(f), QString());
     }
 
+    // Screens pass fields of the store's own records; the action replaces that
+    // list before it is done with the argument (caught by the sanitizer build).
+    void actionsTakeArgumentsFromTheirOwnLists() {
+        StoreFixture f;
+        f.addTask(QStringLiteral("One"));
+        QVERIFY(f.store->toggleTaskStatus(f.store->tasks().at(0).id).ok());
+        QCOMPARE(f.store->tasks().at(0).status, 1);
+        QVERIFY(f.store->updateTask(f.store->tasks().at(0)).ok());
+        QVERIFY(f.store->addSubtask(f.store->tasks().at(0).id, QStringLiteral("Step")).ok());
+        QVERIFY(f.store->toggleSubtaskStatus(f.store->subtasks().at(0).id).ok());
+        QVERIFY(f.store->deleteSubtask(f.store->subtasks().at(0).id).ok());
+        QVERIFY(f.store->deleteTask(f.store->tasks().at(0).id).ok());
+        QVERIFY(f.store->tasks().isEmpty());
+        QVERIFY(f.store->subtasks().isEmpty());
+    }
+
     void listsAreReplacedNotEdited() {
         StoreFixture f;
         f.addTask(QStringLiteral("One"));
