@@ -1,0 +1,285 @@
+// The program on a real (headless) desktop: Xvfb, a tray, a notification
+// daemon on a private session bus and real key presses through xdotool.
+// Run under tests/host/desktop-env.sh, which provides all of them.
+#include "database.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+using namespace vantrel;
+
+namespace {
+
+constexpr int Patience = 15000;  // ms; a loaded CI machine can be slow to draw
+
+// Runs a desktop tool (xdotool, xwininfo) and answers its standard output.
+QByteArray tool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(Patience))
+        return {};
+    return p.readAllStandardOutput();
+}
+
+void key(const QString &keys)
+{
+    tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+// One running copy of the program on its own data folder.
+class App {
+public:
+    App()
+    {
+        m_control = QStringLiteral("vantrel-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        start(m_process, {});
+    }
+    ~App()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(Patience);
+        }
+    }
+
+    void start(QProcess &process, const QStringList &args) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VANTREL_HOME"), m_home.path());
+        env.insert(QStringLiteral("VANTREL_TEST_CONTROL"), m_control);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral(VANTREL_APP_PATH), args);
+    }
+
+    // Sends one control command and answers its reply line ("" when the
+    // program does not answer).
+    QByteArray ask(const QString &command)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(m_control);
+        if (!socket.waitForConnected(1000))
+            return {};
+        socket.write(command.toUtf8() + '\n');
+        socket.waitForBytesWritten(1000);
+        QElapsedTimer t;
+        t.start();
+        while (!socket.canReadLine() && t.elapsed() < Patience)
+            socket.waitForReadyRead(100);
+        return socket.readLine().trimmed();
+    }
+    QJsonObject windows() { return QJsonDocument::fromJson(ask(QStringLiteral("windows"))).object(); }
+    bool quickAddVisible() { return windows()[QStringLiteral("quick-add")].toObject()[QStringLiteral("visible")].toBool(); }
+    QStringList tasks()
+    {
+        QStringList titles;
+        for (const QJsonValue &v : QJsonDocument::fromJson(ask(QStringLiteral("tasks"))).array())
+            titles << v.toString();
+        return titles;
+    }
+
+    // Waits until the program answers and both windows exist.
+    bool waitReady()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 4 * Patience) {
+            if (windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool())
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    QProcess &process() { return m_process; }
+    QString databasePath() const { return QDir(m_home.path()).filePath(QStringLiteral("korvel.db")); }
+
+private:
+    QTemporaryDir m_home;
+    QString m_control;
+    QProcess m_process;
+};
+
+QStringList notificationLog()
+{
+    QFile f(qEnvironmentVariable("VANTREL_NOTIFY_LOG"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("VANTREL_NOTIFY_LOG"))
+            QSKIP("needs the desktop of tests/host/desktop-env.sh");
+    }
+
+    void altSpace_showsAndHidesQuickAdd_holdingActsOnce()
+    {
+        App app;
+        QVERIFY(app.waitReady());
+        const QJsonObject w = app.windows();
+        QVERIFY(w[QStringLiteral("shortcut")].toBool());
+        QVERIFY(w[QStringLiteral("quick-add")].toObject()[QStringLiteral("exists")].toBool());
+        QVERIFY(!app.quickAddVisible());
+
+        key(QStringLiteral("alt+space"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.quickAddVisible(), Patience);
+        key(QStringLiteral("alt+space"));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.quickAddVisible(), Patience);
+
+        // Held well past the key-repeat delay: one toggle, not dozens.
+        tool(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("alt+space")});
+        QTest::qWait(1500);
+        tool(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("alt+space")});
+        QTRY_VERIFY_WITH_TIMEOUT(app.quickAddVisible(), Patience);
+        QTest::qWait(500);
+        QVERIFY(app.quickAddVisible());
+    }
+
+    void tray_isEmbeddedAndEachItemActs()
+    {
+        App app;
+        QVERIFY(app.waitReady());
+
+        // The icon really sits in the tray: trayer has embedded a window.
+        const QByteArray trayer = tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")}).trimmed();
+        QVERIFY(!trayer.isEmpty());
+        const QString trayerId = QString::fromLatin1(trayer.split('\n').first());
+        QTRY_VERIFY_WITH_TIMEOUT(tool(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), trayerId}).contains("child"), Patience);
+        const QJsonObject icon = QJsonDocument::fromJson(app.ask(QStringLiteral("tray-icon"))).object();
+        QVERIFY(icon[QStringLiteral("width")].toInt() > 0);
+        const QString x = QString::number(icon[QStringLiteral("x")].toInt() + icon[QStringLiteral("width")].toInt() / 2);
+        const QString y = QString::number(icon[QStringLiteral("y")].toInt() + icon[QStringLiteral("height")].toInt() / 2);
+
+        // A left click opens the menu; Down twice and Return choose "Aggiungi Task...".
+        tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("1")});
+        QTRY_VERIFY_WITH_TIMEOUT(app.ask(QStringLiteral("menu")) == "visible", Patience);
+        key(QStringLiteral("Down"));
+        key(QStringLiteral("Down"));
+        key(QStringLiteral("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.quickAddVisible(), Patience);
+
+        // The right button opens the same menu.
+        tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("3")});
+        QTRY_VERIFY_WITH_TIMEOUT(app.ask(QStringLiteral("menu")) == "visible", Patience);
+        key(QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.ask(QStringLiteral("menu")) == "hidden", Patience);
+
+        // "Apri Vantrel" brings a hidden main window back.
+        app.ask(QStringLiteral("hide main"));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool(), Patience);
+        app.ask(QStringLiteral("tray open-main"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool(), Patience);
+
+        // Once the main window is closed it is gone; the rest keeps working.
+        app.ask(QStringLiteral("close-main"));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("exists")].toBool(), Patience);
+        app.ask(QStringLiteral("tray open-main"));
+        QVERIFY(!app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("exists")].toBool());
+        key(QStringLiteral("alt+space"));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.quickAddVisible(), Patience);
+
+        // "Esci" ends the program with status 0.
+        app.ask(QStringLiteral("tray quit"));
+        QVERIFY(app.process().waitForFinished(Patience));
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+    }
+
+    void quickAdd_typedTaskReachesDatabaseAndStore()
+    {
+        App app;
+        QVERIFY(app.waitReady());
+        key(QStringLiteral("alt+space"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.quickAddVisible(), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(app.windows()[QStringLiteral("quick-add")].toObject()[QStringLiteral("active")].toBool(), Patience);
+        tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                         QStringLiteral("Chiamare Luca domani alle 10")});
+        key(QStringLiteral("Return"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(app.tasks().contains(QStringLiteral("Chiamare Luca")), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.quickAddVisible(), Patience);
+
+        auto db = Database::open(app.databasePath());
+        QVERIFY(db.ok());
+        auto rows = db.value()->select(QStringLiteral("SELECT due_date, due_time FROM tasks WHERE title = $1"),
+                                       {QStringLiteral("Chiamare Luca")});
+        QVERIFY(rows.ok());
+        QCOMPARE(rows.value().size(), 1);
+        QCOMPARE(rows.value()[0][QStringLiteral("due_date")].toString(),
+                 QDate::currentDate().addDays(1).toString(Qt::ISODate));
+        QCOMPARE(rows.value()[0][QStringLiteral("due_time")].toString(), QStringLiteral("10:00"));
+    }
+
+    void reminder_addedElsewhere_reachesTheDaemonOnce()
+    {
+        App app;
+        QVERIFY(app.waitReady());
+        const qsizetype before = notificationLog().size();
+
+        // Another process (here: this test) adds a task due now. The running
+        // program notices the change, reloads, and reminds once.
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString title = QStringLiteral("Promemoria di prova ") + QString::number(now.toMSecsSinceEpoch());
+        {
+            auto db = Database::open(app.databasePath());
+            QVERIFY(db.ok());
+            QVERIFY(db.value()->exec(QStringLiteral("INSERT INTO tasks (id, title, due_date, due_time) VALUES ($1, $2, $3, $4)"),
+                                     {QUuid::createUuid().toString(QUuid::WithoutBraces), title,
+                                      now.date().toString(Qt::ISODate), now.time().toString(QStringLiteral("HH:mm"))})
+                        .ok());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(app.tasks().contains(title), Patience);
+
+        for (int i = 0; i < 3; ++i)
+            app.ask(QStringLiteral("check-reminders"));
+        const auto ours = [&] {
+            QStringList lines;
+            for (const QString &line : notificationLog().mid(before))
+                if (line.contains(title))
+                    lines << line;
+            return lines;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(ours().size(), 1, Patience);
+        app.ask(QStringLiteral("check-reminders"));
+        QTest::qWait(1000);
+        const QStringList lines = ours();
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0], QStringLiteral("Vantrel\tPromemoria Attività\tÈ giunta l'ora di completare: \"%1\"").arg(title));
+    }
+
+    void secondStart_forwardsItsDeepLinkAndExits()
+    {
+        App app;
+        QVERIFY(app.waitReady());
+        QProcess second;
+        app.start(second, {QStringLiteral("korvel://auth-callback#access_token=a&refresh_token=b")});
+        QVERIFY(second.waitForFinished(Patience));
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(app.ask(QStringLiteral("deep-links")),
+                                  QByteArray("[\"korvel://auth-callback#access_token=a&refresh_token=b\"]"), Patience);
+        QCOMPARE(app.process().state(), QProcess::Running);
+    }
+};
+
+QTEST_MAIN(TestDesktop)
+#include "test_desktop.moc"
