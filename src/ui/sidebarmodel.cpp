@@ -2,6 +2,7 @@
 
 #include "appstore.h"
 #include "catalogue.h"
+#include "confirmdeletion.h"
 #include "clock.h"
 #include "dates.h"
 #include "projecttree.h"
@@ -382,36 +383,14 @@ void SidebarModel::cancelTagRename()
 
 void SidebarModel::requestDeleteProject(const QString &id)
 {
-    if (!m_store)
-        return;
-    const QString lang = m_store->language();
-    ConfirmDialogState request;
-    request.title = translate(QStringLiteral("confirm_delete_title"), lang);
-    request.message = translate(QStringLiteral("confirm_delete_project"), lang);
-    request.onConfirm = [store = m_store, id] {
-        if (!store)
-            return;
-        if (const Status st = store->deleteProject(id); !st.ok())
-            qCWarning(lcSidebar) << "Failed to delete project:" << st.error();
-    };
-    m_store->showConfirmDialog(std::move(request));
+    askToDelete(m_store, QStringLiteral("confirm_delete_project"),
+                [id](AppStore &store) { return store.deleteProject(id); }, "Failed to delete project:");
 }
 
 void SidebarModel::requestDeleteTag(const QString &id)
 {
-    if (!m_store)
-        return;
-    const QString lang = m_store->language();
-    ConfirmDialogState request;
-    request.title = translate(QStringLiteral("confirm_delete_title"), lang);
-    request.message = translate(QStringLiteral("confirm_delete_tag"), lang);
-    request.onConfirm = [store = m_store, id] {
-        if (!store)
-            return;
-        if (const Status st = store->deleteTag(id); !st.ok())
-            qCWarning(lcSidebar) << "Failed to delete tag:" << st.error();
-    };
-    m_store->showConfirmDialog(std::move(request));
+    askToDelete(m_store, QStringLiteral("confirm_delete_tag"),
+                [id](AppStore &store) { return store.deleteTag(id); }, "Failed to delete tag:");
 }
 
 void SidebarModel::setLanguage(const QString &code)

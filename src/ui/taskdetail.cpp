@@ -2,6 +2,7 @@
 
 #include "addtaskform.h"
 #include "catalogue.h"
+#include "confirmdeletion.h"
 #include "clock.h"
 #include "dates.h"
 #include "projecttree.h"
@@ -367,19 +368,9 @@ void TaskDetailController::toggleSubtask(const QString &subtaskId)
 
 void TaskDetailController::requestDeleteSubtask(const QString &subtaskId)
 {
-    if (!m_store)
-        return;
-    const QString lang = m_store->language();
-    ConfirmDialogState request;
-    request.title = translate(QStringLiteral("confirm_delete_title"), lang);
-    request.message = translate(QStringLiteral("confirm_delete_subtask"), lang);
-    request.onConfirm = [store = m_store, subtaskId] {
-        if (!store)
-            return;
-        if (const Status st = store->deleteSubtask(subtaskId); !st.ok())
-            qCWarning(lcTaskDetail) << "Failed to delete subtask:" << st.error();
-    };
-    m_store->showConfirmDialog(std::move(request));
+    askToDelete(m_store, QStringLiteral("confirm_delete_subtask"),
+                [subtaskId](AppStore &store) { return store.deleteSubtask(subtaskId); },
+                "Failed to delete subtask:");
 }
 
 void TaskDetailController::startFocus()
@@ -396,20 +387,9 @@ void TaskDetailController::requestDelete()
     const Task *t = task();
     if (!t)
         return;
-    const QString lang = m_store->language();
-    ConfirmDialogState request;
-    request.title = translate(QStringLiteral("confirm_delete_title"), lang);
-    request.message = translate(QStringLiteral("confirm_delete_task"), lang);
-    request.onConfirm = [store = m_store, id = t->id] {
-        if (!store)
-            return;
-        if (const Status st = store->deleteTask(id); !st.ok()) {
-            qCWarning(lcTaskDetail) << "Failed to delete task:" << st.error();
-            return;
-        }
-        store->setSelectedTaskId(QString());
-    };
-    m_store->showConfirmDialog(std::move(request));
+    askToDelete(m_store, QStringLiteral("confirm_delete_task"),
+                [id = t->id](AppStore &store) { return store.deleteTask(id); }, "Failed to delete task:",
+                [](AppStore &store) { store.setSelectedTaskId(QString()); });
 }
 
 void TaskDetailController::close()

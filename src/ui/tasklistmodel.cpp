@@ -2,6 +2,7 @@
 
 #include "appstore.h"
 #include "catalogue.h"
+#include "confirmdeletion.h"
 #include "clock.h"
 #include "dates.h"
 #include "tasklist.h"
@@ -427,19 +428,8 @@ void TaskListModel::selectTask(const QString &taskId)
 
 void TaskListModel::requestDelete(const QString &taskId)
 {
-    if (!m_store)
-        return;
-    const QString lang = m_store->language();
-    ConfirmDialogState request;
-    request.title = translate(QStringLiteral("confirm_delete_title"), lang);
-    request.message = translate(QStringLiteral("confirm_delete_task"), lang);
-    request.onConfirm = [store = m_store, taskId] {
-        if (!store)
-            return;
-        if (const Status st = store->deleteTask(taskId); !st.ok())
-            qCWarning(lcTaskList) << "Failed to delete task:" << st.error();
-    };
-    m_store->showConfirmDialog(std::move(request));
+    askToDelete(m_store, QStringLiteral("confirm_delete_task"),
+                [taskId](AppStore &store) { return store.deleteTask(taskId); }, "Failed to delete task:");
 }
 
 }  // namespace vantrel
