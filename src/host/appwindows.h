@@ -36,8 +36,8 @@ public:
     void showQuickAdd();
     // Show and focus the main window, if it still exists.
     void openMain();
-    // A later start of the program: show the main window, building it again
-    // when the user had closed it.
+    // The tray's open item and a later start of the program: show the main
+    // window, building it again when the user had closed it.
     void reopenMain();
     void hide(const QString &label);
 

@@ -55,7 +55,7 @@ void Tray::activate(const QString &itemId)
     if (itemId == QLatin1String("quit"))
         m_quit();
     else if (itemId == QLatin1String("open-main"))
-        m_windows.openMain();
+        m_windows.reopenMain();  // builds the window again when the user had closed it
     else if (itemId == QLatin1String("quick-add"))
         m_windows.showQuickAdd();
 }

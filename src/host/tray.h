@@ -30,7 +30,8 @@ public:
     // "quit" (each action's objectName is its id).
     QMenu *createMenu();
 
-    // The menu handler, by item id: "open-main", "quick-add", "quit"; any
+    // The menu handler, by item id: "open-main" (shows the main window,
+    // building it again after the user closed it), "quick-add", "quit"; any
     // other id does nothing.
     void activate(const QString &itemId);
 

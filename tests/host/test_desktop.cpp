@@ -190,13 +190,14 @@ private Q_SLOTS:
         app.ask(QStringLiteral("tray open-main"));
         QTRY_VERIFY_WITH_TIMEOUT(app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool(), Patience);
 
-        // Once the main window is closed it is gone; the rest keeps working.
+        // Closing the main window destroys it; the rest keeps working and
+        // "Apri Vantrel" builds it again.
         app.ask(QStringLiteral("close-main"));
         QTRY_VERIFY_WITH_TIMEOUT(!app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("exists")].toBool(), Patience);
-        app.ask(QStringLiteral("tray open-main"));
-        QVERIFY(!app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("exists")].toBool());
         key(QStringLiteral("alt+space"));
         QTRY_VERIFY_WITH_TIMEOUT(!app.quickAddVisible(), Patience);
+        app.ask(QStringLiteral("tray open-main"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool(), Patience);
 
         // "Esci" ends the program with status 0.
         app.ask(QStringLiteral("tray quit"));

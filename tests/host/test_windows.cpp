@@ -133,15 +133,14 @@ private Q_SLOTS:
         QTRY_VERIFY(main.isNull());
         QVERIFY(!windows.window(QStringLiteral("main")));
 
-        tray.activate(QStringLiteral("open-main"));  // nothing to open
-        QVERIFY(!windows.window(QStringLiteral("main")));
         windows.toggleQuickAdd();
         QVERIFY(windows.window(QStringLiteral("quick-add"))->isVisible());
 
-        // A later start of the program brings a main window back.
-        windows.reopenMain();
+        // The tray's open item builds the main window again.
+        tray.activate(QStringLiteral("open-main"));
         QVERIFY(windows.window(QStringLiteral("main")));
         QVERIFY(windows.window(QStringLiteral("main"))->isVisible());
+        QCOMPARE(closed.size(), 1);
     }
 
     void keyRepeat_foldsIntoOnePress()
