@@ -24,11 +24,14 @@
 #include "uiservices.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 
@@ -36,9 +39,30 @@ Q_LOGGING_CATEGORY(lcApp, "vantrel.host")
 
 using namespace vantrel;
 
+namespace {
+
+// Without a GPU render node, OpenGL would run on Mesa's software rasterizer,
+// which costs about twice the memory and more start-up time than Qt Quick's
+// own software renderer for an interface of flat shapes and text. An explicit
+// QT_QUICK_BACKEND still wins.
+void chooseSceneGraphBackend()
+{
+#ifdef Q_OS_LINUX
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        return;
+    const QStringList renderNodes =
+        QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System);
+    if (renderNodes.isEmpty())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char *argv[])
 {
     StartupProbe probe;
+    chooseSceneGraphBackend();
     QApplication::setApplicationName(QString::fromLatin1(appconfig::ProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(appconfig::Version));
     QApplication::setDesktopFileName(QString::fromLatin1(appconfig::Identifier));
