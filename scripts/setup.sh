@@ -17,6 +17,7 @@ PACKAGES=(
   libx11-dev libxcb1-dev libxcb-keysyms1-dev
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
   xvfb xauth x11-utils trayer dunst xdotool dbus dbus-x11 libnotify-bin
+  postgresql python3-psycopg2 gnome-keyring
   clang-format clang-tidy
 )
 
