@@ -530,8 +530,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # --- auth ---------------------------------------------------------------------
 
     def auth_error(self, status, code, message):
-        if self.headers.get("X-Supabase-Api-Version"):
-            return HttpError(status, {"code": code, "message": message})
+        version = self.headers.get("X-Supabase-Api-Version")
+        if version:
+            # The answer names the version its error body follows.
+            return HttpError(status, {"code": code, "message": message}, {"X-Supabase-Api-Version": version})
         return HttpError(status, {"code": status, "error_code": code, "msg": message})
 
     def authorize(self, args):

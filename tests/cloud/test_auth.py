@@ -77,6 +77,7 @@ class SignIn(unittest.TestCase):
             with self.subTest(name):
                 answer = exchange(c, v)
                 self.assertEqual((answer.status, answer.json()["code"]), (status, error))
+        self.assertEqual(exchange(code, "").header("X-Supabase-Api-Version"), "2024-01-01")
         control("POST", "config", {"code_ttl": 0})
         answer = exchange(code, verifier)
         self.assertEqual((answer.status, answer.json()["code"]), (422, "flow_state_expired"))
