@@ -9,6 +9,7 @@
 #include "notifier.h"
 #include "pagestorage.h"
 #include "recordstore.h"
+#include "sqliterecordstore.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -40,7 +41,7 @@ public:
         m_pages = std::make_unique<PageStorage>(m_dir.path() + QStringLiteral("/pagestorage.json"));
         m_db = Database::open(m_dir.path() + QStringLiteral("/korvel.db")).value();
         createSchema(*m_db);
-        RecordStore records(m_db, *m_pages);
+        SqliteRecordStore records(m_db);
         QRandomGenerator rng(42);
         const Status written = m_db->transaction([&]() -> Status {
             for (int i = 0; i < TaskCount; ++i) {
@@ -77,7 +78,7 @@ private:
 
 void checkUpcomingTasks(benchmark::State &state) {
     TaskDatabase data(state.range(0) != 0);
-    RecordStore records(data.db(), data.pages());
+    SqliteRecordStore records(data.db());
     FixedClock clock(Now);
     SilentNotifier notifier;
     AppStore store(records, data.pages(), clock);

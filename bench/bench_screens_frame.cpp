@@ -6,6 +6,7 @@
 #include "appstore.h"
 #include "clock.h"
 #include "fallbackhost.h"
+#include "pagerecordstore.h"
 #include "pagestorage.h"
 #include "recordstore.h"
 #include "translator.h"
@@ -83,7 +84,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write the test records\n");
         return 1;
     }
-    RecordStore records(nullptr, pages);
+    PageRecordStore records(pages);
     AppStore store(records, pages, clock);
     Translator translator;
     FallbackHost host;

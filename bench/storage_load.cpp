@@ -50,7 +50,7 @@ struct Fixture {
     Fixture() {
         db = Database::open(path).value();
         if (!createSchema(*db)) qFatal("schema");
-        store = std::make_unique<RecordStore>(db, pages);
+        store = makeRecordStore(db, pages);
         std::mt19937 rng(42);
         const QString words = QStringLiteral(
             "Call Write Review Plan Buy Fix Read Send Check Book the a report invoice "

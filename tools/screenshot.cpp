@@ -110,8 +110,8 @@ int main(int argc, char **argv)
     PageStorage pages(pageStoragePath());
     (void)pages.setItem(QStringLiteral("korvel_language"), cli.value(languageOpt));
     auto db = initDatabase(databasePath(), pages, clock.now());
-    RecordStore records(db, pages);
-    AppStore store(records, pages, clock);
+    const std::unique_ptr<RecordStore> records = makeRecordStore(db, pages);
+    AppStore store(*records, pages, clock);
     Translator translator;
     FallbackHost host;
     store.setNotifier(&host);

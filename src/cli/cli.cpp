@@ -128,7 +128,7 @@ class Session {
 public:
     explicit Session(const QDateTime &now)
         : m_pages(pageStoragePath()), m_clock(now), m_db(initDatabase(databasePath(), m_pages, now)),
-          m_records(m_db, m_pages), m_store(m_records, m_pages, m_clock) {}
+          m_records(makeRecordStore(m_db, m_pages)), m_store(*m_records, m_pages, m_clock) {}
 
     Status load() { return m_store.loadAllData(); }
     AppStore &store() { return m_store; }
@@ -137,7 +137,7 @@ private:
     PageStorage m_pages;
     FixedClock m_clock;
     std::shared_ptr<Database> m_db;
-    RecordStore m_records;
+    std::unique_ptr<RecordStore> m_records;
     AppStore m_store;
 };
 

@@ -81,8 +81,8 @@ int main(int argc, char *argv[])
     SystemClock clock;
     PageStorage pages(pageStoragePath());
     std::shared_ptr<Database> db = initDatabase(databasePath(), pages, clock.now());
-    RecordStore records(db, pages);
-    AppStore store(records, pages, clock);
+    const std::unique_ptr<RecordStore> records = makeRecordStore(db, pages);
+    AppStore store(*records, pages, clock);
     Translator translator;
 
 #ifdef Q_OS_WIN
@@ -159,11 +159,5 @@ int main(int argc, char *argv[])
     if (control.listenFromEnvironment())
         addTestCommands(control, windows, tray, store, host, shortcut != nullptr);
 
-    const int status = QApplication::exec();
-
-    // The database is closed before the process ends.
-    watcher.reset();
-    records.setDatabase(nullptr);
-    db.reset();
-    return status;
+    return QApplication::exec();
 }

@@ -12,6 +12,37 @@
 
 namespace vantrel {
 
+namespace {
+
+QString arrayText(const QJsonArray &value) {
+    return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+}
+
+// Record keys hold their array as JSON text.
+Result<QJsonArray> arrayOf(const QJsonObject &items, const QString &key) {
+    const QJsonValue v = items.value(key);
+    if (v.isUndefined()) return QJsonArray();
+    if (v.isString()) {
+        QJsonParseError err{};
+        const QJsonDocument doc = QJsonDocument::fromJson(v.toString().toUtf8(), &err);
+        if (err.error == QJsonParseError::NoError && doc.isArray()) return doc.array();
+    }
+    return failure(QStringLiteral("the stored value of \"%1\" is not a JSON array").arg(key));
+}
+
+}  // namespace
+
+Result<QJsonArray *> ArrayEdit::array(const QString &key) {
+    auto found = m_arrays.find(key);
+    if (found == m_arrays.end()) {
+        auto read = arrayOf(m_items, key);
+        if (!read) return failure(read.error());
+        const QJsonArray stored = std::move(read).value();
+        found = m_arrays.emplace(key, std::make_pair(stored, stored)).first;
+    }
+    return &found->second.second;
+}
+
 PageStorage::PageStorage(QString filePath) : m_path(std::move(filePath)) {}
 
 Result<QJsonObject> PageStorage::read() const {
@@ -82,19 +113,22 @@ Status PageStorage::removeItem(const QString &key) {
 Result<QJsonArray> PageStorage::getArray(const QString &key) const {
     auto items = read();
     if (!items) return failure(items.error());
-    const QJsonValue v = items.value().value(key);
-    if (v.isUndefined()) return QJsonArray();
-    if (v.isString()) {
-        QJsonParseError err{};
-        const QJsonDocument doc = QJsonDocument::fromJson(v.toString().toUtf8(), &err);
-        if (err.error == QJsonParseError::NoError && doc.isArray()) return doc.array();
-    }
-    return failure(QStringLiteral("the stored value of \"%1\" is not a JSON array").arg(key));
+    return arrayOf(items.value(), key);
 }
 
 Status PageStorage::setArray(const QString &key, const QJsonArray &value) {
-    const QString text = QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
-    return setItem(key, text);
+    return setItem(key, arrayText(value));
+}
+
+Status PageStorage::editArrays(const std::function<Status(ArrayEdit &)> &change) {
+    return update([&](QJsonObject &items) {
+        ArrayEdit edit(items);
+        if (auto st = change(edit); !st) return st;
+        for (const auto &[key, value] : edit.m_arrays) {
+            if (value.second != value.first) items.insert(key, arrayText(value.second));
+        }
+        return success();
+    });
 }
 
 }  // namespace vantrel

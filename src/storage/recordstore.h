@@ -14,48 +14,54 @@ class Database;     // SQLite connection (database.h)
 class PageStorage;  // persistent key-value store (pagestorage.h)
 
 // The one way the rest of the program reads, writes and deletes records.
-// With a database it works on SQLite; without one (the database could not be
-// opened) on the record keys of PageStorage. Calls are synchronous: local
-// storage answers in microseconds to milliseconds on the UI thread.
+// Two implementations: SqliteRecordStore on the database, and PageRecordStore
+// on the record keys of PageStorage for when the database cannot be opened.
+// Calls are synchronous: local storage answers in microseconds to
+// milliseconds on the UI thread.
+//
+// A delete writes a tombstone for the record and for every dependant it
+// takes along (unless `fromSync`: the other side deleted it already), and
+// tombstones and removed rows land together or not at all.
 class RecordStore {
 public:
-    // `db` may be null: then every operation works on `pages`.
-    RecordStore(std::shared_ptr<Database> db, PageStorage &pages);
+    virtual ~RecordStore() = default;
 
-    [[nodiscard]] bool usesDatabase() const { return m_db != nullptr; }
-    [[nodiscard]] Database *database() const { return m_db.get(); }
-    void setDatabase(std::shared_ptr<Database> db) { m_db = std::move(db); }
+    virtual Result<QList<Project>> getProjects() = 0;
+    virtual Status saveProject(const Project &p) = 0;
+    // Takes the sub-projects along; the project's tasks lose their project.
+    virtual Status deleteProject(const QString &id, bool fromSync = false) = 0;
 
-    Result<QList<Project>> getProjects();
-    Status saveProject(const Project &p);
-    Status deleteProject(const QString &id, bool fromSync = false);
+    virtual Result<QList<Tag>> getTags() = 0;
+    virtual Status saveTag(const Tag &t) = 0;
+    virtual Status deleteTag(const QString &id, bool fromSync = false) = 0;
 
-    Result<QList<Tag>> getTags();
-    Status saveTag(const Tag &t);
-    Status deleteTag(const QString &id, bool fromSync = false);
+    virtual Result<QList<Task>> getTasks() = 0;
+    virtual Status saveTask(const Task &t) = 0;
+    // Takes the task's subtasks and attachments along.
+    virtual Status deleteTask(const QString &id, bool fromSync = false) = 0;
 
-    Result<QList<Task>> getTasks();
-    Status saveTask(const Task &t);
-    Status deleteTask(const QString &id, bool fromSync = false);
+    // Every subtask, or those of `taskId`.
+    virtual Result<QList<Subtask>> getSubtasks(const QString &taskId = {}) = 0;
+    virtual Status saveSubtask(const Subtask &s) = 0;
+    virtual Status deleteSubtask(const QString &id, bool fromSync = false) = 0;
 
-    Result<QList<Subtask>> getSubtasks(const QString &taskId = {});
-    Status saveSubtask(const Subtask &s);
-    Status deleteSubtask(const QString &id, bool fromSync = false);
+    // Every attachment, or those of `taskId`.
+    virtual Result<QList<Attachment>> getAttachments(const QString &taskId = {}) = 0;
+    virtual Status saveAttachment(const Attachment &a) = 0;
+    virtual Status deleteAttachment(const QString &id, bool fromSync = false) = 0;
 
-    Result<QList<Attachment>> getAttachments(const QString &taskId = {});
-    Status saveAttachment(const Attachment &a);
-    Status deleteAttachment(const QString &id, bool fromSync = false);
+    virtual Status trackDeletion(const QString &tableName, const QString &recordId) = 0;
+    virtual Result<QList<DeletedRecord>> getDeletedRecords() = 0;
+    virtual Status clearDeletedRecords() = 0;
 
-    Status trackDeletion(const QString &tableName, const QString &recordId);
-    Result<QList<DeletedRecord>> getDeletedRecords();
-    Status clearDeletedRecords();
-
-private:
-    template <typename T>
-    Status deleteOne(const QString &id, bool fromSync);
-
-    std::shared_ptr<Database> m_db;
-    PageStorage &m_pages;
+protected:
+    RecordStore() = default;
+    RecordStore(const RecordStore &) = default;
+    RecordStore &operator=(const RecordStore &) = default;
 };
+
+// The store for what start-up opened: the database, or page storage when
+// `db` is null.
+std::unique_ptr<RecordStore> makeRecordStore(std::shared_ptr<Database> db, PageStorage &pages);
 
 }  // namespace vantrel

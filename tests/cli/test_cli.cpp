@@ -3,6 +3,7 @@
 #include "desktopentry.h"
 #include "pagestorage.h"
 #include "recordstore.h"
+#include "sqliterecordstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,7 @@ class TestCli : public QObject {
         auto db = Database::open(home() + QStringLiteral("/korvel.db"));
         QVERIFY(db.ok());
         PageStorage pages(home() + QStringLiteral("/pagestorage.json"));
-        RecordStore records(db.value(), pages);
+        SqliteRecordStore records(db.value());
         QVERIFY(records.saveTask(t).ok());
     }
 

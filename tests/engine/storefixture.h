@@ -46,7 +46,7 @@ public:
         must(db != nullptr, "the test database did not open");
         for (const char *table : {"subtasks", "attachments", "tasks", "tags", "projects", "deleted_records"})
             must(db->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))).ok(), "emptying failed");
-        records = std::make_unique<RecordStore>(db, pages);
+        records = makeRecordStore(db, pages);
         store = std::make_unique<AppStore>(*records, pages, clock);
         store->setNotifier(&notifier);
         must(store->loadAllData().ok(), "the first load failed");

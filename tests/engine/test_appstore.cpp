@@ -1,3 +1,4 @@
+#include "sqliterecordstore.h"
 #include "storefixture.h"
 
 #include <QSignalSpy>
@@ -23,7 +24,7 @@ QList<T> sortedWithoutCreatedAt(QList<T> list) {
 // reads empty text as null (an empty recurrence as "none") and gives every
 // row a created_at; those are normalised away.
 QString differenceFromDatabase(StoreFixture &f) {
-    RecordStore reader(f.db, f.pages);
+    SqliteRecordStore reader(f.db);
     auto normalise = [](QList<Task> tasks) {
         for (Task &t : tasks) {
             if (!hasValue(t.description))

@@ -1,3 +1,4 @@
+#include "sqliterecordstore.h"
 #include "storefixture.h"
 
 #include <QSignalSpy>
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(p.associatedTaskId.has_value(), associated);
         if (count >= 0) {
             QCOMPARE(f.store->findTask(task.id)->pomodoro_count, count);
-            RecordStore reader(f.db, f.pages);
+            SqliteRecordStore reader(f.db);
             QCOMPARE(reader.getTasks().value().first().pomodoro_count, count);
         }
     }
@@ -134,7 +135,7 @@ private Q_SLOTS:
         for (int i = 0; i < 1500; ++i)
             f.store->tickPomodoro();
         QCOMPARE(f.store->findTask(task.id)->pomodoro_count, 1);
-        RecordStore reader(f.db, f.pages);
+        SqliteRecordStore reader(f.db);
         QCOMPARE(reader.getTasks().value().first().pomodoro_count, 0);
     }
 

@@ -1,8 +1,10 @@
 // Start-up of local storage: schema, upgrade, seeding, fallback and reset.
 
 #include "backup.h"
+#include "pagerecordstore.h"
 #include "paths.h"
 #include "sampledata.h"
+#include "sqliterecordstore.h"
 #include "storagetest.h"
 
 #include <QDir>
@@ -112,7 +114,7 @@ void TestInitDatabase::firstStart() {
     QCOMPARE(names(*db, "projects"),
              QStringList({QStringLiteral("Work"), QStringLiteral("Personal"), QStringLiteral("Shopping")}));
     QCOMPARE(names(*db, "tags"), QStringList({QStringLiteral("Urgente"), QStringLiteral("Idea")}));
-    RecordStore store(db, f.pages);
+    SqliteRecordStore store(db);
     const QList<Task> tasks = store.getTasks().value();
     QCOMPARE(tasks.size(), 9);
     QCOMPARE(store.getSubtasks().value().size(), 3);
@@ -168,7 +170,7 @@ void TestInitDatabase::upgradesEarlierDatabaseInPlace() {
     QVERIFY(column(*db, QStringLiteral("SELECT name FROM pragma_table_info('projects')"))
                 .contains(QStringLiteral("parent_id")));
 
-    RecordStore store(db, f.pages);
+    SqliteRecordStore store(db);
     const QList<Project> projects = store.getProjects().value();
     QCOMPARE(projects.size(), 1);  // no sample data
     QCOMPARE(projects.first(),
@@ -199,7 +201,7 @@ void TestInitDatabase::databaseWithoutProjectsIsNotNew() {
     Folder f;
     {
         auto db = f.emptyDatabase();
-        RecordStore store(db, f.pages);
+        SqliteRecordStore store(db);
         Task t;
         t.id = QStringLiteral("mine");
         t.title = QStringLiteral("Keep me");
@@ -227,7 +229,7 @@ void TestInitDatabase::simultaneousStartsSeedOnce() {
             auto db = initDatabase(f.dbPath(), pages, at(2025, 3, 5));
             if (!db) return;
             ++opened;
-            RecordStore store(db, pages);
+            SqliteRecordStore store(db);
             Task t;
             t.id = QStringLiteral("start-%1").arg(i);
             t.title = t.id;
@@ -302,7 +304,8 @@ void TestInitDatabase::sampleLanguages() {
             QVERIFY(f.pages.setItem(QStringLiteral("korvel_language"), stored).ok());
         auto db = database ? f.emptyDatabase() : nullptr;
         seedSampleData(db.get(), f.pages, at(2025, 3, 5));
-        RecordStore store(db, f.pages);
+        const std::unique_ptr<RecordStore> owned = makeRecordStore(db, f.pages);
+        RecordStore &store = *owned;
 
         QStringList gotProjects;
         for (const Project &p : store.getProjects().value()) gotProjects << p.name;
@@ -361,7 +364,8 @@ void TestInitDatabase::sampleDatesFollowLocalCalendar() {
         Folder f;
         auto db = database ? f.emptyDatabase() : nullptr;
         seedSampleData(db.get(), f.pages, now);
-        RecordStore store(db, f.pages);
+        const std::unique_ptr<RecordStore> owned = makeRecordStore(db, f.pages);
+        RecordStore &store = *owned;
         QStringList due;
         for (const Task &t : store.getTasks().value()) {
             if (t.due_date)
@@ -412,7 +416,7 @@ void TestInitDatabase::unreadableDatabaseFallsBackUntouched() {
         {
             auto db = source.emptyDatabase();
             seedSampleData(db.get(), source.pages, at(2025, 3, 5));
-            RecordStore store(db, source.pages);
+            SqliteRecordStore store(db);
             QVERIFY(store
                         .saveAttachment(Attachment{QStringLiteral("a"),
                                                    QStringLiteral("s2"),
@@ -445,7 +449,7 @@ void TestInitDatabase::unreadableDatabaseFallsBackUntouched() {
         QCOMPARE(readBytes(f.dbPath()), bytes);
     }
     // The program carries on with page storage holding the sample set.
-    RecordStore store(nullptr, f.pages);
+    PageRecordStore store(f.pages);
     QCOMPARE(store.getTasks().value().size(), 9);
 
     // The reset refuses the file too and leaves it alone.
@@ -491,7 +495,7 @@ void TestInitDatabase::resetDatabase() {
     Folder f;
     QTest::ignoreMessage(QtInfoMsg, successLine);
     auto db = initDatabase(f.dbPath(), f.pages, at(2025, 3, 5));
-    RecordStore store(db, f.pages);
+    SqliteRecordStore store(db);
     Task mine;
     mine.id = QStringLiteral("mine");
     mine.title = QStringLiteral("Mine");
@@ -525,7 +529,7 @@ void TestInitDatabase::resetDatabase() {
 
 void TestInitDatabase::resetPageStorage() {
     Folder f;
-    RecordStore store(nullptr, f.pages);
+    PageRecordStore store(f.pages);
     seedSampleData(nullptr, f.pages, at(2025, 3, 5));
     QVERIFY(store.deleteProject(QStringLiteral("work")).ok());
     QVERIFY(store

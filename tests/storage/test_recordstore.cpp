@@ -1,10 +1,16 @@
 // RecordStore on the real SQLite file and on page storage.
 
+#include "pagerecordstore.h"
+#include "sqliterecordstore.h"
 #include "storagetest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+
+#include <memory>
+#include <vector>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -80,6 +86,9 @@ private Q_SLOTS:
     void pagesDeleteTaskAndTombstones();
     void pagesRefuseNonArrayKey();
     void pagesSharedBetweenProcesses();
+    void pagesParallelAddsKeepEveryTask();
+    void deletesLandWhole_data();
+    void deletesLandWhole();
 };
 
 // ---- SQLite branch ----
@@ -126,7 +135,7 @@ void TestRecordStore::writeConversions() {
     QFETCH(Task, written);
     QFETCH(Task, expected);
     Folder f;
-    RecordStore store(f.emptyDatabase(), f.pages);
+    SqliteRecordStore store(f.emptyDatabase());
     verifyOk(store.saveTask(written));
     const QList<Task> read = store.getTasks().value();
     QCOMPARE(read.size(), 1);
@@ -139,7 +148,7 @@ void TestRecordStore::writeConversions() {
 void TestRecordStore::attachmentSizeZeroIsNull() {
     Folder f;
     auto db = f.emptyDatabase();
-    RecordStore store(db, f.pages);
+    SqliteRecordStore store(db);
     verifyOk(store.saveTask(task(QStringLiteral("t"))));
     verifyOk(store.saveAttachment(attachment(QStringLiteral("empty"), QStringLiteral("t"), 0)));
     Attachment a = attachment(QStringLiteral("untyped"), QStringLiteral("t"));
@@ -155,7 +164,7 @@ void TestRecordStore::attachmentSizeZeroIsNull() {
 void TestRecordStore::saveOverwritesRowAndKeepsDependants() {
     Folder f;
     auto db = f.emptyDatabase();
-    RecordStore store(db, f.pages);
+    SqliteRecordStore store(db);
     verifyOk(store.saveProject(project(QStringLiteral("p"))));
     verifyOk(store.saveTask(task(QStringLiteral("t"), 1, QStringLiteral("p"))));
     verifyOk(store.saveSubtask(subtask(QStringLiteral("s"), QStringLiteral("t"))));
@@ -182,7 +191,7 @@ void TestRecordStore::saveOverwritesRowAndKeepsDependants() {
 void TestRecordStore::taskOrder() {
     Folder f;
     auto db = f.emptyDatabase();
-    RecordStore store(db, f.pages);
+    SqliteRecordStore store(db);
     const QList<std::tuple<const char *, int, const char *>> rows{{"low-old", 1, "2025-01-01 10:00:00"},
                                                                   {"high", 3, "2025-01-01 09:00:00"},
                                                                   {"none", 0, "2025-01-03 10:00:00"},
@@ -202,7 +211,7 @@ void TestRecordStore::taskOrder() {
 void TestRecordStore::deleteProjectWithSubProjects() {
     Folder f;
     auto db = f.emptyDatabase();
-    RecordStore store(db, f.pages);
+    SqliteRecordStore store(db);
     verifyOk(store.saveProject(project(QStringLiteral("top"))));
     verifyOk(store.saveProject(project(QStringLiteral("child1"), QStringLiteral("top"))));
     verifyOk(store.saveProject(project(QStringLiteral("child2"), QStringLiteral("top"))));
@@ -230,7 +239,7 @@ void TestRecordStore::deleteProjectWithSubProjects() {
 void TestRecordStore::deleteTaskWithDependants() {
     Folder f;
     auto db = f.emptyDatabase();
-    RecordStore store(db, f.pages);
+    SqliteRecordStore store(db);
     verifyOk(store.saveTask(task(QStringLiteral("t"))));
     verifyOk(store.saveTask(task(QStringLiteral("keep"))));
     verifyOk(store.saveSubtask(subtask(QStringLiteral("s1"), QStringLiteral("t"))));
@@ -261,7 +270,8 @@ void TestRecordStore::fromSyncWritesNoTombstone_data() {
 void TestRecordStore::fromSyncWritesNoTombstone() {
     QFETCH(bool, database);
     Folder f;
-    RecordStore store(database ? f.emptyDatabase() : nullptr, f.pages);
+    const std::unique_ptr<RecordStore> owned = makeRecordStore(database ? f.emptyDatabase() : nullptr, f.pages);
+    RecordStore &store = *owned;
     verifyOk(store.saveProject(project(QStringLiteral("p"))));
     verifyOk(store.saveProject(project(QStringLiteral("sub"), QStringLiteral("p"))));
     verifyOk(store.saveTag(Tag{QStringLiteral("g"), QStringLiteral("Tag"), {}, {}}));
@@ -291,7 +301,7 @@ void TestRecordStore::fromSyncWritesNoTombstone() {
 void TestRecordStore::foreignKeyRefusals() {
     Folder f;
     auto db = f.emptyDatabase();
-    RecordStore store(db, f.pages);
+    SqliteRecordStore store(db);
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^SQL Error inside saveTask query: ")));
     const Status badTask = store.saveTask(task(QStringLiteral("t"), 0, QStringLiteral("no-such-project")));
@@ -308,7 +318,7 @@ void TestRecordStore::foreignKeyRefusals() {
 
     // A second connection enforces them too, and deleting a task row cascades.
     auto second = Database::open(f.dbPath()).value();
-    RecordStore other(second, f.pages);
+    SqliteRecordStore other(second);
     verifyOk(other.saveTask(task(QStringLiteral("t"))));
     verifyOk(other.saveSubtask(subtask(QStringLiteral("s"), QStringLiteral("t"))));
     verifyOk(other.saveAttachment(attachment(QStringLiteral("a"), QStringLiteral("t"))));
@@ -320,7 +330,7 @@ void TestRecordStore::foreignKeyRefusals() {
 void TestRecordStore::fullDiskIsReportedAndNothingSaved() {
     Folder f;
     auto db = f.emptyDatabase();
-    RecordStore store(db, f.pages);
+    SqliteRecordStore store(db);
     verifyOk(store.saveTask(task(QStringLiteral("t"))));
     // Cap the file at its current size: the next large write finds the disk full.
     QVERIFY(db->exec(QStringLiteral("PRAGMA max_page_count = ") +
@@ -336,7 +346,7 @@ void TestRecordStore::fullDiskIsReportedAndNothingSaved() {
 
 void TestRecordStore::subtaskFilterAndTombstoneNumbering() {
     Folder f;
-    RecordStore store(f.emptyDatabase(), f.pages);
+    SqliteRecordStore store(f.emptyDatabase());
     verifyOk(store.saveTask(task(QStringLiteral("t1"))));
     verifyOk(store.saveTask(task(QStringLiteral("t2"))));
     verifyOk(store.saveSubtask(subtask(QStringLiteral("a"), QStringLiteral("t1"))));
@@ -359,7 +369,7 @@ void TestRecordStore::subtaskFilterAndTombstoneNumbering() {
 
 void TestRecordStore::pagesKeepOrderAndWholeRecords() {
     Folder f;
-    RecordStore store(nullptr, f.pages);
+    PageRecordStore store(f.pages);
     verifyOk(store.saveTask(task(QStringLiteral("low"), 0)));
     verifyOk(store.saveTask(
         task(QStringLiteral("high"), 3, QStringLiteral("no-such-project"))));  // no foreign keys here
@@ -391,7 +401,7 @@ void TestRecordStore::pagesKeepOrderAndWholeRecords() {
 
 void TestRecordStore::pagesDeleteProject() {
     Folder f;
-    RecordStore store(nullptr, f.pages);
+    PageRecordStore store(f.pages);
     verifyOk(store.saveProject(project(QStringLiteral("top"))));
     verifyOk(store.saveProject(project(QStringLiteral("sub"), QStringLiteral("top"))));
     verifyOk(store.saveProject(project(QStringLiteral("other"))));
@@ -412,7 +422,7 @@ void TestRecordStore::pagesDeleteProject() {
 
 void TestRecordStore::pagesDeleteTaskAndTombstones() {
     Folder f;
-    RecordStore store(nullptr, f.pages);
+    PageRecordStore store(f.pages);
     verifyOk(store.saveTask(task(QStringLiteral("t"))));
     verifyOk(store.saveSubtask(subtask(QStringLiteral("s1"), QStringLiteral("t"))));
     verifyOk(store.saveSubtask(subtask(QStringLiteral("s2"), QStringLiteral("t"))));
@@ -436,7 +446,7 @@ void TestRecordStore::pagesDeleteTaskAndTombstones() {
 
 void TestRecordStore::pagesRefuseNonArrayKey() {
     Folder f;
-    RecordStore store(nullptr, f.pages);
+    PageRecordStore store(f.pages);
     const QString broken = QStringLiteral("{\"id\":\"x\"}");
     verifyOk(f.pages.setItem(QStringLiteral("korvel_tasks"), broken));
 
@@ -473,5 +483,73 @@ void TestRecordStore::pagesSharedBetweenProcesses() {
              std::optional<QString>(QStringLiteral("2025-03-05T10:00:00.000Z")));
 }
 
-QTEST_GUILESS_MAIN(TestRecordStore)
+void TestRecordStore::pagesParallelAddsKeepEveryTask() {
+    // Twenty processes each add a task to the same page storage at once.
+    Folder f;
+    std::vector<std::unique_ptr<QProcess>> adders;
+    for (int i = 0; i < 20; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VANTREL_ADD_TO_PAGES"), f.pages.filePath());
+        env.insert(QStringLiteral("VANTREL_ADD_ID"), QStringLiteral("t%1").arg(i));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {});
+        adders.push_back(std::move(p));
+    }
+    for (auto &p : adders) {
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(p->exitCode(), 0);
+    }
+    PageRecordStore store(f.pages);
+    QStringList stored = ids(store.getTasks().value());
+    stored.sort();
+    QStringList expected;
+    for (int i = 0; i < 20; ++i) expected << QStringLiteral("t%1").arg(i);
+    expected.sort();
+    QCOMPARE(stored, expected);
+}
+
+void TestRecordStore::deletesLandWhole_data() {
+    QTest::addColumn<QString>("failingTable");
+    QTest::newRow("task row fails") << QStringLiteral("tasks");
+    QTest::newRow("attachment rows fail") << QStringLiteral("attachments");
+    QTest::newRow("project rows fail") << QStringLiteral("projects");
+}
+
+void TestRecordStore::deletesLandWhole() {
+    // A delete whose row removal fails leaves neither tombstones nor half the rows.
+    QFETCH(QString, failingTable);
+    Folder f;
+    auto db = f.emptyDatabase();
+    SqliteRecordStore store(db);
+    verifyOk(store.saveProject(project(QStringLiteral("p"))));
+    verifyOk(store.saveTask(task(QStringLiteral("t"), 0, QStringLiteral("p"))));
+    verifyOk(store.saveSubtask(subtask(QStringLiteral("s"), QStringLiteral("t"))));
+    verifyOk(store.saveAttachment(attachment(QStringLiteral("a"), QStringLiteral("t"))));
+    QVERIFY(db->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON %1 "
+                                    "BEGIN SELECT RAISE(ABORT, 'disk says no'); END")
+                         .arg(failingTable))
+                .ok());
+
+    const Status deleted = failingTable == QLatin1String("projects") ? store.deleteProject(QStringLiteral("p"))
+                                                                     : store.deleteTask(QStringLiteral("t"));
+    QVERIFY(!deleted.ok());
+    QVERIFY(tombstones(store).isEmpty());
+    QCOMPARE(ids(store.getTasks().value()), QStringList{QStringLiteral("t")});
+    QCOMPARE(store.getTasks().value().first().project_id, OptText(QStringLiteral("p")));
+    QCOMPARE(ids(store.getSubtasks().value()), QStringList{QStringLiteral("s")});
+    QCOMPARE(ids(store.getAttachments().value()), QStringList{QStringLiteral("a")});
+}
+
+int main(int argc, char *argv[]) {
+    // A child process of pagesParallelAddsKeepEveryTask: one add, then out.
+    if (qEnvironmentVariableIsSet("VANTREL_ADD_TO_PAGES")) {
+        PageStorage pages(qEnvironmentVariable("VANTREL_ADD_TO_PAGES"));
+        PageRecordStore store(pages);
+        return store.saveTask(task(qEnvironmentVariable("VANTREL_ADD_ID"))).ok() ? 0 : 1;
+    }
+    QCoreApplication app(argc, argv);
+    TestRecordStore tc;
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "test_recordstore.moc"

@@ -51,7 +51,7 @@ QuickTestSupport::QuickTestSupport(QObject *parent) : QObject(parent)
     m_clock = std::make_unique<FixedClock>(QuickTestSetup::defaultNow());
     m_pages = std::make_unique<PageStorage>(pageStoragePath());
     m_db = initDatabase(databasePath(), *m_pages, m_clock->now());
-    m_records = std::make_unique<RecordStore>(m_db, *m_pages);
+    m_records = makeRecordStore(m_db, *m_pages);
     m_store = std::make_unique<AppStore>(*m_records, *m_pages, *m_clock);
     m_translator = std::make_unique<Translator>();
     m_host = std::make_unique<FallbackHost>();

@@ -1,0 +1,416 @@
+#include "sqliterecordstore.h"
+
+#include "database.h"
+#include "recordkinds.h"
+#include "storagelog.h"
+
+namespace vantrel {
+
+namespace {
+
+using recordkind::Kind;
+
+// ---- Write conversions ----
+
+// Missing, null and empty text are all written as NULL.
+QVariant textOrNull(const OptText &v) {
+    return hasValue(v) ? QVariant(*v) : QVariant();
+}
+// Written unchanged; absent is NULL.
+QVariant intOrNull(const OptInt &v) {
+    return v ? QVariant(*v) : QVariant();
+}
+
+// "INSERT ... ON CONFLICT(id) DO UPDATE": one row per id, the listed columns
+// overwritten and created_at renewed. Unlike INSERT OR REPLACE it never
+// deletes the old row, so ON DELETE CASCADE leaves a task's subtasks and
+// attachments alone.
+QString upsertSql(const char *table, const QStringList &columns) {
+    QStringList params;
+    QStringList updates;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        params << QStringLiteral("$%1").arg(i + 1);
+        if (columns.at(i) != QLatin1String("id"))
+            updates << QStringLiteral("%1 = excluded.%1").arg(columns.at(i));
+    }
+    updates << QStringLiteral("created_at = CURRENT_TIMESTAMP");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(id) DO UPDATE SET %4")
+        .arg(QLatin1String(table), columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")),
+             updates.join(QStringLiteral(", ")));
+}
+
+QStringList writtenColumns(const QStringList &all) {
+    return all.mid(0, all.size() - 1);
+}  // all but created_at
+
+// ---- Per-type knowledge ----
+
+template <typename T>
+struct Sql;
+
+template <>
+struct Sql<Project> {
+    static constexpr const char *table = Kind<Project>::table;
+    static const QString &upsert() {
+        static const QString sql = upsertSql(table, writtenColumns(projectColumns()));
+        return sql;
+    }
+    static QVariantList values(const Project &p) {
+        return {p.id, p.name, textOrNull(p.color), textOrNull(p.icon), textOrNull(p.parent_id)};
+    }
+    struct Reader {
+        int id, name, color, icon, parent, created;
+        explicit Reader(const Row &r)
+            : id(r.indexOf("id")),
+              name(r.indexOf("name")),
+              color(r.indexOf("color")),
+              icon(r.indexOf("icon")),
+              parent(r.indexOf("parent_id")),
+              created(r.indexOf("created_at")) {}
+        Project read(const Row &r) const {
+            return Project{r.text(id),      r.text(name),      r.optText(color),
+                           r.optText(icon), r.optText(parent), r.optText(created)};
+        }
+    };
+};
+
+template <>
+struct Sql<Tag> {
+    static constexpr const char *table = Kind<Tag>::table;
+    static const QString &upsert() {
+        static const QString sql = upsertSql(table, writtenColumns(tagColumns()));
+        return sql;
+    }
+    static QVariantList values(const Tag &t) { return {t.id, t.name, textOrNull(t.color)}; }
+    struct Reader {
+        int id, name, color, created;
+        explicit Reader(const Row &r)
+            : id(r.indexOf("id")),
+              name(r.indexOf("name")),
+              color(r.indexOf("color")),
+              created(r.indexOf("created_at")) {}
+        Tag read(const Row &r) const {
+            return Tag{r.text(id), r.text(name), r.optText(color), r.optText(created)};
+        }
+    };
+};
+
+template <>
+struct Sql<Task> {
+    static constexpr const char *table = Kind<Task>::table;
+    static const QString &upsert() {
+        static const QString sql = upsertSql(table, writtenColumns(taskColumns()));
+        return sql;
+    }
+    static QVariantList values(const Task &t) {
+        return {t.id,
+                t.title,
+                textOrNull(t.description),
+                textOrNull(t.due_date),
+                textOrNull(t.due_time),
+                t.priority,
+                t.status,
+                textOrNull(t.project_id),
+                t.pomodoro_count,
+                t.recurrence.isEmpty() ? QStringLiteral("none") : t.recurrence,
+                t.recurrence_interval == 0 ? qint64(1) : t.recurrence_interval,
+                textOrNull(t.recurrence_end_date),
+                intOrNull(t.reminder_1),  // 0 is a value and stays 0
+                intOrNull(t.reminder_2)};
+    }
+    struct Reader {
+        int id, title, description, dueDate, dueTime, priority, status, project, pomodoro, recurrence,
+            interval, endDate, reminder1, reminder2, created;
+        explicit Reader(const Row &r)
+            : id(r.indexOf("id")),
+              title(r.indexOf("title")),
+              description(r.indexOf("description")),
+              dueDate(r.indexOf("due_date")),
+              dueTime(r.indexOf("due_time")),
+              priority(r.indexOf("priority")),
+              status(r.indexOf("status")),
+              project(r.indexOf("project_id")),
+              pomodoro(r.indexOf("pomodoro_count")),
+              recurrence(r.indexOf("recurrence")),
+              interval(r.indexOf("recurrence_interval")),
+              endDate(r.indexOf("recurrence_end_date")),
+              reminder1(r.indexOf("reminder_1")),
+              reminder2(r.indexOf("reminder_2")),
+              created(r.indexOf("created_at")) {}
+        Task read(const Row &r) const {
+            Task t;
+            t.id = r.text(id);
+            t.title = r.text(title);
+            t.description = r.optText(description);
+            t.due_date = r.optText(dueDate);
+            t.due_time = r.optText(dueTime);
+            t.priority = r.integer(priority, 0);
+            t.status = r.integer(status, 0);
+            t.project_id = r.optText(project);
+            t.pomodoro_count = r.integer(pomodoro, 0);
+            t.recurrence = r.isNull(recurrence) ? QStringLiteral("none") : r.text(recurrence);
+            t.recurrence_interval = r.integer(interval, 1);
+            t.recurrence_end_date = r.optText(endDate);
+            t.reminder_1 = r.optInteger(reminder1);
+            t.reminder_2 = r.optInteger(reminder2);
+            t.created_at = r.optText(created);
+            return t;
+        }
+    };
+};
+
+template <>
+struct Sql<Subtask> {
+    static constexpr const char *table = Kind<Subtask>::table;
+    static const QString &upsert() {
+        static const QString sql = upsertSql(table, writtenColumns(subtaskColumns()));
+        return sql;
+    }
+    static QVariantList values(const Subtask &s) { return {s.id, s.task_id, s.title, s.status}; }
+    struct Reader {
+        int id, task, title, status, created;
+        explicit Reader(const Row &r)
+            : id(r.indexOf("id")),
+              task(r.indexOf("task_id")),
+              title(r.indexOf("title")),
+              status(r.indexOf("status")),
+              created(r.indexOf("created_at")) {}
+        Subtask read(const Row &r) const {
+            return Subtask{r.text(id), r.text(task), r.text(title), r.integer(status, 0), r.optText(created)};
+        }
+    };
+};
+
+template <>
+struct Sql<Attachment> {
+    static constexpr const char *table = Kind<Attachment>::table;
+    static const QString &upsert() {
+        static const QString sql = upsertSql(table, writtenColumns(attachmentColumns()));
+        return sql;
+    }
+    static QVariantList values(const Attachment &a) {
+        // An empty file has no size: 0 is written as NULL.
+        return {a.id,
+                a.task_id,
+                a.name,
+                textOrNull(a.type),
+                (a.size && *a.size != 0) ? QVariant(*a.size) : QVariant(),
+                a.content ? QVariant(*a.content) : QVariant()};
+    }
+    struct Reader {
+        int id, task, name, type, size, content, created;
+        explicit Reader(const Row &r)
+            : id(r.indexOf("id")),
+              task(r.indexOf("task_id")),
+              name(r.indexOf("name")),
+              type(r.indexOf("type")),
+              size(r.indexOf("size")),
+              content(r.indexOf("content")),
+              created(r.indexOf("created_at")) {}
+        Attachment read(const Row &r) const {
+            return Attachment{r.text(id),         r.text(task),       r.text(name),      r.optText(type),
+                              r.optInteger(size), r.optText(content), r.optText(created)};
+        }
+    };
+};
+
+template <>
+struct Sql<DeletedRecord> {
+    struct Reader {
+        int id, table, record, deleted;
+        explicit Reader(const Row &r)
+            : id(r.indexOf("id")),
+              table(r.indexOf("table_name")),
+              record(r.indexOf("record_id")),
+              deleted(r.indexOf("deleted_at")) {}
+        DeletedRecord read(const Row &r) const {
+            return DeletedRecord{r.optInteger(id), r.text(table), r.text(record), r.optText(deleted)};
+        }
+    };
+};
+
+// ---- Reads and writes ----
+
+template <typename T>
+Result<QList<T>> selectAll(Database &db, const QString &sql, const QVariantList &values = {}) {
+    QList<T> out;
+    std::optional<typename Sql<T>::Reader> reader;
+    auto st = db.forEach(sql, values, [&](const Row &row) {
+        if (!reader) reader.emplace(row);
+        out.append(reader->read(row));
+    });
+    if (!st) return failure(st.error());
+    return out;
+}
+
+template <typename T>
+Status upsert(Database &db, const T &record) {
+    if (auto r = db.exec(Sql<T>::upsert(), Sql<T>::values(record)); !r) return failure(r.error());
+    return success();
+}
+
+Status run(Database &db, const QString &sql, const QVariantList &values) {
+    if (auto r = db.exec(sql, values); !r) return failure(r.error());
+    return success();
+}
+
+}  // namespace
+
+SqliteRecordStore::SqliteRecordStore(std::shared_ptr<Database> db) : m_db(std::move(db)) {}
+
+// A record without dependants: its tombstone (unless the sync asked), then the row.
+template <typename T>
+Status SqliteRecordStore::deleteOne(const QString &id, bool fromSync) {
+    const QString table = QLatin1String(Sql<T>::table);
+    return m_db->transaction([&]() -> Status {
+        if (!fromSync) {
+            if (auto st = trackDeletion(table, id); !st) return st;
+        }
+        return run(*m_db, QStringLiteral("DELETE FROM %1 WHERE id = $1").arg(table), {id});
+    });
+}
+
+// ---- Projects ----
+
+Result<QList<Project>> SqliteRecordStore::getProjects() {
+    return selectAll<Project>(*m_db, QStringLiteral("SELECT * FROM projects ORDER BY created_at ASC"));
+}
+
+Status SqliteRecordStore::saveProject(const Project &p) {
+    return upsert(*m_db, p);
+}
+
+Status SqliteRecordStore::deleteProject(const QString &id, bool fromSync) {
+    return m_db->transaction([&]() -> Status {
+        // The project's own tombstone must be written; those of its
+        // sub-projects are best effort, so a failure there never keeps the
+        // user's delete from happening.
+        if (!fromSync) {
+            if (auto st = trackDeletion(QStringLiteral("projects"), id); !st) return st;
+            auto all = getProjects();
+            Status children = all ? success() : Status(failure(all.error()));
+            if (all) {
+                for (const Project &p : std::as_const(all.value())) {
+                    if (p.parent_id == id &&
+                        (children = trackDeletion(QStringLiteral("projects"), p.id), !children))
+                        break;
+                }
+            }
+            if (!children)
+                qCWarning(lcStorage).noquote() << "Error tracking child projects deletions:" << children.error();
+        }
+        if (auto st = run(*m_db, QStringLiteral("DELETE FROM projects WHERE parent_id = $1"), {id}); !st)
+            return st;
+        if (auto st = run(*m_db, QStringLiteral("DELETE FROM projects WHERE id = $1"), {id}); !st) return st;
+        return run(*m_db, QStringLiteral("UPDATE tasks SET project_id = NULL WHERE project_id = $1"), {id});
+    });
+}
+
+// ---- Tags ----
+
+Result<QList<Tag>> SqliteRecordStore::getTags() {
+    return selectAll<Tag>(*m_db, QStringLiteral("SELECT * FROM tags ORDER BY created_at ASC"));
+}
+
+Status SqliteRecordStore::saveTag(const Tag &t) {
+    return upsert(*m_db, t);
+}
+
+Status SqliteRecordStore::deleteTag(const QString &id, bool fromSync) {
+    return deleteOne<Tag>(id, fromSync);
+}
+
+// ---- Tasks ----
+
+Result<QList<Task>> SqliteRecordStore::getTasks() {
+    return selectAll<Task>(*m_db, QStringLiteral("SELECT * FROM tasks ORDER BY priority DESC, created_at DESC"));
+}
+
+Status SqliteRecordStore::saveTask(const Task &t) {
+    Status st = upsert(*m_db, t);
+    if (!st) qCWarning(lcStorage).noquote() << "SQL Error inside saveTask query:" << st.error();
+    return st;
+}
+
+Status SqliteRecordStore::deleteTask(const QString &id, bool fromSync) {
+    return m_db->transaction([&]() -> Status {
+        if (!fromSync) {
+            if (auto st = trackDeletion(QStringLiteral("tasks"), id); !st) return st;
+            // The dependants' tombstones are best effort, as a sub-project's.
+            Status related = success();
+            if (auto subs = getSubtasks(id); !subs) {
+                related = failure(subs.error());
+            } else {
+                for (const Subtask &s : std::as_const(subs.value())) {
+                    if (related = trackDeletion(QStringLiteral("subtasks"), s.id); !related) break;
+                }
+            }
+            if (related) {
+                if (auto atts = getAttachments(id); !atts) {
+                    related = failure(atts.error());
+                } else {
+                    for (const Attachment &a : std::as_const(atts.value())) {
+                        if (related = trackDeletion(QStringLiteral("attachments"), a.id); !related) break;
+                    }
+                }
+            }
+            if (!related)
+                qCWarning(lcStorage).noquote() << "Error tracking related deletions:" << related.error();
+        }
+        if (auto st = run(*m_db, QStringLiteral("DELETE FROM tasks WHERE id = $1"), {id}); !st) return st;
+        if (auto st = run(*m_db, QStringLiteral("DELETE FROM subtasks WHERE task_id = $1"), {id}); !st)
+            return st;
+        return run(*m_db, QStringLiteral("DELETE FROM attachments WHERE task_id = $1"), {id});
+    });
+}
+
+// ---- Subtasks ----
+
+Result<QList<Subtask>> SqliteRecordStore::getSubtasks(const QString &taskId) {
+    if (taskId.isEmpty())
+        return selectAll<Subtask>(*m_db, QStringLiteral("SELECT * FROM subtasks ORDER BY created_at ASC"));
+    return selectAll<Subtask>(
+        *m_db, QStringLiteral("SELECT * FROM subtasks WHERE task_id = $1 ORDER BY created_at ASC"), {taskId});
+}
+
+Status SqliteRecordStore::saveSubtask(const Subtask &s) {
+    return upsert(*m_db, s);
+}
+
+Status SqliteRecordStore::deleteSubtask(const QString &id, bool fromSync) {
+    return deleteOne<Subtask>(id, fromSync);
+}
+
+// ---- Attachments ----
+
+Result<QList<Attachment>> SqliteRecordStore::getAttachments(const QString &taskId) {
+    if (taskId.isEmpty())
+        return selectAll<Attachment>(*m_db, QStringLiteral("SELECT * FROM attachments ORDER BY created_at ASC"));
+    return selectAll<Attachment>(
+        *m_db, QStringLiteral("SELECT * FROM attachments WHERE task_id = $1 ORDER BY created_at ASC"), {taskId});
+}
+
+Status SqliteRecordStore::saveAttachment(const Attachment &a) {
+    return upsert(*m_db, a);
+}
+
+Status SqliteRecordStore::deleteAttachment(const QString &id, bool fromSync) {
+    return deleteOne<Attachment>(id, fromSync);
+}
+
+// ---- Tombstones ----
+
+Status SqliteRecordStore::trackDeletion(const QString &tableName, const QString &recordId) {
+    return run(*m_db, QStringLiteral("INSERT INTO deleted_records (table_name, record_id) VALUES ($1, $2)"),
+               {tableName, recordId});
+}
+
+Result<QList<DeletedRecord>> SqliteRecordStore::getDeletedRecords() {
+    return selectAll<DeletedRecord>(*m_db, QStringLiteral("SELECT * FROM deleted_records"));
+}
+
+Status SqliteRecordStore::clearDeletedRecords() {
+    return run(*m_db, QStringLiteral("DELETE FROM deleted_records"), {});
+}
+
+}  // namespace vantrel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "recordstore.h"
+
+#include <memory>
+
+namespace vantrel {
+
+// Records in the SQLite database. A delete that writes tombstones and removes
+// rows in several statements runs them in one transaction.
+class SqliteRecordStore final : public RecordStore {
+public:
+    explicit SqliteRecordStore(std::shared_ptr<Database> db);
+
+    [[nodiscard]] Database &database() const { return *m_db; }
+
+    Result<QList<Project>> getProjects() override;
+    Status saveProject(const Project &p) override;
+    Status deleteProject(const QString &id, bool fromSync = false) override;
+
+    Result<QList<Tag>> getTags() override;
+    Status saveTag(const Tag &t) override;
+    Status deleteTag(const QString &id, bool fromSync = false) override;
+
+    Result<QList<Task>> getTasks() override;
+    Status saveTask(const Task &t) override;
+    Status deleteTask(const QString &id, bool fromSync = false) override;
+
+    Result<QList<Subtask>> getSubtasks(const QString &taskId = {}) override;
+    Status saveSubtask(const Subtask &s) override;
+    Status deleteSubtask(const QString &id, bool fromSync = false) override;
+
+    Result<QList<Attachment>> getAttachments(const QString &taskId = {}) override;
+    Status saveAttachment(const Attachment &a) override;
+    Status deleteAttachment(const QString &id, bool fromSync = false) override;
+
+    Status trackDeletion(const QString &tableName, const QString &recordId) override;
+    Result<QList<DeletedRecord>> getDeletedRecords() override;
+    Status clearDeletedRecords() override;
+
+private:
+    template <typename T>
+    Status deleteOne(const QString &id, bool fromSync);
+
+    std::shared_ptr<Database> m_db;
+};
+
+}  // namespace vantrel
