@@ -40,7 +40,7 @@ QByteArray readAll(const QString &path)
 struct Fixture {
     QTemporaryDir dir;
     PageStorage pages{dir.filePath(QStringLiteral("pages.json"))};
-    PageRecordStore records(pages);
+    PageRecordStore records{pages};
     FixedClock clock{QDateTime(QDate(2026, 3, 1), QTime(0, 30), QTimeZone(QByteArrayLiteral("Europe/Rome")))};
     AppStore store{records, pages, clock};
     QString downloads = dir.filePath(QStringLiteral("Downloads"));

@@ -19,7 +19,7 @@ struct ScreenFixture {
     // Monday 10 March 2025, 09:00 local time.
     FixedClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0))};
     PageStorage pages{dir.filePath(QStringLiteral("pages.json"))};
-    PageRecordStore records(pages);
+    PageRecordStore records{pages};
     AppStore store{records, pages, clock};
 
     Project project(const QString &name, const OptText &parent = std::nullopt, const OptText &color = std::nullopt)
