@@ -100,12 +100,14 @@ QString fromUnicode(const icu::UnicodeString &text)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
-// Day plus abbreviated month with the locale's own order and punctuation.
-// Built once per locale and thread (ICU formatters are not thread safe).
-const icu::DateFormat *shortDateFormat(const QString &localeTag)
+// A day format for an ICU date skeleton ("dMMM", "EEEEdMMMMy") with the
+// locale's own order and punctuation. Built once per locale, skeleton and
+// thread (ICU formatters are not thread safe).
+const icu::DateFormat *dayFormat(const QString &localeTag, QStringView skeleton)
 {
     thread_local QHash<QString, std::shared_ptr<icu::DateFormat>> cache;
-    if (const auto it = cache.constFind(localeTag); it != cache.cend())
+    const QString key = localeTag + QLatin1Char('|') + skeleton;
+    if (const auto it = cache.constFind(key); it != cache.cend())
         return it->get();
 
     UErrorCode status = U_ZERO_ERROR;
@@ -113,7 +115,8 @@ const icu::DateFormat *shortDateFormat(const QString &localeTag)
     std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
     std::shared_ptr<icu::DateFormat> format;
     if (U_SUCCESS(status)) {
-        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"dMMM"), status);
+        const icu::UnicodeString pattern = generator->getBestPattern(
+            icu::UnicodeString(reinterpret_cast<const UChar *>(skeleton.utf16()), int32_t(skeleton.size())), status);
         if (U_SUCCESS(status)) {
             auto simple = std::make_shared<icu::SimpleDateFormat>(pattern, locale, status);
             if (U_SUCCESS(status)) {
@@ -123,7 +126,7 @@ const icu::DateFormat *shortDateFormat(const QString &localeTag)
             }
         }
     }
-    cache.insert(localeTag, format);
+    cache.insert(key, format);
     return format.get();
 }
 
@@ -232,10 +235,16 @@ QString formatShortDate(const QString &day, const QString &language)
     if (!parts)
         return day;
     const QDate date = carriedDate(parts->year, parts->month, parts->day);
-    const icu::DateFormat *format = shortDateFormat(localeForLanguage(language));
-    if (!date.isValid() || format == nullptr)
-        return day;
-    const UDate utcMidnight = UDate(QDate(1970, 1, 1).daysTo(date)) * 86'400'000.0;
+    const QString text = formatDaySkeleton(date, language, u"dMMM");
+    return text.isEmpty() ? day : text;
+}
+
+QString formatDaySkeleton(const QDate &day, const QString &language, QStringView skeleton)
+{
+    const icu::DateFormat *format = dayFormat(localeForLanguage(language), skeleton);
+    if (!day.isValid() || format == nullptr)
+        return {};
+    const UDate utcMidnight = UDate(QDate(1970, 1, 1).daysTo(day)) * 86'400'000.0;
     icu::UnicodeString text;
     format->format(utcMidnight, text);
     return fromUnicode(text);

@@ -31,4 +31,8 @@ namespace vantrel {
 // text that is not a LocalDate comes back unchanged.
 [[nodiscard]] QString formatShortDate(const QString &day, const QString &language);
 
+// A calendar day in the interface language's locale by an ICU date skeleton
+// ("dMMM", "EEEEdMMMMy"); empty for an invalid day. No time zone moves the day.
+[[nodiscard]] QString formatDaySkeleton(const QDate &day, const QString &language, QStringView skeleton);
+
 }  // namespace vantrel

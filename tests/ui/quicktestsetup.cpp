@@ -99,9 +99,15 @@ int QuickTestSupport::storedTaskCount() const
 
 QVariantMap QuickTestSupport::newestTask() const
 {
-    if (m_store->tasks().isEmpty())
+    return m_store->tasks().isEmpty() ? QVariantMap() : taskById(m_store->tasks().first().id);
+}
+
+QVariantMap QuickTestSupport::taskById(const QString &id) const
+{
+    const Task *found = m_store->findTask(id);
+    if (!found)
         return {};
-    const Task &t = m_store->tasks().first();
+    const Task &t = *found;
     const auto text = [](const OptText &v) { return v ? QVariant(*v) : QVariant(); };
     const auto number = [](const OptInt &v) { return v ? QVariant(*v) : QVariant(); };
     return {
@@ -111,6 +117,7 @@ QVariantMap QuickTestSupport::newestTask() const
         {QStringLiteral("due_date"), text(t.due_date)},
         {QStringLiteral("due_time"), text(t.due_time)},
         {QStringLiteral("priority"), t.priority},
+        {QStringLiteral("status"), t.status},
         {QStringLiteral("recurrence"), t.recurrence},
         {QStringLiteral("recurrence_interval"), t.recurrence_interval},
         {QStringLiteral("recurrence_end_date"), text(t.recurrence_end_date)},

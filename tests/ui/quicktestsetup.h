@@ -71,6 +71,8 @@ public:
     Q_INVOKABLE int storedTaskCount() const;
     // The newest task (addTask puts it first) as a map of its fields.
     Q_INVOKABLE QVariantMap newestTask() const;
+    // The task with this id as a map of its fields; empty when there is none.
+    Q_INVOKABLE QVariantMap taskById(const QString &id) const;
     // Opens the dialog; confirming records `tag` in lastConfirmed.
     Q_INVOKABLE void showConfirm(const QString &tag, const QString &title, const QString &message,
                                  const QString &confirmLabel = {}, const QString &cancelLabel = {});

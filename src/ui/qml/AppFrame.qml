@@ -150,5 +150,5 @@ Item {
 
     Component { id: taskScreen; TaskListView { objectName: "taskListScreen" } }
     Component { id: focusScreen; FocusTimerView { objectName: "focusTimerScreen" } }
-    Component { id: calendarScreen; CalendarPlaceholder { objectName: "calendarScreen" } }
+    Component { id: calendarScreen; CalendarView { objectName: "calendarScreen" } }
 }

@@ -1,0 +1,532 @@
+#include "calendarmodel.h"
+
+#include "catalogue.h"
+#include "clock.h"
+#include "dates.h"
+#include "quickentry.h"
+
+
+#include <QHash>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcCalendar, "vantrel.ui.calendar")
+
+namespace vantrel {
+
+namespace {
+
+const QString kMonth = QStringLiteral("month");
+const QString kWeek = QStringLiteral("week");
+const QString kDay = QStringLiteral("day");
+constexpr int kMonthChips = 3;
+constexpr int kFirstHour = 8;
+constexpr int kLastHour = 20;
+
+const char *const kMonthKeys[] = {"january", "february", "march",     "april",   "may",      "june",
+                                  "july",    "august",   "september", "october", "november", "december"};
+const char *const kWeekdayKeys[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+
+QString msg(const char *key, const QString &language)
+{
+    return translate(QString::fromLatin1(key), language);
+}
+
+QString monthName(int month, const QString &language)
+{
+    return msg(kMonthKeys[month - 1], language);
+}
+
+QString upperFirst(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+bool hasTime(const Task &task)
+{
+    return hasValue(task.due_time) && !task.due_time->trimmed().isEmpty();
+}
+
+// The "HH" of a time text, padded to two digits.
+QString hourOf(const QString &time)
+{
+    return time.section(QLatin1Char(':'), 0, 0).trimmed().rightJustified(2, QLatin1Char('0'));
+}
+
+// A LocalDate text exactly as formatLocalDate writes it: only those take the
+// quick path of forEachOccurrence.
+bool isCanonicalDay(const QString &text, QDate *out)
+{
+    const QDate day = parseLocalDate(text);
+    if (!day.isValid() || formatLocalDate(day) != dayOf(text))
+        return false;
+    *out = day;
+    return true;
+}
+
+}  // namespace
+
+void forEachOccurrence(const Task &task, const QDate &first, const QDate &last,
+                       const std::function<void(const QDate &)> &visit)
+{
+    if (!hasValue(task.due_date) || !first.isValid() || !last.isValid() || first > last)
+        return;
+    QDate due;
+    QDate end;
+    const bool recurring = task.status == 0 && !task.recurrence.isEmpty() && task.recurrence != u"none";
+    const bool endOk = !hasValue(task.recurrence_end_date) || isCanonicalDay(*task.recurrence_end_date, &end);
+    if (!isCanonicalDay(*task.due_date, &due) || (recurring && !endOk)) {
+        // Odd stored texts: ask the rule itself, day by day.
+        for (QDate d = first; d <= last; d = d.addDays(1)) {
+            if (occursOnDate(task, formatLocalDate(d)))
+                visit(d);
+        }
+        return;
+    }
+    if (!recurring) {
+        if (due >= first && due <= last)
+            visit(due);
+        return;
+    }
+    const QDate from = std::max(due, first);
+    const QDate to = end.isValid() ? std::min(end, last) : last;
+    const QString &kind = task.recurrence;
+    std::function<bool(const QDate &)> rule;
+    if (kind == u"daily") {
+        rule = [](const QDate &) { return true; };
+    } else if (kind == u"weekdays") {
+        rule = [](const QDate &d) { return d.dayOfWeek() < Qt::Saturday; };
+    } else if (kind == u"weekly") {
+        rule = [due](const QDate &d) { return d.dayOfWeek() == due.dayOfWeek(); };
+    } else if (kind == u"monthly") {
+        rule = [due](const QDate &d) { return d.day() == due.day(); };
+    } else if (kind == u"custom") {
+        const qint64 k = task.recurrence_interval != 0 ? task.recurrence_interval : 1;
+        rule = [due, k](const QDate &d) { return due.daysTo(d) % k == 0; };
+    } else {
+        rule = [](const QDate &) { return false; };
+    }
+    // The due day itself always counts, even when it lies past the end date.
+    if (due >= first && due <= last && (to < due || !rule(due)))
+        visit(due);
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        if (rule(d))
+            visit(d);
+    }
+}
+
+void sortDayTasks(QList<const Task *> &tasks)
+{
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task *a, const Task *b) {
+        const bool ta = hasTime(*a);
+        const bool tb = hasTime(*b);
+        if (ta != tb)
+            return !ta;
+        if (ta)
+            return *a->due_time < *b->due_time;
+        return a->priority > b->priority;
+    });
+}
+
+QList<QList<const Task *>> tasksByDay(const QList<Task> &tasks, const QDate &first, const QDate &last)
+{
+    QList<QList<const Task *>> days(first.isValid() && last >= first ? first.daysTo(last) + 1 : 0);
+    if (days.isEmpty())
+        return days;
+    for (const Task &task : tasks)
+        forEachOccurrence(task, first, last, [&](const QDate &d) { days[first.daysTo(d)].append(&task); });
+    for (auto &day : days)
+        sortDayTasks(day);
+    return days;
+}
+
+QString monthTitle(const QDate &day, const QString &language)
+{
+    return upperFirst(monthName(day.month(), language) + QLatin1Char(' ') + QString::number(day.year()));
+}
+
+QString weekTitle(const QDate &day, const QString &language)
+{
+    const QDate f = day.addDays(1 - day.dayOfWeek());
+    const QDate l = f.addDays(6);
+    const auto mon3 = [&](const QDate &d) { return monthName(d.month(), language).left(3); };
+    const QString sp = QStringLiteral(" ");
+    const QString dash = QStringLiteral(" - ");
+    QString text;
+    if (f.year() == l.year() && f.month() == l.month()) {
+        text = QString::number(f.day()) + dash + QString::number(l.day()) + sp + monthName(f.month(), language) + sp
+             + QString::number(f.year());
+    } else if (f.year() == l.year()) {
+        text = QString::number(f.day()) + sp + mon3(f) + dash + QString::number(l.day()) + sp + mon3(l) + sp
+             + QString::number(l.year());
+    } else {
+        text = QString::number(f.day()) + sp + mon3(f) + sp + QString::number(f.year()) + dash
+             + QString::number(l.day()) + sp + mon3(l) + sp + QString::number(l.year());
+    }
+    return upperFirst(text);
+}
+
+QString longDayText(const QDate &day, const QString &language)
+{
+    return formatDaySkeleton(day, language, u"EEEEdMMMMy");
+}
+
+QString dayNameText(const QDate &day, const QString &language)
+{
+    return formatDaySkeleton(day, language, u"dMMMMy");
+}
+
+QString shortWeekdayText(const QDate &day, const QString &language)
+{
+    return formatDaySkeleton(day, language, u"EEE");
+}
+
+CalendarModel::CalendarModel(QObject *parent)
+    : QObject(parent),
+      m_days(new RowListModel({"date", "dayNumber", "label", "weekday", "empty", "today", "selected", "count",
+                               "tasks", "more"},
+                              this)),
+      m_hours(new RowListModel({"time", "tasks"}, this)),
+      m_dayTasks(new RowListModel({"taskId", "title", "time", "color", "completed", "priority", "project"}, this))
+{
+}
+
+void CalendarModel::setStore(AppStore *store)
+{
+    if (m_store == store)
+        return;
+    if (m_store)
+        m_store->disconnect(this);
+    m_store = store;
+    if (m_store) {
+        for (auto sig : {&AppStore::tasksChanged, &AppStore::projectsChanged, &AppStore::languageChanged})
+            connect(m_store, sig, this, &CalendarModel::refresh);
+        connect(m_store, &AppStore::languageChanged, this, &CalendarModel::reparse);
+        m_reference = m_selected = today();
+    }
+    refresh();
+    Q_EMIT storeChanged();
+}
+
+QDate CalendarModel::today() const
+{
+    return m_store ? m_store->clock().now().toLocalTime().date() : QDate::currentDate();
+}
+
+QString CalendarModel::language() const
+{
+    return m_store ? m_store->language() : QString();
+}
+
+void CalendarModel::setMode(const QString &mode)
+{
+    if (mode == m_mode || (mode != kMonth && mode != kWeek && mode != kDay))
+        return;
+    m_mode = mode;
+    refresh();
+}
+
+QString CalendarModel::referenceDate() const
+{
+    return formatLocalDate(m_reference);
+}
+
+QString CalendarModel::selectedDay() const
+{
+    return formatLocalDate(m_selected);
+}
+
+void CalendarModel::setView(const QDate &reference, const QDate &selected)
+{
+    if (!reference.isValid() || !selected.isValid())
+        return;
+    m_reference = reference;
+    m_selected = selected;
+    refresh();
+}
+
+void CalendarModel::previous()
+{
+    if (m_mode == kMonth) {
+        const QDate first(m_reference.year(), m_reference.month(), 1);
+        setView(first.addMonths(-1), m_selected);
+    } else if (m_mode == kWeek) {
+        setView(m_reference.addDays(-7), m_selected);
+    } else {
+        setView(m_reference.addDays(-1), m_reference.addDays(-1));
+    }
+}
+
+void CalendarModel::next()
+{
+    if (m_mode == kMonth) {
+        const QDate first(m_reference.year(), m_reference.month(), 1);
+        setView(first.addMonths(1), m_selected);
+    } else if (m_mode == kWeek) {
+        setView(m_reference.addDays(7), m_selected);
+    } else {
+        setView(m_reference.addDays(1), m_reference.addDays(1));
+    }
+}
+
+void CalendarModel::goToday()
+{
+    setView(today(), today());
+}
+
+void CalendarModel::selectDay(const QString &day)
+{
+    const QDate d = parseLocalDate(day);
+    setView(d, d);
+}
+
+void CalendarModel::moveSelection(int days)
+{
+    const QDate d = m_selected.addDays(days);
+    setView(d, d);
+}
+
+void CalendarModel::openTask(const QString &taskId)
+{
+    if (m_store)
+        m_store->setSelectedTaskId(taskId);
+}
+
+void CalendarModel::toggleTask(const QString &taskId)
+{
+    if (!m_store)
+        return;
+    if (const Status st = m_store->toggleTaskStatus(taskId); !st.ok())
+        qCWarning(lcCalendar) << "Failed to toggle task:" << st.error();
+}
+
+void CalendarModel::startDrag(const QString &taskId)
+{
+    if (m_draggedTaskId == taskId)
+        return;
+    m_draggedTaskId = taskId;
+    Q_EMIT draggedTaskIdChanged();
+}
+
+void CalendarModel::endDrag()
+{
+    startDrag(QString());
+}
+
+bool CalendarModel::moveTask(const QString &taskId, const QDate &day, const std::optional<OptText> &time)
+{
+    if (!m_store || taskId.isEmpty() || !day.isValid())
+        return false;
+    const Task *found = m_store->findTask(taskId);
+    if (!found)
+        return false;
+    Task task = *found;
+    task.due_date = formatLocalDate(day);
+    if (time)
+        task.due_time = *time;
+    if (const Status st = m_store->updateTask(task); !st.ok()) {
+        qCWarning(lcCalendar) << "Failed to move task:" << st.error();
+        return false;
+    }
+    return true;
+}
+
+bool CalendarModel::dropOnDay(const QString &taskId, const QString &day)
+{
+    return moveTask(taskId, parseLocalDate(day), std::nullopt);
+}
+
+bool CalendarModel::dropOnAllDay(const QString &taskId)
+{
+    return moveTask(taskId, m_reference, OptText());
+}
+
+bool CalendarModel::dropOnHour(const QString &taskId, const QString &time)
+{
+    const QString hour = hourOf(time);
+    const int h = hour.toInt();
+    if (h < kFirstHour || h > kLastHour)
+        return false;
+    return moveTask(taskId, m_reference, OptText(hour + QStringLiteral(":00")));
+}
+
+void CalendarModel::setQuickText(const QString &text)
+{
+    if (text == m_quickText)
+        return;
+    m_quickText = text;
+    reparse();
+}
+
+void CalendarModel::reparse()
+{
+    OptText date;
+    OptText time;
+    if (m_store && canAdd()) {
+        const QuickEntryResult parsed = parseQuickEntry(m_quickText, m_store->clock().now());
+        date = parsed.date;
+        time = parsed.time;
+    }
+    m_parsedDate = date;
+    m_parsedTime = time;
+    Q_EMIT quickTextChanged();
+}
+
+bool CalendarModel::hasPreview() const
+{
+    return canAdd() && (hasValue(m_parsedDate) || hasValue(m_parsedTime));
+}
+
+QString CalendarModel::previewDate() const
+{
+    return hasPreview() && hasValue(m_parsedDate) ? formatShortDate(*m_parsedDate, language()) : QString();
+}
+
+QString CalendarModel::previewTime() const
+{
+    return hasPreview() && hasValue(m_parsedTime) ? *m_parsedTime : QString();
+}
+
+bool CalendarModel::addQuickTask()
+{
+    if (!m_store || !canAdd())
+        return false;
+    const QuickEntryResult parsed = parseQuickEntry(m_quickText, m_store->clock().now());
+    NewTask args;
+    args.title = parsed.title;
+    args.due_date = hasValue(parsed.date) ? parsed.date : OptText(formatLocalDate(m_selected));
+    args.due_time = parsed.time;
+    if (const auto r = m_store->addTask(args); !r.ok()) {
+        qCWarning(lcCalendar) << "Failed to add task:" << r.error();
+        return false;
+    }
+    setQuickText(QString());
+    return true;
+}
+
+void CalendarModel::refresh()
+{
+    const QString lang = language();
+    if (!m_reference.isValid())
+        m_reference = m_selected = today();
+    const QDate todayDate = today();
+
+    QDate first;
+    QDate last;
+    int leading = 0;
+    if (m_mode == kMonth) {
+        first = QDate(m_reference.year(), m_reference.month(), 1);
+        last = first.addDays(first.daysInMonth() - 1);
+        leading = first.dayOfWeek() - 1;
+        m_title = monthTitle(m_reference, lang);
+    } else if (m_mode == kWeek) {
+        first = m_reference.addDays(1 - m_reference.dayOfWeek());
+        last = first.addDays(6);
+        m_title = weekTitle(m_reference, lang);
+    } else {
+        first = last = m_reference;
+        m_title = upperFirst(longDayText(m_reference, lang));
+    }
+    m_selectedDayLabel = longDayText(m_selected, lang);
+    m_weekdayNames.clear();
+    for (const char *key : kWeekdayKeys)
+        m_weekdayNames.append(msg(key, lang));
+
+    static const QList<Task> kNoTasks;
+    const QList<Task> &tasks = m_store ? m_store->tasks() : kNoTasks;
+    const QList<QList<const Task *>> byDay = tasksByDay(tasks, first, last);
+    const bool selectedShown = m_selected >= first && m_selected <= last;
+    const QList<const Task *> selectedTasks =
+        selectedShown ? byDay.at(first.daysTo(m_selected)) : tasksByDay(tasks, m_selected, m_selected).value(0);
+
+    QHash<QString, const Project *> projects;
+    if (m_store) {
+        for (const Project &p : m_store->projects())
+            projects.insert(p.id, &p);
+    }
+    const auto chip = [&](const Task *t) {
+        const Project *p = hasValue(t->project_id) ? projects.value(*t->project_id) : nullptr;
+        const QString color = p && hasValue(p->color) ? *p->color : QString::fromLatin1(kCalendarGrey);
+        return QVariantMap{{QStringLiteral("id"), t->id},
+                           {QStringLiteral("taskId"), t->id},
+                           {QStringLiteral("title"), t->title},
+                           {QStringLiteral("time"), hasTime(*t) ? *t->due_time : QString()},
+                           {QStringLiteral("color"), color},
+                           {QStringLiteral("completed"), t->status == 1},
+                           {QStringLiteral("priority"), t->priority},
+                           {QStringLiteral("project"), p ? p->name : QString()}};
+    };
+
+    QList<QVariantMap> cells;
+    QVariantList allDay;
+    QList<QVariantMap> hours;
+    if (m_mode == kDay) {
+        QList<QVariantList> byHour(kLastHour - kFirstHour + 1);
+        for (const Task *t : byDay.at(0)) {
+            if (!hasTime(*t)) {
+                allDay.append(chip(t));
+                continue;
+            }
+            const QString hour = hourOf(*t->due_time);
+            for (int h = kFirstHour; h <= kLastHour; ++h) {
+                if (hour == QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')))
+                    byHour[h - kFirstHour].append(chip(t));
+            }
+        }
+        for (int h = kFirstHour; h <= kLastHour; ++h) {
+            const QString time = QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'));
+            hours.append({{QStringLiteral("id"), time},
+                          {QStringLiteral("time"), time},
+                          {QStringLiteral("tasks"), byHour.at(h - kFirstHour)}});
+        }
+    } else {
+        for (int i = 0; i < leading; ++i)
+            cells.append({{QStringLiteral("id"), QStringLiteral("lead:%1").arg(i)},
+                          {QStringLiteral("date"), QString()},
+                          {QStringLiteral("dayNumber"), 0},
+                          {QStringLiteral("label"), QString()},
+                          {QStringLiteral("weekday"), QString()},
+                          {QStringLiteral("empty"), true},
+                          {QStringLiteral("today"), false},
+                          {QStringLiteral("selected"), false},
+                          {QStringLiteral("count"), 0},
+                          {QStringLiteral("tasks"), QVariantList()},
+                          {QStringLiteral("more"), 0}});
+        for (int i = 0; i < byDay.size(); ++i) {
+            const QDate d = first.addDays(i);
+            const QList<const Task *> &dayTasks = byDay.at(i);
+            const int shown = m_mode == kMonth ? std::min<int>(kMonthChips, dayTasks.size()) : dayTasks.size();
+            QVariantList chips;
+            chips.reserve(shown);
+            for (int c = 0; c < shown; ++c)
+                chips.append(chip(dayTasks.at(c)));
+            const QString date = formatLocalDate(d);
+            cells.append({{QStringLiteral("id"), date},
+                          {QStringLiteral("date"), date},
+                          {QStringLiteral("dayNumber"), d.day()},
+                          {QStringLiteral("label"), dayNameText(d, lang)},
+                          {QStringLiteral("weekday"), shortWeekdayText(d, lang)},
+                          {QStringLiteral("empty"), false},
+                          {QStringLiteral("today"), d == todayDate},
+                          {QStringLiteral("selected"), d == m_selected},
+                          {QStringLiteral("count"), dayTasks.size()},
+                          {QStringLiteral("tasks"), chips},
+                          {QStringLiteral("more"), dayTasks.size() - shown}});
+        }
+    }
+    QList<QVariantMap> side;
+    side.reserve(selectedTasks.size());
+    for (const Task *t : selectedTasks)
+        side.append(chip(t));
+
+    m_allDay = allDay;
+    m_days->setRows(std::move(cells));
+    m_hours->setRows(std::move(hours));
+    m_dayTasks->setRows(std::move(side));
+    Q_EMIT viewChanged();
+}
+
+}  // namespace vantrel

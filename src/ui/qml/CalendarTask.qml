@@ -1,0 +1,204 @@
+// One task in the calendar: a slim month chip ("chip"), a week card ("week")
+// or a day card ("day"). A click opens the task, its check button (cards)
+// toggles it, and dragging it hands it to the calendar's drag ghost. Every
+// chip of the task being dragged is drawn faded with a dashed border.
+import QtQuick
+import QtQuick.Controls.Basic
+import Vantrel
+
+FocusScope {
+    id: root
+    required property var cal       // CalendarModel
+    required property var ghost     // the screen's drag ghost
+    required property var task      // {taskId, title, time, color, completed, priority, project}
+    property string kind: "chip"
+
+    readonly property bool dragged: cal.draggedTaskId !== "" && cal.draggedTaskId === task.taskId
+    readonly property color priorityColor: task.priority === 3 ? Theme.shade("red", 500)
+                                         : task.priority === 2 ? Theme.shade("orange", 500)
+                                         : task.priority === 1 ? Theme.shade("blue", 500) : Theme.shade("zinc", 400)
+    readonly property bool card: kind !== "chip"
+
+    objectName: "calTask_" + kind + "_" + task.taskId
+    implicitHeight: kind === "chip" ? 18 : content.implicitHeight + 14
+    activeFocusOnTab: true
+    opacity: dragged ? 0.4 : 1
+
+    Accessible.role: Accessible.Button
+    Accessible.name: task.title
+    Accessible.onPressAction: root.cal.openTask(root.task.taskId)
+    Keys.onReturnPressed: root.cal.openTask(root.task.taskId)
+    Keys.onEnterPressed: root.cal.openTask(root.task.taskId)
+    Keys.onSpacePressed: root.cal.openTask(root.task.taskId)
+
+    ToolTip.visible: kind === "chip" && hover.hovered && !root.dragged
+    ToolTip.delay: 600
+    ToolTip.text: task.title
+
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: root.card ? 8 : 4
+        color: hover.hovered ? Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 800))
+                             : Theme.pick("white", Theme.shade("zinc", 900))
+        border.width: root.activeFocus ? 2 : (root.dragged ? 0 : 1)
+        border.color: root.activeFocus ? Theme.shade("indigo", 500) : Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 800))
+        // The coloured left edge.
+        Rectangle {
+            width: root.card ? 3.5 : 3
+            anchors { left: parent.left; top: parent.top; bottom: parent.bottom; topMargin: 1; bottomMargin: 1 }
+            color: root.task.color
+        }
+        // Dashed border while dragged.
+        Canvas {
+            id: dashes
+            anchors.fill: parent
+            visible: root.dragged
+            onVisibleChanged: requestPaint()
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d");
+                ctx.clearRect(0, 0, width, height);
+                ctx.setLineDash([4, 3]);
+                ctx.lineWidth = 1;
+                ctx.strokeStyle = Theme.shade("indigo", 400);
+                ctx.strokeRect(0.5, 0.5, width - 1, height - 1);
+            }
+        }
+    }
+
+    HoverHandler { id: hover }
+    TapHandler {
+        onTapped: { root.forceActiveFocus(); root.cal.openTask(root.task.taskId) }
+    }
+    DragHandler {
+        id: drag
+        target: null
+        grabPermissions: PointerHandler.CanTakeOverFromAnything
+        onActiveChanged: {
+            if (active)
+                root.ghost.begin(root, centroid.scenePosition)
+            else
+                root.ghost.finish()
+        }
+        onCentroidChanged: if (active) root.ghost.moveTo(centroid.scenePosition)
+    }
+
+    // Month chip: title and time on one line.
+    Row {
+        visible: root.kind === "chip"
+        anchors { left: parent.left; leftMargin: 7; right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+        spacing: 3
+        Text {
+            width: parent.width - (chipTime.visible ? chipTime.implicitWidth + 3 : 0)
+            text: root.task.title
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: 9
+            font.weight: Font.Medium
+            font.strikeout: root.task.completed
+            color: root.task.completed ? Theme.shade("zinc", 400) : Theme.strongText
+        }
+        Text {
+            id: chipTime
+            visible: root.task.time !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.task.time
+            font.family: Theme.fontFamily
+            font.pointSize: 5.6   // 7.5 px at 96 dpi
+            color: Theme.mutedText
+        }
+    }
+
+    // Week and day card.
+    Item {
+        id: content
+        visible: root.card
+        anchors { left: parent.left; leftMargin: 10; right: parent.right; rightMargin: 8; top: parent.top; topMargin: 7 }
+        implicitHeight: Math.max(check.height, cardText.implicitHeight)
+
+        Rectangle {
+            id: check
+            objectName: "checkButton"
+            width: root.kind === "day" && root.task.completed ? 16 : 14
+            height: width
+            radius: width / 2
+            y: 1
+            color: root.task.completed ? Theme.shade("indigo", 500) : "transparent"
+            border.width: root.task.completed ? 0 : 2
+            border.color: root.priorityColor
+            Icon { anchors.centerIn: parent; visible: root.task.completed; name: "check"; size: parent.width - 4; color: "white" }
+            MouseArea {
+                anchors.fill: parent
+                anchors.margins: -3
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.cal.toggleTask(root.task.taskId)
+            }
+        }
+
+        Column {
+            id: cardText
+            anchors { left: check.right; leftMargin: 8; right: parent.right }
+            spacing: 4
+            Item {
+                width: parent.width
+                height: Math.max(cardTitle.implicitHeight, dayChips.height)
+                Text {
+                    id: cardTitle
+                    objectName: "title"
+                    anchors { left: parent.left; right: dayChips.left; rightMargin: dayChips.width > 0 ? 6 : 0 }
+                    text: root.task.title
+                    elide: Text.ElideRight
+                    font.family: Theme.fontFamily
+                    font.pixelSize: root.kind === "day" ? 12 : 11
+                    font.weight: root.task.completed && root.kind === "day" ? Font.Normal : Font.DemiBold
+                    font.strikeout: root.task.completed
+                    color: root.task.completed ? Theme.shade("zinc", 400) : Theme.strongText
+                }
+                // Day cards: time and project at the right.
+                Row {
+                    id: dayChips
+                    anchors.right: parent.right
+                    visible: root.kind === "day"
+                    width: visible ? implicitWidth : 0
+                    spacing: 4
+                    TaskRowChip { visible: root.task.time !== ""; text: root.task.time.toUpperCase(); size: 9
+                                  fg: Theme.shade("indigo", 600); bg: Theme.shade("indigo", 500, 0.1) }
+                    ProjectChip { visible: root.task.project !== ""; text: root.task.project }
+                }
+            }
+            // Week cards: a second line with time and project.
+            Item {
+                visible: root.kind === "week" && (root.task.time !== "" || root.task.project !== "")
+                width: parent.width
+                height: visible ? 16 : 0
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.task.time
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 10
+                    color: Theme.mutedText
+                }
+                ProjectChip { anchors.right: parent.right; visible: root.task.project !== ""; text: root.task.project }
+            }
+        }
+    }
+
+    component ProjectChip: Rectangle {
+        property alias text: chipLabel.text
+        width: visible ? Math.min(80, chipLabel.implicitWidth + 10) : 0
+        height: 16
+        radius: 4
+        color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+        Text {
+            id: chipLabel
+            anchors { fill: parent; leftMargin: 5; rightMargin: 5 }
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: 9
+            color: Theme.mutedText
+        }
+    }
+}
