@@ -41,6 +41,27 @@ int fail(const QString &message)
     return 1;
 }
 
+// An object by name among the items and objects below `root` (items made by
+// a Loader are not QObject children of the items above them).
+QObject *findInTree(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (QObject *found = findInTree(child, name))
+                return found;
+        }
+    }
+    for (QObject *child : root->children()) {
+        if (QObject *found = findInTree(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 // Lets the event loop run until `done` or the time is up.
 template <typename F>
 bool waitFor(F done, int timeoutMs)
@@ -83,9 +104,12 @@ int main(int argc, char **argv)
                                      QStringLiteral("text"));
     const QCommandLineOption confirmOpt(QStringLiteral("confirm"), QStringLiteral("show the confirmation dialog"));
     const QCommandLineOption drawerOpt(QStringLiteral("drawer"), QStringLiteral("open the drawer (narrow layout)"));
+    const QCommandLineOption calendarOpt(QStringLiteral("calendar-mode"),
+                                         QStringLiteral("month, week or day (with --filter calendar)"),
+                                         QStringLiteral("mode"));
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"));
     cli.addOptions({windowOpt, filterOpt, widthOpt, heightOpt, schemeOpt, languageOpt, selectOpt, textOpt, confirmOpt,
-                    drawerOpt, outOpt});
+                    calendarOpt, drawerOpt, outOpt});
     cli.process(app);
 
     const QString label = cli.value(windowOpt);
@@ -158,6 +182,13 @@ int main(int argc, char **argv)
             if (auto *controller = form->property("controller").value<QObject *>())
                 controller->setProperty("text", cli.value(textOpt));
         }
+    }
+    if (cli.isSet(calendarOpt)) {
+        QObject *calendar = nullptr;
+        waitFor([&] { return (calendar = findInTree(root, QStringLiteral("calendarModel"))) != nullptr; }, 5000);
+        if (!calendar)
+            return fail(QStringLiteral("--calendar-mode needs --filter calendar"));
+        calendar->setProperty("mode", cli.value(calendarOpt));
     }
     // Let animations (the dialog's opening) finish and a few frames pass.
     waitFor([] { return false; }, 600);

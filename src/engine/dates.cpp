@@ -106,7 +106,7 @@ QString fromUnicode(const icu::UnicodeString &text)
 const icu::DateFormat *dayFormat(const QString &localeTag, QStringView skeleton)
 {
     thread_local QHash<QString, std::shared_ptr<icu::DateFormat>> cache;
-    const QString key = localeTag + QLatin1Char('|') + skeleton;
+    const QString key = localeTag + QLatin1Char('|') + skeleton.toString();
     if (const auto it = cache.constFind(key); it != cache.cend())
         return it->get();
 

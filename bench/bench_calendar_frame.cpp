@@ -1,0 +1,132 @@
+// Time from choosing the calendar to its first frame on screen, with 10 000
+// tasks (500 recurring) in the store, and from "next month" to the frame that
+// shows it: the main window's frame in an offscreen QQuickView, timed to the
+// frameSwapped that follows the change.
+//
+//   bench_calendar_frame [runs=10]
+#include "appstore.h"
+#include "calendar_tasks.h"
+#include "clock.h"
+#include "fallbackhost.h"
+#include "pagestorage.h"
+#include "recordstore.h"
+#include "translator.h"
+#include "uiservices.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(VantrelPlugin)
+
+using namespace vantrel;
+
+namespace {
+
+double waitForFrame(QQuickView &view, const std::function<void()> &change)
+{
+    QEventLoop loop;
+    auto conn = QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QElapsedTimer t;
+    t.start();
+    change();
+    view.update();
+    loop.exec();
+    QObject::disconnect(conn);
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+QObject *findByName(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (QObject *found = findByName(child, name))
+                return found;
+        }
+    }
+    for (QObject *child : root->children()) {
+        if (QObject *found = findByName(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
+
+    QTemporaryDir home;
+    FixedClock clock(bench::kCalendarNow);
+    PageStorage pages(home.filePath(QStringLiteral("pages.json")));
+    QJsonArray tasks, projects;
+    for (const Project &p : bench::calendarProjects())
+        projects.append(toJson(p));
+    for (const Task &t : bench::calendarTasks(10000))
+        tasks.append(toJson(t));
+    if (!pages.setArray(QStringLiteral("korvel_projects"), projects).ok()
+        || !pages.setArray(QStringLiteral("korvel_tasks"), tasks).ok()) {
+        std::fprintf(stderr, "cannot write the test records\n");
+        return 1;
+    }
+    RecordStore records(nullptr, pages);
+    AppStore store(records, pages, clock);
+    Translator translator;
+    FallbackHost host;
+    registerUiServices({&store, &translator, &host});
+    (void)store.loadAllData();
+    std::printf("tasks in the store: %lld\n", static_cast<long long>(store.tasks().size()));
+
+    QQuickView view;
+    prepareUiEngine(*view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1200, 800);
+    store.setActiveFilter(QStringLiteral("today"));
+    waitForFrame(view, [&] {
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vantrel/qml/AppFrame.qml")));
+        view.show();
+    });
+    // The frame builds its layout off the first frame: wait until it is in.
+    for (int i = 0; i < 100 && !findByName(view.rootObject(), QStringLiteral("fullLayout")); ++i)
+        waitForFrame(view, [] {});
+
+    std::vector<double> toCalendar;
+    std::vector<double> nextMonth;
+    for (int r = 0; r < runs; ++r) {
+        waitForFrame(view, [&] { store.setActiveFilter(QStringLiteral("today")); });
+        toCalendar.push_back(waitForFrame(view, [&] { store.setActiveFilter(QStringLiteral("calendar")); }));
+        QObject *model = findByName(view.rootObject(), QStringLiteral("calendarModel"));
+        if (!model) {
+            std::fprintf(stderr, "no calendar on screen\n");
+            return 1;
+        }
+        nextMonth.push_back(waitForFrame(view, [&] { QMetaObject::invokeMethod(model, "next"); }));
+    }
+    std::printf("switch to the calendar to first frame: median %.1f ms over %d runs\n", median(toCalendar), runs);
+    std::printf("next month to its frame: median %.1f ms over %d runs\n", median(nextMonth), runs);
+    return 0;
+}
