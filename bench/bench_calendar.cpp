@@ -4,6 +4,7 @@
 #include "calendar_tasks.h"
 #include "calendarmodel.h"
 #include "clock.h"
+#include "pagerecordstore.h"
 #include "pagestorage.h"
 #include "recordstore.h"
 
@@ -21,7 +22,7 @@ struct Fixture {
     QTemporaryDir dir;
     FixedClock clock{bench::kCalendarNow};
     PageStorage pages{dir.filePath(QStringLiteral("pages.json"))};
-    RecordStore records{nullptr, pages};
+    PageRecordStore records{pages};
     AppStore store{records, pages, clock};
 
     Fixture()

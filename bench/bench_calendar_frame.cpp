@@ -8,6 +8,7 @@
 #include "calendar_tasks.h"
 #include "clock.h"
 #include "fallbackhost.h"
+#include "pagerecordstore.h"
 #include "pagestorage.h"
 #include "recordstore.h"
 #include "translator.h"
@@ -93,7 +94,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write the test records\n");
         return 1;
     }
-    RecordStore records(nullptr, pages);
+    PageRecordStore records(pages);
     AppStore store(records, pages, clock);
     Translator translator;
     FallbackHost host;
