@@ -242,6 +242,7 @@ Item {
             verify(frame);
             tryVerify(() => frame.ready, 5000, "the layout is built");
             verify(!findChild(frame, "loadingScreen").visible);
+            waitForRendering(frame);
             return frame;
         }
 
