@@ -112,14 +112,32 @@ int main(int argc, char **argv)
         view.show();
     });
     // The frame builds its layout off the first frame: wait until it is in.
-    for (int i = 0; i < 100 && !findByName(view.rootObject(), QStringLiteral("fullLayout")); ++i)
-        waitForFrame(view, [] {});
+    QElapsedTimer built;
+    built.start();
+    while (!findByName(view.rootObject(), QStringLiteral("fullLayout")) && built.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
+    // From the switch to the first frame swapped once the calendar exists
+    // (the screen may be built over more than one turn of the event loop).
+    const auto showCalendar = [&]() -> double {
+        bool shown = false;
+        auto conn = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] {
+            shown = shown || findByName(view.rootObject(), QStringLiteral("calendarModel")) != nullptr;
+        });
+        QElapsedTimer t;
+        t.start();
+        store.setActiveFilter(QStringLiteral("calendar"));
+        while (!shown && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        QObject::disconnect(conn);
+        return ms;
+    };
     std::vector<double> toCalendar;
     std::vector<double> nextMonth;
     for (int r = 0; r < runs; ++r) {
         waitForFrame(view, [&] { store.setActiveFilter(QStringLiteral("today")); });
-        toCalendar.push_back(waitForFrame(view, [&] { store.setActiveFilter(QStringLiteral("calendar")); }));
+        toCalendar.push_back(showCalendar());
         QObject *model = findByName(view.rootObject(), QStringLiteral("calendarModel"));
         if (!model) {
             std::fprintf(stderr, "no calendar on screen\n");

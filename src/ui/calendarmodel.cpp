@@ -60,8 +60,14 @@ QString hourOf(const QString &time)
 // quick path of forEachOccurrence.
 bool isCanonicalDay(const QString &text, QDate *out)
 {
+    QStringView view(text);
+    if (const qsizetype t = view.indexOf(QLatin1Char('T')); t >= 0)
+        view = view.left(t);
+    // YYYY-MM-DD with four-digit years: what formatLocalDate writes for them.
+    if (view.size() != 10 || view.at(4) != u'-' || view.at(7) != u'-')
+        return false;
     const QDate day = parseLocalDate(text);
-    if (!day.isValid() || formatLocalDate(day) != dayOf(text))
+    if (!day.isValid() || day.year() < 1000)
         return false;
     *out = day;
     return true;
@@ -136,8 +142,24 @@ QList<QList<const Task *>> tasksByDay(const QList<Task> &tasks, const QDate &fir
     QList<QList<const Task *>> days(first.isValid() && last >= first ? first.daysTo(last) + 1 : 0);
     if (days.isEmpty())
         return days;
-    for (const Task &task : tasks)
-        forEachOccurrence(task, first, last, [&](const QDate &d) { days[first.daysTo(d)].append(&task); });
+    const QString firstText = formatLocalDate(first);
+    const QString lastText = formatLocalDate(last);
+    const auto add = [&](const Task &task, const QDate &d) { days[first.daysTo(d)].append(&task); };
+    for (const Task &task : tasks) {
+        if (!hasValue(task.due_date))
+            continue;
+        const bool recurring = task.status == 0 && !task.recurrence.isEmpty() && task.recurrence != u"none";
+        if (!recurring) {
+            // Shown on its due day only, which must be one of the range's
+            // LocalDates: a text comparison rules out almost every task.
+            QStringView day(*task.due_date);
+            if (const qsizetype t = day.indexOf(QLatin1Char('T')); t >= 0)
+                day = day.left(t);
+            if (day.size() != 10 || day < firstText || day > lastText)
+                continue;
+        }
+        forEachOccurrence(task, first, last, [&](const QDate &d) { add(task, d); });
+    }
     for (auto &day : days)
         sortDayTasks(day);
     return days;

@@ -49,21 +49,21 @@ FocusScope {
             anchors { left: parent.left; top: parent.top; bottom: parent.bottom; topMargin: 1; bottomMargin: 1 }
             color: root.task.color
         }
-        // Dashed border while dragged.
-        Canvas {
-            id: dashes
+        // Dashed border while dragged (built only then: chips are many).
+        Loader {
             anchors.fill: parent
-            visible: root.dragged
-            onVisibleChanged: requestPaint()
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d");
-                ctx.clearRect(0, 0, width, height);
-                ctx.setLineDash([4, 3]);
-                ctx.lineWidth = 1;
-                ctx.strokeStyle = Theme.shade("indigo", 400);
-                ctx.strokeRect(0.5, 0.5, width - 1, height - 1);
+            active: root.dragged
+            sourceComponent: Canvas {
+                onWidthChanged: requestPaint()
+                onHeightChanged: requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d");
+                    ctx.clearRect(0, 0, width, height);
+                    ctx.setLineDash([4, 3]);
+                    ctx.lineWidth = 1;
+                    ctx.strokeStyle = Theme.shade("indigo", 400);
+                    ctx.strokeRect(0.5, 0.5, width - 1, height - 1);
+                }
             }
         }
     }
