@@ -16,6 +16,9 @@ Rectangle {
 
     readonly property bool hovered: mouse.containsMouse
     implicitHeight: 36
+    Accessible.role: Accessible.Button
+    Accessible.name: showBadge ? label + " (" + count + ")" : label
+    Accessible.onPressAction: root.clicked()
     radius: Theme.radiusButton
     color: current ? Theme.pick(Theme.shade("zinc", 200, 0.8), Theme.shade("zinc", 800, 0.8))
                    : hovered ? Theme.pick(Theme.shade("zinc", 200, 0.4), Theme.shade("zinc", 800, 0.4)) : "transparent"

@@ -15,6 +15,8 @@ Item {
 
     readonly property bool renaming: sidebar.renamingProjectId === projectId
     readonly property bool hovered: hover.hovered
+    Accessible.role: Accessible.Button
+    Accessible.name: name + " (" + count + ")"
     objectName: "project_" + projectId
     implicitHeight: 32
 

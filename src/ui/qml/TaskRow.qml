@@ -28,6 +28,9 @@ Rectangle {
     readonly property int chipSize: compact ? 9 : 10
 
     objectName: "taskRow_" + taskId
+    Accessible.role: Accessible.ListItem
+    Accessible.name: title
+    Accessible.onPressAction: root.list.selectTask(root.taskId)
     implicitHeight: content.implicitHeight + (compact ? 16 : 20)
     radius: Theme.radiusButton
     opacity: completed && !hovered ? 0.6 : 1
