@@ -1,0 +1,152 @@
+#pragma once
+
+#include "cloudclient.h"
+#include "result.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vantrel {
+
+class AppStore;
+class PageStorage;
+class SecretStore;
+
+// The cloud account of this process: the one place that signs in and out,
+// keeps the session (in the keychain, or in memory where there is none),
+// renews it ahead of expiry, sets the AppStore's `user`, and starts sync
+// passes. The sidebar, the deep-link callback and the command line call it.
+//
+// Session events, as `authStateChanged` reports them: "INITIAL_SESSION"
+// (the stored session was read at start), "SIGNED_IN", "TOKEN_REFRESHED",
+// "SIGNED_OUT" (by the user, or because the session could not be renewed).
+class CloudAccount : public QObject {
+    Q_OBJECT
+    // false: no project address or key; the account area says so.
+    Q_PROPERTY(bool configured READ configured CONSTANT)
+    // Why the cloud cannot be used, for the account area; empty when it can.
+    Q_PROPERTY(QString configurationProblem READ configurationProblem CONSTANT)
+    // false: no keychain could be reached; the session ends with the process.
+    Q_PROPERTY(bool remembered READ remembered NOTIFY rememberedChanged)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY sessionChanged)
+
+public:
+    // Renewal starts this long before the access token expires.
+    static constexpr qint64 RenewMarginSecs = 120;
+    // Keys of the secret store.
+    static inline const QString SessionKey = QStringLiteral("session");
+    static inline const QString VerifierKey = QStringLiteral("pkce-verifier");
+
+    // A synchronisation pass: called with the account, it reports once
+    // through `done`. Installed by the sync engine; until then a requested
+    // pass does nothing.
+    using SyncPass = std::function<void(CloudAccount &account, std::function<void(Status)> done)>;
+    // Opens an address in the system browser (the host's URL opener).
+    using UrlOpener = std::function<Status(const QUrl &)>;
+
+    // `client` may be null when the cloud is not configured. `databasePath`
+    // is the database that sign-out resets to the sample data (empty: page
+    // storage holds the records).
+    CloudAccount(AppStore &store, PageStorage &pages, const CloudConfig &config,
+                 std::unique_ptr<SecretStore> secrets, QString databasePath, QObject *parent = nullptr);
+    ~CloudAccount() override;
+
+    [[nodiscard]] bool configured() const { return m_client != nullptr; }
+    [[nodiscard]] QString configurationProblem() const { return m_configProblem; }
+    [[nodiscard]] bool remembered() const;
+    [[nodiscard]] bool signedIn() const { return m_session.has_value(); }
+    // The signed-in user's id (the key of every cloud row), or empty.
+    [[nodiscard]] QString userId() const;
+    // The back-end client, or null when the cloud is not configured.
+    [[nodiscard]] CloudClient *client() const { return m_client.get(); }
+
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+
+    // The session hook-up of the first load: reads the stored session,
+    // renews it when it is about to expire, sets `user`, and starts a pass
+    // when someone is signed in. `done` runs once all of that has happened.
+    void restoreSession(std::function<void()> done = {});
+
+    // Starts the browser sign-in: keeps a fresh PKCE verifier beside the
+    // session and answers the provider's address; opens it with the URL
+    // opener when `openBrowser`. A failure is logged as "Failed to sign in
+    // with Google:" and answered; the user stays signed out.
+    void signInWithGoogle(bool openBrowser, std::function<void(Result<QUrl>)> done);
+    Q_INVOKABLE void signInWithGoogle() { signInWithGoogle(true, {}); }
+
+    // Ends the session at the back end (its answer is not awaited beyond the
+    // request's timeout and not examined), forgets it here, clears `user` and
+    // the time of the last pass, and puts the sample data in place of the
+    // local records.
+    void signOut(std::function<void()> done);
+    Q_INVOKABLE void signOut() { signOut({}); }
+
+    // The two callback forms of the browser sign-in. Each makes the answer
+    // the session (kept and reported as "SIGNED_IN") or fails with the
+    // back end's error; the user is not set by a failure.
+    void exchangeCodeForSession(const QString &code, CloudCallback<CloudSession> done);
+    void setSession(const QString &accessToken, const QString &refreshToken,
+                    CloudCallback<CloudSession> done);
+
+    // A usable access token, renewed first when it is about to expire.
+    void accessToken(CloudCallback<QString> done);
+
+    // Table operations for the signed-in user (see CloudClient): every row of
+    // a table, an upsert of complete rows on (user_id, id), a deletion by id
+    // of this user's row.
+    void readTable(const QString &table, CloudCallback<QJsonArray> done);
+    void upsertRows(const QString &table, const QJsonArray &rows, CloudCallback<Done> done);
+    void deleteRow(const QString &table, const QString &id, CloudCallback<Done> done);
+
+    // Synchronisation: a pass runs only for a signed-in user and never two at
+    // once (a request while one runs is dropped: the next pass carries the
+    // change). The AppStore's `isSyncing` is true while it runs. A failure is
+    // logged and answered through `done`.
+    void setSyncPass(SyncPass pass) { m_syncPass = std::move(pass); }
+    void triggerSync(std::function<void(Status)> done);
+    Q_INVOKABLE void triggerSync() { triggerSync({}); }
+
+Q_SIGNALS:
+    void authStateChanged(const QString &event);
+    void sessionChanged();
+    void rememberedChanged();
+
+private:
+    // Keeps `session` as the current one, stores it and plans its renewal.
+    void adopt(const CloudSession &session, const QString &event);
+    // Forgets the session here and in the store.
+    void forget(const QString &event);
+    void scheduleRenewal();
+    void renew();
+    void finishRenewal(const CloudResult<CloudSession> &result);
+    void answerTokenWaiters(const std::optional<CloudError> &error);
+    void finishSignOut(const std::function<void()> &done);
+    void storeSecret(const QString &key, const QString &value);
+    void removeSecret(const QString &key);
+    // The keychain could not be reached: from now on secrets live in memory.
+    void useMemoryStore(const QString &reason);
+
+    AppStore &m_store;
+    PageStorage &m_pages;
+    std::unique_ptr<CloudClient> m_client;
+    QString m_configProblem;
+    std::unique_ptr<SecretStore> m_secrets;
+    QString m_databasePath;
+    UrlOpener m_openUrl;
+    SyncPass m_syncPass;
+
+    std::optional<CloudSession> m_session;
+    QTimer m_renewTimer;
+    bool m_renewing = false;
+    int m_renewFailures = 0;
+    bool m_signingOut = false;
+    QList<CloudCallback<QString>> m_tokenWaiters;
+};
+
+}  // namespace vantrel
