@@ -1,6 +1,7 @@
 #include "cloudaccount.h"
 
 #include "appstore.h"
+#include "avatarcache.h"
 #include "backup.h"
 #include "clock.h"
 #include "cloudlog.h"
@@ -8,6 +9,7 @@
 #include "secretstore.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -57,6 +59,10 @@ CloudAccount::CloudAccount(AppStore &store, PageStorage &pages, const CloudConfi
 
 CloudAccount::~CloudAccount() {
     m_store.setSyncTrigger({});
+}
+
+QUrl CloudAccount::avatarSource(const QString &remoteUrl) const {
+    return m_avatars->localSource(remoteUrl);
 }
 
 bool CloudAccount::remembered() const {
@@ -116,7 +122,10 @@ void CloudAccount::forget(const QString &event) {
 
 void CloudAccount::scheduleRenewal() {
     if (!m_session) return;
-    const qint64 wait = std::max<qint64>(0, m_session->expiresAt - RenewMarginSecs - nowSecs());
+    // Ahead of expiry by the margin; a token that lives shorter than that is
+    // renewed halfway through its life, never in a tight loop.
+    const qint64 remaining = m_session->expiresAt - nowSecs();
+    const qint64 wait = std::max<qint64>({remaining - RenewMarginSecs, remaining / 2, 1});
     // QTimer takes an int of milliseconds; a day is far below its limit.
     m_renewTimer.start(static_cast<int>(std::min<qint64>(wait, 86400) * 1000));
 }
@@ -142,7 +151,7 @@ void CloudAccount::restoreSession(std::function<void()> done) {
         m_session = stored;
         m_store.setUser(stored->user.toVariantMap());
         Q_EMIT sessionChanged();
-        if (stored->expiresAt - nowSecs() > RenewMarginSecs) {
+        if (stored->expiresAt - nowSecs() > 30) {
             scheduleRenewal();
             Q_EMIT authStateChanged(QStringLiteral("INITIAL_SESSION"));
             triggerSync({});

@@ -15,6 +15,7 @@
 namespace vantrel {
 
 class AppStore;
+class AvatarCache;
 class PageStorage;
 class SecretStore;
 
@@ -68,6 +69,10 @@ public:
 
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
+    // The user's picture kept in the data folder as a file address, or an
+    // empty address until it has been fetched (`avatarReady` tells then).
+    [[nodiscard]] QUrl avatarSource(const QString &remoteUrl) const;
+
     // The session hook-up of the first load: reads the stored session,
     // renews it when it is about to expire, sets `user`, and starts a pass
     // when someone is signed in. `done` runs once all of that has happened.
@@ -116,6 +121,7 @@ Q_SIGNALS:
     void authStateChanged(const QString &event);
     void sessionChanged();
     void rememberedChanged();
+    void avatarReady();
 
 private:
     // Keeps `session` as the current one, stores it and plans its renewal.
@@ -137,6 +143,7 @@ private:
     std::unique_ptr<CloudClient> m_client;
     QString m_configProblem;
     std::unique_ptr<SecretStore> m_secrets;
+    AvatarCache *m_avatars;
     QString m_databasePath;
     UrlOpener m_openUrl;
     SyncPass m_syncPass;
