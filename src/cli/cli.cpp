@@ -3,8 +3,11 @@
 #include "appstore.h"
 #include "backup.h"
 #include "clock.h"
+#include "cloudaccount.h"
+#include "cloudconfig.h"
 #include "database.h"
 #include "dates.h"
+#include "deeplinkhandler.h"
 #include "desktopentry.h"
 #include "initdatabase.h"
 #include "pagestorage.h"
@@ -12,13 +15,16 @@
 #include "quickadd.h"
 #include "quickentry.h"
 #include "recordstore.h"
+#include "secretstore.h"
 #include "tasklist.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -39,7 +45,13 @@ const char *const Usage =
     "  list [today|week|overdue|inbox|PROJECT_ID|tag:TAG_ID] [--json] [--now ...]\n"
     "                                             the tasks of a list, pending first (default: today)\n"
     "  done TASK_ID                               complete a task (a recurring one moves to its next date)\n"
-    "  export [FILE]                              write a backup of every record to FILE or to standard output\n"
+    "  export [FILE]                              write a backup of every record to FILE or to standard "
+    "output\n"
+    "  delete TASK_ID                             delete a task with its subtasks and attachments\n"
+    "  login [--no-browser]                       start the Google sign-in: print its address (and open it)\n"
+    "  deeplink ADDRESS                           handle a korvel:// address as the program does\n"
+    "  status [--json]                            the signed-in account and the time of the last sync\n"
+    "  logout                                     sign out and put the sample data in place of the records\n"
     "\n"
     "Options:\n"
     "  --now YYYY-MM-DDTHH:MM   act as if the local time were the one given\n"
@@ -63,15 +75,12 @@ struct Options {
 std::optional<QDateTime> parseNow(const QString &text) {
     static const QRegularExpression shape(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2})$"));
     const auto m = shape.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
+    if (!m.hasMatch()) return std::nullopt;
     const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt());
-    if (!day.isValid() || !time.isValid())
-        return std::nullopt;
+    if (!day.isValid() || !time.isValid()) return std::nullopt;
     QDateTime moment(day, time);
-    if (!moment.isValid())
-        return std::nullopt;
+    if (!moment.isValid()) return std::nullopt;
     return moment;
 }
 
@@ -92,14 +101,16 @@ std::optional<Rejection> readOptions(const QStringList &args, bool acceptsJson, 
             QString value;
             if (arg == QLatin1String("--now")) {
                 if (i + 1 >= args.size())
-                    return Rejection{QStringLiteral("vantrel: --now needs a value of the form YYYY-MM-DDTHH:MM")};
+                    return Rejection{
+                        QStringLiteral("vantrel: --now needs a value of the form YYYY-MM-DDTHH:MM")};
                 value = args[++i];
             } else {
                 value = arg.mid(6);
             }
             options.now = parseNow(value);
             if (!options.now)
-                return Rejection{QStringLiteral("vantrel: malformed --now \"%1\", expected YYYY-MM-DDTHH:MM").arg(value)};
+                return Rejection{
+                    QStringLiteral("vantrel: malformed --now \"%1\", expected YYYY-MM-DDTHH:MM").arg(value)};
             continue;
         }
         if (acceptsJson && arg == QLatin1String("--json")) {
@@ -111,10 +122,16 @@ std::optional<Rejection> readOptions(const QStringList &args, bool acceptsJson, 
     return std::nullopt;
 }
 
-QString compact(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
-QString compact(const QJsonArray &a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); }
+QString compact(const QJsonObject &o) {
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+QString compact(const QJsonArray &a) {
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
 
-QJsonValue textOrNull(const OptText &v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue textOrNull(const OptText &v) {
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
 
 QJsonObject parseJson(const QuickEntryResult &r) {
     return {{QStringLiteral("date"), textOrNull(r.date)},
@@ -127,11 +144,15 @@ QJsonObject parseJson(const QuickEntryResult &r) {
 class Session {
 public:
     explicit Session(const QDateTime &now)
-        : m_pages(pageStoragePath()), m_clock(now), m_db(initDatabase(databasePath(), m_pages, now)),
-          m_records(makeRecordStore(m_db, m_pages)), m_store(*m_records, m_pages, m_clock) {}
+        : m_pages(pageStoragePath()),
+          m_clock(now),
+          m_db(initDatabase(databasePath(), m_pages, now)),
+          m_records(makeRecordStore(m_db, m_pages)),
+          m_store(*m_records, m_pages, m_clock) {}
 
     Status load() { return m_store.loadAllData(); }
     AppStore &store() { return m_store; }
+    PageStorage &pages() { return m_pages; }
 
 private:
     PageStorage m_pages;
@@ -141,12 +162,52 @@ private:
     AppStore m_store;
 };
 
+// Runs the event loop until `start` calls the function it is given.
+void waitFor(const std::function<void(std::function<void()>)> &start) {
+    auto finished = std::make_shared<bool>(false);
+    auto loop = std::make_shared<QEventLoop>();
+    start([finished, loop] {
+        *finished = true;
+        loop->quit();
+    });
+    if (!*finished) loop->exec();
+}
+
+// Opens an address with the desktop's handler, without Qt Gui.
+Status openInBrowser(const QUrl &url) {
+#if defined(Q_OS_WIN)
+    const bool started = QProcess::startDetached(
+        QStringLiteral("rundll32"), {QStringLiteral("url.dll,FileProtocolHandler"), url.toString()});
+#elif defined(Q_OS_MACOS)
+    const bool started = QProcess::startDetached(QStringLiteral("open"), {url.toString()});
+#else
+    const bool started = QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
+#endif
+    if (!started) return failure(QStringLiteral("no browser could be started"));
+    return success();
+}
+
+// The cloud account over a loaded session, with its stored sign-in restored.
+class Account {
+public:
+    explicit Account(Session &session)
+        : m_account(session.store(), session.pages(), loadCloudConfig(),
+                    std::make_unique<KeychainSecretStore>(dataDirectory()), databasePath()) {
+        m_account.setUrlOpener(openInBrowser);
+        waitFor([this](auto done) { m_account.restoreSession(done); });
+    }
+    CloudAccount &operator*() { return m_account; }
+    CloudAccount *operator->() { return &m_account; }
+
+private:
+    CloudAccount m_account;
+};
+
 // Line breaks and tabs of user text as blanks, so that every record and every
 // message stays on its one line.
 QString oneLine(QString text) {
     for (QChar &c : text) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
-            c = QLatin1Char(' ');
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
     }
     return text;
 }
@@ -169,7 +230,8 @@ public:
         }
         const QString command = args.first();
         const QStringList rest = args.mid(1);
-        if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+            command == QLatin1String("help")) {
             m_out << Usage;
             return CliOk;
         }
@@ -177,18 +239,17 @@ public:
             m_out << "vantrel " << VANTREL_VERSION << '\n';
             return CliOk;
         }
-        if (command == QLatin1String("parse"))
-            return parse(rest);
-        if (command == QLatin1String("add"))
-            return add(rest);
-        if (command == QLatin1String("list"))
-            return list(rest);
-        if (command == QLatin1String("done"))
-            return done(rest);
-        if (command == QLatin1String("export"))
-            return exportBackup(rest);
-        if (command == QLatin1String("--register-desktop"))
-            return registerDesktop(rest);
+        if (command == QLatin1String("parse")) return parse(rest);
+        if (command == QLatin1String("add")) return add(rest);
+        if (command == QLatin1String("list")) return list(rest);
+        if (command == QLatin1String("done")) return done(rest);
+        if (command == QLatin1String("export")) return exportBackup(rest);
+        if (command == QLatin1String("delete")) return deleteTask(rest);
+        if (command == QLatin1String("login")) return login(rest);
+        if (command == QLatin1String("deeplink")) return deeplink(rest);
+        if (command == QLatin1String("status")) return status(rest);
+        if (command == QLatin1String("logout")) return logout(rest);
+        if (command == QLatin1String("--register-desktop")) return registerDesktop(rest);
         return reject(QStringLiteral("vantrel: unknown command \"%1\" (try vantrel --help)").arg(command));
     }
 
@@ -216,15 +277,13 @@ private:
 
     int parse(const QStringList &args) {
         const auto o = options(args, false);
-        if (!o)
-            return CliRejected;
+        if (!o) return CliRejected;
         const QDateTime now = nowOf(*o);
         if (!o->words.isEmpty()) {
             m_out << compact(parseJson(parseQuickEntry(o->words.join(QLatin1Char(' ')), now))) << '\n';
             return CliOk;
         }
-        if (!m_in)
-            return reject(QStringLiteral("vantrel: parse needs TEXT"));
+        if (!m_in) return reject(QStringLiteral("vantrel: parse needs TEXT"));
         QString line;
         while (m_in->readLineInto(&line)) {
             m_out << compact(parseJson(parseQuickEntry(line, now))) << '\n';
@@ -235,56 +294,46 @@ private:
 
     int add(const QStringList &args) {
         const auto o = options(args, false);
-        if (!o)
-            return CliRejected;
+        if (!o) return CliRejected;
         QuickAddForm form;
         form.text = o->words.join(QLatin1Char(' '));
         const QDateTime now = nowOf(*o);
         const std::optional<NewTask> task = quickAddTask(form, now);
-        if (!task)
-            return reject(QStringLiteral("vantrel: add needs the text of the task"));
+        if (!task) return reject(QStringLiteral("vantrel: add needs the text of the task"));
         Session session(now);
-        if (Status s = session.load(); !s)
-            return fail(s.error());
+        if (Status s = session.load(); !s) return fail(s.error());
         const Result<Task> added = session.store().addTask(*task);
-        if (!added)
-            return fail(added.error());
+        if (!added) return fail(added.error());
         m_out << compact(toJson(added.value())) << '\n';
         return CliOk;
     }
 
     int list(const QStringList &args) {
         const auto o = options(args, true);
-        if (!o)
-            return CliRejected;
+        if (!o) return CliRejected;
         if (o->words.size() > 1)
             return reject(QStringLiteral("vantrel: list takes one list name, got %1").arg(o->words.size()));
         const QString filter = o->words.value(0, QStringLiteral("today"));
-        if (filter.isEmpty())
-            return reject(QStringLiteral("vantrel: empty list name"));
+        if (filter.isEmpty()) return reject(QStringLiteral("vantrel: empty list name"));
         static const QStringList smartLists = {QStringLiteral("today"), QStringLiteral("week"),
                                                QStringLiteral("overdue"), QStringLiteral("inbox")};
         const QString unknown = QStringLiteral("vantrel: no project or tag with id \"%1\"").arg(filter);
-        if (!smartLists.contains(filter) && isFreshHome())
-            return reject(unknown);
+        if (!smartLists.contains(filter) && isFreshHome()) return reject(unknown);
         const QDateTime now = nowOf(*o);
         Session session(now);
-        if (Status s = session.load(); !s)
-            return fail(s.error());
+        if (Status s = session.load(); !s) return fail(s.error());
         const AppStore &store = session.store();
         if (!smartLists.contains(filter)) {
             const bool known = filter.startsWith(QLatin1String("tag:"))
                                    ? store.findTag(filter.section(QLatin1Char(':'), 1)) != nullptr
                                    : store.findProject(filter) != nullptr;
-            if (!known)
-                return reject(unknown);
+            if (!known) return reject(unknown);
         }
         const TaskSelection selection = selectTasks(store.tasks(), store.tags(), filter, now);
         if (o->json) {
             QJsonArray rows;
             for (const QList<Task> *part : {&selection.pending, &selection.completed}) {
-                for (const Task &t : *part)
-                    rows.append(toJson(t));
+                for (const Task &t : *part) rows.append(toJson(t));
             }
             m_out << compact(rows) << '\n';
             return CliOk;
@@ -293,8 +342,8 @@ private:
             for (const Task &t : *part) {
                 m_out << (t.status == 0 ? "[ ]" : "[x]") << '\t' << t.id << '\t'
                       << (hasValue(t.due_date) ? dayOf(*t.due_date) : QStringLiteral("-")) << '\t'
-                      << (hasValue(t.due_time) ? *t.due_time : QStringLiteral("-")) << '\t' << oneLine(t.title)
-                      << '\n';
+                      << (hasValue(t.due_time) ? *t.due_time : QStringLiteral("-")) << '\t'
+                      << oneLine(t.title) << '\n';
             }
         }
         return CliOk;
@@ -302,38 +351,28 @@ private:
 
     int done(const QStringList &args) {
         const auto o = options(args, false);
-        if (!o)
-            return CliRejected;
-        if (o->words.isEmpty())
-            return reject(QStringLiteral("vantrel: done needs a TASK_ID"));
-        if (o->words.size() > 1)
-            return reject(QStringLiteral("vantrel: done takes one TASK_ID"));
+        if (!o) return CliRejected;
+        if (o->words.isEmpty()) return reject(QStringLiteral("vantrel: done needs a TASK_ID"));
+        if (o->words.size() > 1) return reject(QStringLiteral("vantrel: done takes one TASK_ID"));
         const QString id = o->words.first();
         const QString unknown = QStringLiteral("vantrel: no task with id \"%1\"").arg(id);
-        if (isFreshHome())
-            return reject(unknown);
+        if (isFreshHome()) return reject(unknown);
         Session session(nowOf(*o));
-        if (Status s = session.load(); !s)
-            return fail(s.error());
+        if (Status s = session.load(); !s) return fail(s.error());
         AppStore &store = session.store();
-        if (!store.findTask(id))
-            return reject(unknown);
-        if (Status s = store.toggleTaskStatus(id); !s)
-            return fail(s.error());
+        if (!store.findTask(id)) return reject(unknown);
+        if (Status s = store.toggleTaskStatus(id); !s) return fail(s.error());
         m_out << compact(toJson(*store.findTask(id))) << '\n';
         return CliOk;
     }
 
     int exportBackup(const QStringList &args) {
         const auto o = options(args, false);
-        if (!o)
-            return CliRejected;
-        if (o->words.size() > 1)
-            return reject(QStringLiteral("vantrel: export takes at most one FILE"));
+        if (!o) return CliRejected;
+        if (o->words.size() > 1) return reject(QStringLiteral("vantrel: export takes at most one FILE"));
         const QDateTime now = nowOf(*o);
         Session session(now);
-        if (Status s = session.load(); !s)
-            return fail(s.error());
+        if (Status s = session.load(); !s) return fail(s.error());
         const AppStore &store = session.store();
         const QString text = backupText(store.projects(), store.tags(), store.tasks(), store.subtasks(),
                                         store.attachments(), now.toUTC());
@@ -350,12 +389,127 @@ private:
         return CliOk;
     }
 
+    int deleteTask(const QStringList &args) {
+        const auto o = options(args, false);
+        if (!o) return CliRejected;
+        if (o->words.size() != 1) return reject(QStringLiteral("vantrel: delete takes one TASK_ID"));
+        const QString id = o->words.first();
+        const QString unknown = QStringLiteral("vantrel: no task with id \"%1\"").arg(id);
+        if (isFreshHome()) return reject(unknown);
+        Session session(nowOf(*o));
+        if (Status s = session.load(); !s) return fail(s.error());
+        if (!session.store().findTask(id)) return reject(unknown);
+        Account account(session);
+        // The deletion's own sync pass (when signed in) ends before the process.
+        if (Status s = session.store().deleteTask(id); !s) return fail(s.error());
+        if (account->signedIn())
+            waitFor([&](auto done) { account->triggerSync([done](const Status &) { done(); }); });
+        return CliOk;
+    }
+
+    int login(const QStringList &args) {
+        bool openBrowser = true;
+        for (const QString &a : args) {
+            if (a == QLatin1String("--no-browser"))
+                openBrowser = false;
+            else
+                return reject(QStringLiteral("vantrel: login takes only --no-browser, got %1").arg(a));
+        }
+        Session session(QDateTime::currentDateTime());
+        if (Status s = session.load(); !s) return fail(s.error());
+        Account account(session);
+        if (!account->configured()) return fail(account->configurationProblem());
+        if (!account->remembered()) {
+            return fail(
+                QStringLiteral("no keychain can be reached, so a sign-in started here could not be "
+                               "finished by another process: sign in from the program"));
+        }
+        std::optional<Result<QUrl>> started;
+        waitFor([&](auto done) {
+            account->signInWithGoogle(openBrowser, [&started, done](Result<QUrl> r) {
+                started.emplace(std::move(r));
+                done();
+            });
+        });
+        if (!started->ok()) return fail(started->error());
+        m_out << started->value().toString(QUrl::FullyEncoded) << '\n';
+        return CliOk;
+    }
+
+    int deeplink(const QStringList &args) {
+        if (args.size() != 1) return reject(QStringLiteral("vantrel: deeplink takes one ADDRESS"));
+        const QString address = args.first();
+        if (!address.startsWith(QLatin1String("korvel://"), Qt::CaseInsensitive))
+            return reject(QStringLiteral("vantrel: not a korvel:// address"));
+        Session session(QDateTime::currentDateTime());
+        if (Status s = session.load(); !s) return fail(s.error());
+        Account account(session);
+        // Each alert is a line of output; "closing" it is immediate.
+        DeepLinkHandler handler(*account, [this](const QString &text, std::function<void()> closed) {
+            m_out << oneLine(text) << '\n';
+            m_out.flush();
+            closed();
+        });
+        DeepLinkHandler::Outcome outcome;
+        waitFor([&](auto done) {
+            handler.handle({address}, [&outcome, done](const DeepLinkHandler::Outcome &o) {
+                outcome = o;
+                done();
+            });
+        });
+        if (!outcome.callback) return CliOk;
+        if (!outcome.signedIn)
+            return fail(outcome.reason.isEmpty() ? QStringLiteral("not signed in") : outcome.reason);
+        return CliOk;
+    }
+
+    int status(const QStringList &args) {
+        const auto o = options(args, true);
+        if (!o) return CliRejected;
+        if (!o->words.isEmpty()) return reject(QStringLiteral("vantrel: status takes no arguments"));
+        Session session(QDateTime::currentDateTime());
+        if (Status s = session.load(); !s) return fail(s.error());
+        Account account(session);
+        const QVariantMap user = session.store().user();
+        const QString email = user.value(QStringLiteral("email")).toString();
+        const QString last = session.store().lastSyncedAt();
+        if (o->json) {
+            const QJsonObject answer{{QStringLiteral("user"),
+                                      account->signedIn() ? QJsonValue(email) : QJsonValue(QJsonValue::Null)},
+                                     {QStringLiteral("lastSyncedAt"),
+                                      last.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(last)}};
+            m_out << compact(answer) << '\n';
+            return CliOk;
+        }
+        if (!account->configured())
+            m_out << "No cloud is configured (" << account->configurationProblem() << ")\n";
+        else if (account->signedIn())
+            m_out << "Signed in as " << oneLine(email) << '\n';
+        else
+            m_out << "Not signed in\n";
+        if (!last.isEmpty()) m_out << "Last sync: " << last << '\n';
+        return CliOk;
+    }
+
+    int logout(const QStringList &args) {
+        if (!args.isEmpty()) return reject(QStringLiteral("vantrel: logout takes no arguments"));
+        Session session(QDateTime::currentDateTime());
+        if (Status s = session.load(); !s) return fail(s.error());
+        Account account(session);
+        // Signing out puts the sample data in place of the records: never
+        // without a session to end.
+        if (!account->signedIn()) {
+            m_err << "vantrel: not signed in\n";
+            return CliOk;
+        }
+        waitFor([&](auto done) { account->signOut(done); });
+        return CliOk;
+    }
+
     int registerDesktop(const QStringList &args) {
-        if (!args.isEmpty())
-            return reject(QStringLiteral("vantrel: --register-desktop takes no arguments"));
+        if (!args.isEmpty()) return reject(QStringLiteral("vantrel: --register-desktop takes no arguments"));
         const Result<QString> written = registerDesktopEntry();
-        if (!written)
-            return fail(written.error());
+        if (!written) return fail(written.error());
         m_out << "Registered " << written.value() << '\n';
         return CliOk;
     }

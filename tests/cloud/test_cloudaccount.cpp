@@ -1,6 +1,7 @@
 // Sign-in, session and secrets of the cloud account against the stand-in,
 // with the session in a real (private) keychain.
 #include "appstore.h"
+#include "cli.h"
 #include "clock.h"
 #include "cloudaccount.h"
 #include "cloudfixture.h"
@@ -309,6 +310,37 @@ private Q_SLOTS:
         control("DELETE", QStringLiteral("/_standin/control/faults"));
         Program restarted(home());
         QVERIFY(!restarted.account.signedIn());
+    }
+
+    // The command line signs in, tells the state and signs out; its
+    // output carries the address and the alerts, never a secret.
+    void commandLine() {
+        qputenv("VANTREL_HOME", home().toUtf8());
+        auto run = [](const QStringList &args, QString *output = nullptr) {
+            QString out;
+            QString err;
+            QTextStream o(&out);
+            QTextStream e(&err);
+            const int status = runCli(args, o, e);
+            if (output) *output = out;
+            return status;
+        };
+        QString out;
+        QCOMPARE(run({QStringLiteral("login"), QStringLiteral("--no-browser")}, &out), 0);
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QString callback = approve(QUrl(lines.first()), QStringLiteral("ann@example.com"));
+        QCOMPARE(run({QStringLiteral("deeplink"), callback}, &out), 0);
+        QCOMPARE(out, QStringLiteral("Deep Link Intercettato dall'app: korvel://auth-callback\n"));
+        QCOMPARE(run({QStringLiteral("status"), QStringLiteral("--json")}, &out), 0);
+        QCOMPARE(out, QStringLiteral("{\"lastSyncedAt\":null,\"user\":\"ann@example.com\"}\n"));
+        // The same callback again: its code is spent.
+        QCOMPARE(run({QStringLiteral("deeplink"), callback}, &out), 1);
+        QVERIFY(out.contains(QLatin1String("Errore Auth: ")));
+        QCOMPARE(run({QStringLiteral("logout")}), 0);
+        QCOMPARE(run({QStringLiteral("status"), QStringLiteral("--json")}, &out), 0);
+        QCOMPARE(out, QStringLiteral("{\"lastSyncedAt\":null,\"user\":null}\n"));
+        qunsetenv("VANTREL_HOME");
     }
 
     // After a sign-in, a renewal and a sign-out, no token, code or verifier
