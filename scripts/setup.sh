@@ -20,6 +20,7 @@ PACKAGES=(
   xvfb xauth x11-utils trayer dunst xdotool dbus dbus-x11 libnotify-bin
   postgresql python3-psycopg2 gnome-keyring
   clang-format clang-tidy
+  dpkg-dev file lintian desktop-file-utils appstream xdg-utils man-db bash-completion
 )
 
 missing=()

@@ -2,8 +2,9 @@
 # Sets up, builds and runs every test headlessly: the unit and in-process QML
 # tests, the cloud tests (a stand-in of the hosted back end over a private
 # PostgreSQL), then the desktop integration tests (Xvfb, tray, notification
-# daemon); then the C++ suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (cloud_backend is Python only: not run twice).
+# daemon), then the Debian package (built, installed, tried and removed);
+# then the C++ suite again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (cloud_backend is Python only: not run twice).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -13,6 +14,10 @@ export QT_QPA_PLATFORM=offscreen
 ctest --preset ci -LE 'desktop|cloud'
 ctest --preset ci -L cloud
 ctest --preset ci -L desktop
+# The .deb from the release preset, installed and tried as a user would.
+if [ "${VANTREL_SKIP_PACKAGE:-0}" != 1 ]; then
+  tests/package/check-package.sh
+fi
 
 if [ "${VANTREL_SKIP_ASAN:-0}" != 1 ]; then
   ./scripts/build.sh asan

@@ -44,6 +44,7 @@ const char *const Usage =
     "  add [--now YYYY-MM-DDTHH:MM] TEXT...       add a task as the quick-add window does\n"
     "  list [today|week|overdue|inbox|PROJECT_ID|tag:TAG_ID] [--json] [--now ...]\n"
     "                                             the tasks of a list, pending first (default: today)\n"
+    "  lists                                      every list name that list accepts, with its title\n"
     "  done TASK_ID                               complete a task (a recurring one moves to its next date)\n"
     "  export [FILE]                              write a backup of every record to FILE or to standard "
     "output\n"
@@ -242,6 +243,7 @@ public:
         if (command == QLatin1String("parse")) return parse(rest);
         if (command == QLatin1String("add")) return add(rest);
         if (command == QLatin1String("list")) return list(rest);
+        if (command == QLatin1String("lists")) return lists(rest);
         if (command == QLatin1String("done")) return done(rest);
         if (command == QLatin1String("export")) return exportBackup(rest);
         if (command == QLatin1String("delete")) return deleteTask(rest);
@@ -346,6 +348,27 @@ private:
                       << oneLine(t.title) << '\n';
             }
         }
+        return CliOk;
+    }
+
+    // One line per list: the name `list` takes, a tab, the list's title. A
+    // folder with nothing stored yet has only the smart lists and stays empty.
+    int lists(const QStringList &args) {
+        if (!args.isEmpty())
+            return reject(QStringLiteral("vantrel: lists takes no arguments"));
+        static const char *const smartLists[][2] = {
+            {"today", "Today"}, {"week", "Next 7 days"}, {"overdue", "Overdue"}, {"inbox", "All tasks"}};
+        for (const auto &[name, title] : smartLists)
+            m_out << name << '\t' << title << '\n';
+        if (isFreshHome())
+            return CliOk;
+        Session session(QDateTime::currentDateTime());
+        if (Status s = session.load(); !s)
+            return fail(s.error());
+        for (const Project &p : session.store().projects())
+            m_out << oneLine(p.id) << '\t' << oneLine(p.name) << '\n';
+        for (const Tag &t : session.store().tags())
+            m_out << "tag:" << oneLine(t.id) << '\t' << '#' << oneLine(t.name) << '\n';
         return CliOk;
     }
 

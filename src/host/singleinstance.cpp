@@ -105,6 +105,9 @@ void SingleInstance::readClient(QLocalSocket *socket)
     socket->write("ok\n");
     socket->flush();
     socket->disconnectFromServer();
+    // Only the count: an address may carry sign-in tokens.
+    if (!links.isEmpty())
+        qCInfo(lcInstance) << "Took" << links.size() << "korvel address(es) from another start";
     Q_EMIT activated(links);
 }
 

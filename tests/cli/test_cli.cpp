@@ -247,6 +247,37 @@ private Q_SLOTS:
             QCOMPARE(row.toObject().value("project_id").toString(), project);
     }
 
+    // Every name `lists` prints is one `list` accepts; a fresh folder gets the
+    // smart lists only and stays empty.
+    void listsNamesEveryList() {
+        const Run fresh = cli({QStringLiteral("lists")});
+        QCOMPARE(fresh.status, 0);
+        QCOMPARE(fresh.out, QStringLiteral("today\tToday\nweek\tNext 7 days\noverdue\tOverdue\ninbox\tAll tasks\n"));
+        QVERIFY(QDir(home()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+
+        QCOMPARE(cli({QStringLiteral("list"), QStringLiteral("inbox")}).status, 0);  // the sample set
+        const QJsonObject backup =
+            QJsonDocument::fromJson(cli({QStringLiteral("export")}).out.toUtf8()).object();
+        QStringList expected = {"today", "week", "overdue", "inbox"};
+        for (const auto &p : backup.value("projects").toArray())
+            expected << p.toObject().value("id").toString();
+        for (const auto &t : backup.value("tags").toArray())
+            expected << "tag:" + t.toObject().value("id").toString();
+        QVERIFY(expected.size() > 4);
+
+        const Run r = cli({QStringLiteral("lists")});
+        QCOMPARE(r.status, 0);
+        QStringList names;
+        for (const QString &line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QCOMPARE(line.count(QLatin1Char('\t')), 1);
+            names << line.section(QLatin1Char('\t'), 0, 0);
+        }
+        QCOMPARE(sorted(names), sorted(expected));
+        for (const QString &name : names)
+            QVERIFY2(cli({QStringLiteral("list"), name}).status == 0, qPrintable(name));
+        QCOMPARE(cli({QStringLiteral("lists"), QStringLiteral("extra")}).status, 2);
+    }
+
     void exportBackup() {
         emptyDatabase();
         QCOMPARE(cli({"add", "--now", "2025-03-05T10:00", "Caffè", "☕"}).status, 0);
