@@ -36,11 +36,19 @@ if [ "${1:-}" = --inside-desktop ]; then
   libs=$(grep -o '/[^ ]*\.so[^ ]*$' "/proc/$app/maps" | sort -u)
   dpkg -S $libs $(echo "$libs" | sed -n 's|^/usr/lib/|/lib/|p') 2>/dev/null \
     | sed 's/^\([^:]*\):[^ ]* \(.*\)$/\1 \2/' >"$log.owners" || true
+  # Qt's X11 plugin tries libXcursor (and with it libXrender) for the
+  # desktop's cursor theme, and draws its own cursors without them.
+  optional="libxcursor1 libxrender1"
+  stray=()
   for lib in $libs; do
     owner=$(awk -v a="$lib" -v b="${lib#/usr}" '$2 == a || $2 == b { print $1; exit }' "$log.owners")
-    [ -n "$owner" ] || die "vantrel-app loaded $lib, which no package owns"
-    grep -qx "$owner" "$closure" || die "vantrel-app loaded $lib of $owner, which vantrel does not depend on"
+    if [ -z "$owner" ]; then
+      stray+=("$lib (no package)")
+    elif ! grep -qx "$owner" "$closure" && [[ " $optional " != *" $owner "* ]]; then
+      stray+=("$lib ($owner)")
+    fi
   done
+  [ ${#stray[@]} -eq 0 ] || die "vantrel-app loaded what vantrel does not depend on: ${stray[*]}"
 
   # A browser's sign-in callback: xdg-open runs the menu entry's Exec line
   # and waits for it, so it returns only once that copy has handed the
