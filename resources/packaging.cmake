@@ -1,4 +1,9 @@
 # The Debian package, built by CPack from the install rules (scripts/package.sh).
+set(VANTREL_HOMEPAGE "https://vantrel.example" CACHE STRING "The project's home page, named by the package and the AppStream metainfo")
+set(VANTREL_SCREENSHOTS_URL "${VANTREL_HOMEPAGE}/screenshots" CACHE STRING
+    "Where the software centre fetches the images of docs/screenshots from")
+set(VANTREL_LICENSE "LicenseRef-proprietary" CACHE STRING "SPDX expression of the program's licence")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -96,14 +96,8 @@ apt-cache depends --recurse --installed --no-recommends --no-suggests --no-confl
   --no-replaces --no-enhances vantrel | grep -v '^ ' | grep -v '^<' | sed 's/:.*//' | sort -u >"$work/closure"
 
 say "every QML module the interface imports comes with the package"
-qml_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qt6/qml
-for module in $(sed -n 's/^import \([A-Za-z][A-Za-z0-9_.]*\).*/\1/p' src/ui/qml/*.qml | sort -u); do
-  [ "$module" = Vantrel ] && continue  # built into the program
-  qmldir="$qml_dir/${module//.//}/qmldir"
-  [ -f "$qmldir" ] || die "QML module $module is not installed on this machine"
-  owner=$(dpkg -S "$qmldir" | cut -d: -f1)
-  grep -qx "$owner" "$work/closure" || die "QML module $module ($owner) is missing from the package's dependencies"
-done
+tests/package/qml-imports.sh src/ui/qml \
+  "$(dpkg-query -W -f='${Depends}' vantrel | sed 's/ ([^)]*)//g; s/, /;/g')" || die "QML modules missing"
 
 say "menu entry, metainfo, manual pages, completion, icons"
 desktop-file-validate /usr/share/applications/com.vantrel.app.desktop
