@@ -156,6 +156,25 @@ QDate parseLocalDate(const QString &text)
     return strictDate(dayView(text));
 }
 
+bool isValidLocalDate(QStringView text)
+{
+    // Four, two and two digits; strictDate then checks that the day exists.
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return false;
+    return strictDate(text).isValid();
+}
+
+bool isValidTimeOfDay(QStringView text)
+{
+    const auto digit = [&](int i) { return text[i] >= u'0' && text[i] <= u'9' ? text[i].unicode() - u'0' : -1; };
+    if (text.size() != 5 || text[2] != u':')
+        return false;
+    const int h1 = digit(0), h2 = digit(1), m1 = digit(3), m2 = digit(4);
+    if (h1 < 0 || h2 < 0 || m1 < 0 || m2 < 0)
+        return false;
+    return h1 * 10 + h2 <= 23 && m1 <= 5;
+}
+
 QString nextOccurrenceDate(const QString &start, const QString &kind, qint64 interval, const QDateTime &now)
 {
     const QDate base = startOfPattern(start, now);

@@ -15,6 +15,12 @@ namespace vantrel {
 // Reads a LocalDate (only the part before any "T"); an invalid QDate when it is not one.
 [[nodiscard]] QDate parseLocalDate(const QString &text);
 
+// The one check every form makes before a typed date or time is stored.
+// A date is a real calendar day written YYYY-MM-DD ("2025-02-31" is not);
+// a time is HH:MM from 00:00 to 23:59. No blanks, signs or time parts.
+[[nodiscard]] bool isValidLocalDate(QStringView text);
+[[nodiscard]] bool isValidTimeOfDay(QStringView text);
+
 // The next due date of a recurring task, counted in calendar days from `start`
 // (or from `now` when `start` is empty or malformed).
 [[nodiscard]] QString nextOccurrenceDate(const QString &start, const QString &kind, qint64 interval,

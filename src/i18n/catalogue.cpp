@@ -337,6 +337,12 @@ constexpr Message messages[] = {
      {u"Nessun task in programma per oggi.", u"No tasks scheduled for this day.", u"No hay tareas programadas para este día.", u"Aucune tâche prévue ce jour-là.", u"Keine Aufgaben für diesen Tag geplant."}},
     {u"more",
      {u"altri", u"more", u"más", u"autres", u"weitere"}},
+    {u"clear",
+     {u"Rimuovi", u"Clear", u"Borrar", u"Effacer", u"Löschen"}},
+    {u"invalid_date",
+     {u"Data non valida (YYYY-MM-DD)", u"Not a valid date (YYYY-MM-DD)", u"Fecha no válida (YYYY-MM-DD)", u"Date non valide (YYYY-MM-DD)", u"Kein gültiges Datum (YYYY-MM-DD)"}},
+    {u"invalid_time",
+     {u"Ora non valida (00:00-23:59)", u"Not a valid time (00:00-23:59)", u"Hora no válida (00:00-23:59)", u"Heure non valide (00:00-23:59)", u"Keine gültige Uhrzeit (00:00-23:59)"}},
     {u"all_tasks_completed",
      {u"Tutti i task completati! Ottimo lavoro.", u"All tasks completed! Great job.", u"¡Todas las tareas completadas! Buen trabajo.", u"Toutes les tâches sont terminées ! Beau travail.", u"Alle Aufgaben erledigt! Gute Arbeit."}},
 };

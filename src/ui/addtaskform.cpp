@@ -81,12 +81,38 @@ void AddTaskForm::setText(const QString &v)
 }
 
 void AddTaskForm::setPriority(int v) { assign(m_priority, v); }
-void AddTaskForm::setDate(const QString &v) { assign(m_date, v); }
-void AddTaskForm::setTime(const QString &v) { assign(m_time, v); }
+void AddTaskForm::setDate(const QString &v)
+{
+    if (v.isEmpty() || isValidLocalDate(v))
+        assign(m_date, v);
+}
+
+void AddTaskForm::setTime(const QString &v)
+{
+    if (v.isEmpty() || isValidTimeOfDay(v))
+        assign(m_time, v);
+}
+
 void AddTaskForm::setProject(const QString &v) { assign(m_project, v); }
 void AddTaskForm::setRecurrence(const QString &v) { assign(m_recurrence, v.isEmpty() ? QStringLiteral("none") : v); }
 void AddTaskForm::setIntervalText(const QString &text) { assign(m_interval, intervalFromText(text)); }
-void AddTaskForm::setUntil(const QString &v) { assign(m_until, v); }
+void AddTaskForm::setUntil(const QString &v)
+{
+    if (v.isEmpty() || isValidLocalDate(v))
+        assign(m_until, v);
+}
+
+void AddTaskForm::setEntryUnfinished(const QString &field, bool unfinished)
+{
+    const bool changedState = unfinished ? !m_unfinished.contains(field) : m_unfinished.contains(field);
+    if (!changedState)
+        return;
+    if (unfinished)
+        m_unfinished.insert(field);
+    else
+        m_unfinished.remove(field);
+    Q_EMIT changed();
+}
 void AddTaskForm::setReminder(const QString &v) { assign(m_reminder, v); }
 
 void AddTaskForm::reparse()

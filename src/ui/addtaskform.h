@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -62,12 +63,17 @@ public:
     [[nodiscard]] QString reminder() const { return m_reminder; }
     void setReminder(const QString &v);
 
-    [[nodiscard]] bool canSubmit() const { return !m_text.trimmed().isEmpty(); }
+    // Not while a date or time field holds a text that is not one.
+    [[nodiscard]] bool canSubmit() const { return !m_text.trimmed().isEmpty() && m_unfinished.isEmpty(); }
     [[nodiscard]] bool hasPreview() const;
     [[nodiscard]] QString previewDate() const;
     [[nodiscard]] QString previewTime() const;
     [[nodiscard]] bool showProjectField() const;
     [[nodiscard]] QVariantList projectChoices() const;
+
+    // A date or time field reports whether it holds a typed text that is not
+    // a real date or time (marked on screen); the form adds nothing meanwhile.
+    Q_INVOKABLE void setEntryUnfinished(const QString &field, bool unfinished);
 
     // Adds the task and resets the form; answers whether a task was added.
     Q_INVOKABLE bool submit();
@@ -94,6 +100,7 @@ private:
     QString m_reminder;
     OptText m_parsedDate;
     OptText m_parsedTime;
+    QSet<QString> m_unfinished;
 };
 
 }  // namespace vantrel

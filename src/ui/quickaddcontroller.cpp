@@ -9,7 +9,6 @@
 #include "theme.h"
 
 #include <QLoggingCategory>
-#include <QTime>
 
 namespace vantrel {
 
@@ -19,19 +18,6 @@ Q_LOGGING_CATEGORY(lcQuickAdd, "vantrel.ui")
 QVariantMap option(const QVariant &value, const char *key)
 {
     return {{QStringLiteral("value"), value}, {QStringLiteral("key"), QString::fromLatin1(key)}};
-}
-
-// Only a complete, real calendar day or time of day counts as picked.
-QString validDate(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.size() == 10 && parseLocalDate(trimmed).isValid() ? trimmed : QString();
-}
-
-QString validTime(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return QTime::fromString(trimmed, QStringLiteral("HH:mm")).isValid() ? trimmed : QString();
 }
 }  // namespace
 
@@ -83,7 +69,7 @@ void QuickAddController::setPriority(int priority)
 
 void QuickAddController::setDate(const QString &date)
 {
-    if (m_date == date)
+    if (m_date == date || (!date.isEmpty() && !isValidLocalDate(date)))
         return;
     m_date = date;
     Q_EMIT formChanged();
@@ -91,7 +77,7 @@ void QuickAddController::setDate(const QString &date)
 
 void QuickAddController::setTime(const QString &time)
 {
-    if (m_time == time)
+    if (m_time == time || (!time.isEmpty() && !isValidTimeOfDay(time)))
         return;
     m_time = time;
     Q_EMIT formChanged();
@@ -127,7 +113,7 @@ void QuickAddController::setIntervalText(const QString &text)
 
 void QuickAddController::setUntil(const QString &until)
 {
-    if (m_until == until)
+    if (m_until == until || (!until.isEmpty() && !isValidLocalDate(until)))
         return;
     m_until = until;
     Q_EMIT formChanged();
@@ -141,7 +127,21 @@ void QuickAddController::setReminder(const QString &reminder)
     Q_EMIT formChanged();
 }
 
-bool QuickAddController::canSave() const { return !m_text.trimmed().isEmpty(); }
+bool QuickAddController::canSave() const
+{
+    return !m_text.trimmed().isEmpty() && m_unfinished.isEmpty();
+}
+
+void QuickAddController::setEntryUnfinished(const QString &field, bool unfinished)
+{
+    if (unfinished == m_unfinished.contains(field))
+        return;
+    if (unfinished)
+        m_unfinished.insert(field);
+    else
+        m_unfinished.remove(field);
+    Q_EMIT formChanged();
+}
 
 QColor QuickAddController::priorityColor() const
 {
@@ -199,11 +199,11 @@ bool QuickAddController::submit()
     QuickAddForm form;
     form.text = m_text;
     form.priority = m_priority;
-    form.date = validDate(m_date);
-    form.time = validTime(m_time);
+    form.date = m_date;
+    form.time = m_time;
     form.recurrence = m_recurrence;
     form.interval = m_interval;
-    form.until = validDate(m_until);
+    form.until = m_until;
     form.reminder = m_reminder;
     const std::optional<NewTask> task = quickAddTask(form, m_store->clock().now());
     if (!task)

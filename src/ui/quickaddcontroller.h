@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -23,8 +24,8 @@ class QuickAddController : public QObject {
 
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY formChanged)
     Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY formChanged)
-    // Picked date (YYYY-MM-DD) and time (HH:MM) as typed; only complete,
-    // valid values count when saving.
+    // Picked date (YYYY-MM-DD) and time (HH:MM); only real dates and times
+    // are taken.
     Q_PROPERTY(QString date READ date WRITE setDate NOTIFY formChanged)
     Q_PROPERTY(QString time READ time WRITE setTime NOTIFY formChanged)
     Q_PROPERTY(QString recurrence READ recurrence WRITE setRecurrence NOTIFY formChanged)
@@ -90,6 +91,9 @@ public:
     [[nodiscard]] QVariantList recurrenceOptions() const;
     [[nodiscard]] QVariantList reminderOptions() const;
 
+    // A date or time field reports whether it holds a typed text that is not
+    // a real date or time (marked on screen); nothing is saved meanwhile.
+    Q_INVOKABLE void setEntryUnfinished(const QString &field, bool unfinished);
     // The interval field as typed: anything but a whole number of at least 1 gives 1.
     Q_INVOKABLE void setIntervalText(const QString &text);
     // Saves the task and closes; false (and the form kept as it is) when the
@@ -123,6 +127,7 @@ private:
     QString m_reminder;
     QString m_previewDate;
     QString m_previewTime;
+    QSet<QString> m_unfinished;
 };
 
 }  // namespace vantrel

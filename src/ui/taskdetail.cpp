@@ -295,6 +295,9 @@ void TaskDetailController::setProject(const QString &projectId)
 
 void TaskDetailController::setDueDate(const QString &date)
 {
+    // Only a real date is stored; anything else leaves the task as it is.
+    if (!date.isEmpty() && !isValidLocalDate(date))
+        return;
     edit([&](Task &t) { t.due_date = nonEmpty(date); });
 }
 
@@ -304,6 +307,11 @@ void TaskDetailController::commitTime()
     if (!t || m_timeEntry == t->due_time.value_or(QString()))
         return;
     const QString entry = m_timeEntry;
+    if (!entry.isEmpty() && !isValidTimeOfDay(entry)) {
+        // Not a time: the entry goes back to the stored one.
+        setTimeEntry(t->due_time.value_or(QString()));
+        return;
+    }
     const QString today = formatLocalDate(m_store->clock().now().date());
     edit([&](Task &copy) {
         copy.due_time = nonEmpty(entry);
@@ -330,6 +338,8 @@ void TaskDetailController::setIntervalText(const QString &text)
 
 void TaskDetailController::setEndDate(const QString &date)
 {
+    if (!date.isEmpty() && !isValidLocalDate(date))
+        return;
     edit([&](Task &t) { t.recurrence_end_date = nonEmpty(date); });
 }
 

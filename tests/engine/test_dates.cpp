@@ -90,6 +90,48 @@ private Q_SLOTS:
         QCOMPARE(vantrel::parseLocalDate(text), expected);
     }
 
+    // The forms' validator: what may be stored as a date or a time.
+    void validEntries_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isDate");
+        QTest::addColumn<bool>("isTime");
+        QTest::newRow("date") << "2026-12-15" << true << false;
+        QTest::newRow("leap day") << "2024-02-29" << true << false;
+        QTest::newRow("no leap day") << "2025-02-29" << false << false;
+        QTest::newRow("31 February") << "2025-02-31" << false << false;
+        QTest::newRow("30 April") << "2026-04-30" << true << false;
+        QTest::newRow("31 April") << "2026-04-31" << false << false;
+        QTest::newRow("month 13") << "2026-13-01" << false << false;
+        QTest::newRow("month 00") << "2026-00-10" << false << false;
+        QTest::newRow("day 00") << "2026-01-00" << false << false;
+        QTest::newRow("year 0") << "0000-01-01" << false << false;
+        QTest::newRow("shortened") << "2026-12-3" << false << false;
+        QTest::newRow("single digits") << "2026-1-05" << false << false;
+        QTest::newRow("time part") << "2026-12-15T10:00" << false << false;
+        QTest::newRow("blank around") << " 2026-12-15" << false << false;
+        QTest::newRow("mask blanks") << "2026-1_-__" << false << false;
+        QTest::newRow("slashes") << "2026/12/15" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("midnight") << "00:00" << false << true;
+        QTest::newRow("last minute") << "23:59" << false << true;
+        QTest::newRow("hour 24") << "24:00" << false << false;
+        QTest::newRow("99:99") << "99:99" << false << false;
+        QTest::newRow("minute 60") << "10:60" << false << false;
+        QTest::newRow("one hour digit") << "9:30" << false << false;
+        QTest::newRow("seconds") << "10:30:00" << false << false;
+        QTest::newRow("dot") << "10.30" << false << false;
+        QTest::newRow("mask blanks time") << "1_:__" << false << false;
+    }
+    void validEntries()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isDate);
+        QFETCH(bool, isTime);
+        QCOMPARE(isValidLocalDate(text), isDate);
+        QCOMPARE(isValidTimeOfDay(text), isTime);
+    }
+
     void nextOccurrenceDate_data()
     {
         QTest::addColumn<QString>("start");

@@ -41,7 +41,7 @@ private Q_SLOTS:
     void everyKeyInEveryLanguage()
     {
         const QStringList &keys = catalogueKeys();
-        QCOMPARE(keys.size(), 160);
+        QCOMPARE(keys.size(), 163);
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
         QCOMPARE(keys.first(), QStringLiteral("today"));
         QCOMPARE(keys.last(), QStringLiteral("all_tasks_completed"));

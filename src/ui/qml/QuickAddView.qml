@@ -172,23 +172,25 @@ Item {
                     height: parent.height
                     spacing: 6
 
-                    QuickAddField {
+                    PickerField {
                         objectName: "quickAddDate"
-                        icon: "event"
-                        value: controller.date
-                        mask: "9999-99-99;_"
-                        placeholder: "YYYY-MM-DD"
+                        kind: "date"
+                        compact: true
                         fieldWidth: 68
-                        onEdited: (text) => controller.date = text
+                        anchors.verticalCenter: parent.verticalCenter
+                        value: controller.date
+                        onCommitted: (v) => controller.date = v
+                        onInvalidChanged: controller.setEntryUnfinished(objectName, invalid)
                     }
-                    QuickAddField {
+                    PickerField {
                         objectName: "quickAddTime"
-                        icon: "schedule"
-                        value: controller.time
-                        mask: "99:99;_"
-                        placeholder: "HH:MM"
+                        kind: "time"
+                        compact: true
                         fieldWidth: 34
-                        onEdited: (text) => controller.time = text
+                        anchors.verticalCenter: parent.verticalCenter
+                        value: controller.time
+                        onCommitted: (v) => controller.time = v
+                        onInvalidChanged: controller.setEntryUnfinished(objectName, invalid)
                     }
                     QuickAddChoice {
                         objectName: "quickAddPriority"
@@ -226,14 +228,15 @@ Item {
                         height: parent.height
                         spacing: 4
                         QuickAddLabel { text: I18n.strings.repeat_until ?? "" }
-                        QuickAddField {
+                        PickerField {
                             objectName: "quickAddUntilField"
-                            icon: "event"
-                            value: controller.until
-                            mask: "9999-99-99;_"
-                            placeholder: "YYYY-MM-DD"
+                            kind: "date"
+                            compact: true
                             fieldWidth: 68
-                            onEdited: (text) => controller.until = text
+                            anchors.verticalCenter: parent.verticalCenter
+                            value: controller.until
+                            onCommitted: (v) => controller.until = v
+                            onInvalidChanged: controller.setEntryUnfinished(objectName, invalid)
                         }
                     }
                     QuickAddChoice {

@@ -112,13 +112,12 @@ Rectangle {
                     }
                     TaskDetailLine {
                         icon: "event"; label: I18n.strings.due_date
-                        TaskListField { objectName: "dueDateField"; width: 130; placeholder: "YYYY-MM-DD"; validator: RegularExpressionValidator { regularExpression: /\d{4}-\d{2}-\d{2}/ }
-                                        value: detail.dueDate; onCommitted: (v) => detail.setDueDate(v) }
+                        PickerField { objectName: "dueDateField"; kind: "date"; value: detail.dueDate; onCommitted: (v) => detail.setDueDate(v) }
                     }
                     TaskDetailLine {
                         icon: "schedule"; label: I18n.strings.time
-                        TaskListField {
-                            objectName: "timeField"; width: 96; placeholder: "HH:MM"; validator: RegularExpressionValidator { regularExpression: /([01]\d|2[0-3]):[0-5]\d/ }
+                        PickerField {
+                            objectName: "timeField"; kind: "time"; fieldWidth: 60
                             value: detail.timeEntry
                             onCommitted: (v) => { detail.timeEntry = v; detail.commitTime() }
                         }
@@ -151,8 +150,7 @@ Rectangle {
                     TaskDetailLine {
                         visible: detail.showEndDate
                         icon: "event_busy"; label: I18n.strings.repeat_until_detail
-                        TaskListField { objectName: "endDateField"; width: 130; placeholder: "YYYY-MM-DD"; validator: RegularExpressionValidator { regularExpression: /\d{4}-\d{2}-\d{2}/ }
-                                        value: detail.endDate; onCommitted: (v) => detail.setEndDate(v) }
+                        PickerField { objectName: "endDateField"; kind: "date"; value: detail.endDate; onCommitted: (v) => detail.setEndDate(v) }
                     }
                     Rectangle { width: parent.width; height: 1; color: Theme.border }
                     TaskDetailLine {

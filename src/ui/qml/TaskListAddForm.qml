@@ -78,19 +78,19 @@ Rectangle {
             width: parent.width
             spacing: 8
 
-            TaskListField {
+            PickerField {
                 objectName: "dateField"
-                icon: "event"; placeholder: "YYYY-MM-DD"; width: 120
-                validator: RegularExpressionValidator { regularExpression: /\d{4}-\d{2}-\d{2}/ }
+                kind: "date"
                 value: root.form.date
                 onCommitted: (v) => root.form.date = v
+                onInvalidChanged: root.form.setEntryUnfinished(objectName, invalid)
             }
-            TaskListField {
+            PickerField {
                 objectName: "timeField"
-                icon: "schedule"; placeholder: "HH:MM"; width: 84
-                validator: RegularExpressionValidator { regularExpression: /([01]\d|2[0-3]):[0-5]\d/ }
+                kind: "time"
                 value: root.form.time
                 onCommitted: (v) => root.form.time = v
+                onInvalidChanged: root.form.setEntryUnfinished(objectName, invalid)
             }
             TaskListChoice {
                 objectName: "priorityChoice"
@@ -141,12 +141,12 @@ Rectangle {
                 height: 30
                 Text { text: I18n.strings.repeat_until; font.family: Theme.fontFamily; font.pixelSize: 12; color: Theme.mutedText
                        anchors.verticalCenter: parent.verticalCenter }
-                TaskListField {
+                PickerField {
                     objectName: "untilField"
-                    icon: "event"; placeholder: "YYYY-MM-DD"; width: 120
-                    validator: RegularExpressionValidator { regularExpression: /\d{4}-\d{2}-\d{2}/ }
+                    kind: "date"
                     value: root.form.until
                     onCommitted: (v) => root.form.until = v
+                    onInvalidChanged: root.form.setEntryUnfinished(objectName, invalid)
                 }
             }
             TaskListChoice {
