@@ -117,7 +117,7 @@ private Q_SLOTS:
         Translator translator;
         QSignalSpy changed(&translator, &Translator::languageChanged);
         QCOMPARE(translator.language(), QStringLiteral("it"));
-        QCOMPARE(translator.strings().size(), 160);
+        QCOMPARE(translator.strings().size(), 163);
         QCOMPARE(translator.strings().value(QStringLiteral("today")).toString(), QStringLiteral("Oggi"));
 
         translator.setLanguage(QStringLiteral("de"));
