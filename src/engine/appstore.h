@@ -100,7 +100,6 @@ public:
     [[nodiscard]] QVariantMap user() const { return m_user; }
     [[nodiscard]] int revision() const { return m_revision; }
     [[nodiscard]] const Clock &clock() const { return m_clock; }
-    [[nodiscard]] RecordStore &recordStore() const { return m_records; }
 
     [[nodiscard]] const Task *findTask(const QString &id) const;
     [[nodiscard]] const Project *findProject(const QString &id) const;

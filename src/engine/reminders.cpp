@@ -10,7 +10,6 @@
 #include <QStringView>
 #include <QTime>
 
-#include <exception>
 #include <optional>
 
 namespace vantrel {
@@ -144,72 +143,68 @@ void AppStore::checkUpcomingTasks() {
     for (const Task &task : tasks) {
         if (task.status != 0 || !hasValue(task.due_date) || !hasValue(task.due_time))
             continue;
-        try {
-            qint64 collected[2];
-            int found = 0;
-            if (task.reminder_1)
-                collected[found++] = *task.reminder_1;
-            if (task.reminder_2 && task.reminder_2 != task.reminder_1)
-                collected[found++] = *task.reminder_2;
-            if (found == 0)
-                collected[found++] = 0;
-            // An offset beyond any calendar never falls due (and would overflow).
-            qint64 offsets[2];
-            int count = 0;
-            for (int i = 0; i < found; ++i) {
-                if (collected[i] > -MaxOffsetMinutes && collected[i] < MaxOffsetMinutes)
-                    offsets[count++] = collected[i];
-            }
-            if (count == 0)
-                continue;
+        qint64 collected[2];
+        int found = 0;
+        if (task.reminder_1)
+            collected[found++] = *task.reminder_1;
+        if (task.reminder_2 && task.reminder_2 != task.reminder_1)
+            collected[found++] = *task.reminder_2;
+        if (found == 0)
+            collected[found++] = 0;
+        // An offset beyond any calendar never falls due (and would overflow).
+        qint64 offsets[2];
+        int count = 0;
+        for (int i = 0; i < found; ++i) {
+            if (collected[i] > -MaxOffsetMinutes && collected[i] < MaxOffsetMinutes)
+                offsets[count++] = collected[i];
+        }
+        if (count == 0)
+            continue;
 
-            // Cheap tests on wall-clock time first, the day alone and then the
-            // day with its time: only a reminder close to its window pays for
-            // the exact local-time conversion. The slack covers any change of
-            // the zone's offset between the two moments.
-            const QDate day = dueDay(*task.due_date);
-            if (!day.isValid())
-                continue;
-            const qint64 dayStart = day.toJulianDay() * MsPerDay;
-            auto mayBeNear = [&](qint64 earliestDue, qint64 latestDue) {
-                for (int i = 0; i < count; ++i) {
-                    const qint64 shift = offsets[i] * 60000;
-                    if (latestDue >= nowWall + shift - ReminderWindowMs - WallSlackMs &&
-                        earliestDue <= nowWall + shift + WallSlackMs)
-                        return true;
-                }
-                return false;
-            };
-            if (!mayBeNear(dayStart, dayStart + MsPerDay - 1))
-                continue;
-            const QTime time = dueClock(*task.due_time);
-            if (!time.isValid())
-                continue;
-            const qint64 dueWall = dayStart + time.msecsSinceStartOfDay();
-            if (!mayBeNear(dueWall, dueWall))
-                continue;
-            // A time that the change to summer time skips counts as the same
-            // time after the change (02:30 becomes 03:30), like the clock on
-            // the wall; QDateTime calls it invalid but still gives that moment.
-            const qint64 dueMs = QDateTime(day, time).toMSecsSinceEpoch();
-
+        // Cheap tests on wall-clock time first, the day alone and then the
+        // day with its time: only a reminder close to its window pays for
+        // the exact local-time conversion. The slack covers any change of
+        // the zone's offset between the two moments.
+        const QDate day = dueDay(*task.due_date);
+        if (!day.isValid())
+            continue;
+        const qint64 dayStart = day.toJulianDay() * MsPerDay;
+        auto mayBeNear = [&](qint64 earliestDue, qint64 latestDue) {
             for (int i = 0; i < count; ++i) {
-                const qint64 delay = nowMs - (dueMs - offsets[i] * 60000);
-                if (delay < 0 || delay > ReminderWindowMs)
-                    continue;
-                const QString key = task.id + QLatin1Char('_') + QString::number(offsets[i]);
-                if (m_notifiedTaskIds.contains(key))
-                    continue;
-                // Recorded before sending, so a reminder is never shown twice.
-                QSet<QString> keys = m_notifiedTaskIds;
-                keys.insert(key);
-                m_notifiedTaskIds = std::move(keys);
-                Q_EMIT notifiedTaskIdsChanged();
-                if (m_notifier && m_notifier->isPermissionGranted())
-                    m_notifier->notify(reminderTitle(language), reminderBody(task.title, offsets[i], language));
+                const qint64 shift = offsets[i] * 60000;
+                if (latestDue >= nowWall + shift - ReminderWindowMs - WallSlackMs &&
+                    earliestDue <= nowWall + shift + WallSlackMs)
+                    return true;
             }
-        } catch (const std::exception &e) {
-            qCWarning(lcEngine).noquote() << "Failed to check upcoming task notification:" << e.what();
+            return false;
+        };
+        if (!mayBeNear(dayStart, dayStart + MsPerDay - 1))
+            continue;
+        const QTime time = dueClock(*task.due_time);
+        if (!time.isValid())
+            continue;
+        const qint64 dueWall = dayStart + time.msecsSinceStartOfDay();
+        if (!mayBeNear(dueWall, dueWall))
+            continue;
+        // A time that the change to summer time skips counts as the same
+        // time after the change (02:30 becomes 03:30), like the clock on
+        // the wall; QDateTime calls it invalid but still gives that moment.
+        const qint64 dueMs = QDateTime(day, time).toMSecsSinceEpoch();
+
+        for (int i = 0; i < count; ++i) {
+            const qint64 delay = nowMs - (dueMs - offsets[i] * 60000);
+            if (delay < 0 || delay > ReminderWindowMs)
+                continue;
+            const QString key = task.id + QLatin1Char('_') + QString::number(offsets[i]);
+            if (m_notifiedTaskIds.contains(key))
+                continue;
+            // Recorded before sending, so a reminder is never shown twice.
+            QSet<QString> keys = m_notifiedTaskIds;
+            keys.insert(key);
+            m_notifiedTaskIds = std::move(keys);
+            Q_EMIT notifiedTaskIdsChanged();
+            if (m_notifier && m_notifier->isPermissionGranted())
+                m_notifier->notify(reminderTitle(language), reminderBody(task.title, offsets[i], language));
         }
     }
 }
@@ -217,16 +212,11 @@ void AppStore::checkUpcomingTasks() {
 bool AppStore::setupNotificationPermission() {
     if (!m_notifier)
         return false;
-    try {
-        bool granted = m_notifier->isPermissionGranted();
-        if (!granted)
-            granted = m_notifier->requestPermission() == QLatin1String("granted");
-        qCInfo(lcEngine) << "Notification permission granted:" << granted;
-        return granted;
-    } catch (const std::exception &e) {
-        qCWarning(lcEngine).noquote() << "Errore durante configurazione permessi notifiche:" << e.what();
-        return false;
-    }
+    bool granted = m_notifier->isPermissionGranted();
+    if (!granted)
+        granted = m_notifier->requestPermission() == QLatin1String("granted");
+    qCInfo(lcEngine) << "Notification permission granted:" << granted;
+    return granted;
 }
 
 }  // namespace vantrel

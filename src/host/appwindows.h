@@ -14,8 +14,8 @@ class QQuickWindow;
 namespace vantrel {
 
 // The program's two windows, "main" and "quick-add", on one QML engine.
-// Both are created once at start and never re-created: closing "main"
-// destroys it for the rest of the run; "quick-add" is only shown and hidden.
+// Both are created at start. Closing "main" destroys it until the tray's open
+// item or a later start builds it again; "quick-add" is only shown and hidden.
 // Every operation on a window that no longer exists does nothing.
 class AppWindows : public QObject {
     Q_OBJECT

@@ -96,14 +96,6 @@ void DesktopHost::notify(const QString &title, const QString &body)
     m_notifier->notify(title, body);
 }
 
-QVariantMap DesktopHost::invoke(const QString &command, const QVariantMap &args)
-{
-    Result<QVariant> answer = invokeHostCommand(*this, command, args);
-    if (!answer)
-        return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), answer.error()}};
-    return {{QStringLiteral("ok"), true}, {QStringLiteral("value"), answer.value()}};
-}
-
 void DesktopHost::receiveDeepLinks(const QStringList &urls)
 {
     if (!urls.isEmpty())

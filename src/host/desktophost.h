@@ -40,8 +40,6 @@ public:
     [[nodiscard]] bool isPermissionGranted() override;
     QString requestPermission() override;
     void notify(const QString &title, const QString &body) override;
-    // For QML: a host command by name. Answers {ok, value} or {ok: false, error}.
-    Q_INVOKABLE QVariantMap invoke(const QString &command, const QVariantMap &args);
 
     // Hands addresses from another start to the interface.
     void receiveDeepLinks(const QStringList &urls);

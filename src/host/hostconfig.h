@@ -8,7 +8,7 @@ namespace vantrel {
 // The program's identity, compiled in: no configuration file is read at start.
 namespace appconfig {
 inline constexpr char ProductName[] = "Vantrel";
-inline constexpr char Version[] = "0.1.0";
+inline constexpr char Version[] = VANTREL_VERSION;  // the project version in CMakeLists.txt
 inline constexpr char Identifier[] = "com.vantrel.app";
 inline constexpr char DeepLinkScheme[] = "korvel";
 inline constexpr char MainLabel[] = "main";

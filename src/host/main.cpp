@@ -10,7 +10,6 @@
 #include "desktopnotifier.h"
 #include "globalshortcut.h"
 #include "hostconfig.h"
-#include "hostcontrol.h"
 #include "initdatabase.h"
 #include "pagestorage.h"
 #include "paths.h"
@@ -18,10 +17,14 @@
 #include "savedialog.h"
 #include "singleinstance.h"
 #include "startupprobe.h"
-#include "testcontrol.h"
 #include "translator.h"
 #include "tray.h"
 #include "uiservices.h"
+
+#ifdef VANTREL_TEST_CONTROL
+#include "testcommands.h"
+#include "testcontrol.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -155,9 +158,11 @@ int main(int argc, char *argv[])
         watcher->start();
     }
 
+#ifdef VANTREL_TEST_CONTROL
     TestControl control;
     if (control.listenFromEnvironment())
         addTestCommands(control, windows, tray, store, host, shortcut != nullptr);
+#endif
 
     return QApplication::exec();
 }

@@ -12,9 +12,10 @@ class QLocalServer;
 namespace vantrel {
 
 // A line-based control socket for the desktop tests: they read the windows'
-// state and drive what a headless desktop cannot click. It exists only when
-// the environment variable VANTREL_TEST_CONTROL names a socket, and only the
-// same user can connect.
+// state and drive what a headless desktop cannot click. It is built only with
+// the CMake option VANTREL_TEST_CONTROL (the ci and asan presets, never the
+// release build), listens only when the environment variable
+// VANTREL_TEST_CONTROL names a socket, and only the same user can connect.
 class TestControl : public QObject {
     Q_OBJECT
 public:

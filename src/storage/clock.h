@@ -24,7 +24,6 @@ public:
     [[nodiscard]] QDateTime now() const override { return m_now; }
     void set(QDateTime now) { m_now = std::move(now); }
     void advanceSecs(qint64 secs) { m_now = m_now.addSecs(secs); }
-    void advanceMSecs(qint64 ms) { m_now = m_now.addMSecs(ms); }
 
 private:
     QDateTime m_now;

@@ -2,15 +2,7 @@
 
 #include "appstore.h"
 
-#include <QLoggingCategory>
-
-#include <exception>
-
 namespace vantrel {
-
-namespace {
-Q_LOGGING_CATEGORY(lcFrame, "vantrel.ui")
-}
 
 AppFrameController::AppFrameController(AppStore &store, QObject *parent) : QObject(parent), m_store(store)
 {
@@ -28,11 +20,7 @@ void AppFrameController::start()
     m_started = true;
     Q_EMIT startedChanged();
 
-    try {
-        m_store.setupNotificationPermission();
-    } catch (const std::exception &e) {
-        qCWarning(lcFrame).noquote() << "Errore durante configurazione permessi notifiche:" << e.what();
-    }
+    m_store.setupNotificationPermission();
 
     checkReminders();
     m_reminderTimer.start();

@@ -1,6 +1,6 @@
 # The desktop tests: the real program on Xvfb with a tray, a notification
 # daemon and real key presses, all provided by desktop-env.sh.
-if(TARGET vantrel-app)
+if(TARGET vantrel-app AND VANTREL_TEST_CONTROL)
   add_executable(test_desktop ${CMAKE_CURRENT_LIST_DIR}/test_desktop.cpp)
   target_link_libraries(test_desktop PRIVATE Qt6::Test Qt6::Network vantrel_storage)
   set_target_properties(test_desktop PROPERTIES AUTOMOC ON)

@@ -1,4 +1,4 @@
-#include "hostcontrol.h"
+#include "testcommands.h"
 
 #include "appstore.h"
 #include "appwindows.h"
