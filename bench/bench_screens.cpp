@@ -59,7 +59,7 @@ void BM_InboxRows(benchmark::State &state)
     const QList<Project> ps = projects();
     const QList<Tag> tags{Tag{QStringLiteral("g"), QStringLiteral("home"), std::nullopt, std::nullopt}};
     for (auto _ : state) {
-        const TaskSelection s = selectTasks(all, tags, QStringLiteral("inbox"), kNow);
+        const TaskSelection s = selectTasks(all, tags, ListFilter::of(ListFilter::Kind::Inbox), kNow);
         const QList<TaskGroup> groups = groupTasks(s.pending, ps, QStringLiteral("en"));
         int shown = 0;
         for (const TaskGroup &g : groups) {

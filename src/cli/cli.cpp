@@ -317,21 +317,22 @@ private:
             return reject(QStringLiteral("vantrel: list takes one list name, got %1").arg(o->words.size()));
         const QString filter = o->words.value(0, QStringLiteral("today"));
         if (filter.isEmpty()) return reject(QStringLiteral("vantrel: empty list name"));
-        static const QStringList smartLists = {QStringLiteral("today"), QStringLiteral("week"),
-                                               QStringLiteral("overdue"), QStringLiteral("inbox")};
+        const ListFilter list = ListFilter::parse(filter);
+        using K = ListFilter::Kind;
+        const bool smartList = list.is(K::Today) || list.is(K::Week) || list.is(K::Overdue) || list.is(K::Inbox);
         const QString unknown = QStringLiteral("vantrel: no project or tag with id \"%1\"").arg(filter);
-        if (!smartLists.contains(filter) && isFreshHome()) return reject(unknown);
+        if (!smartList && isFreshHome()) return reject(unknown);
         const QDateTime now = nowOf(*o);
         Session session(now);
         if (Status s = session.load(); !s) return fail(s.error());
         const AppStore &store = session.store();
-        if (!smartLists.contains(filter)) {
-            const bool known = filter.startsWith(QLatin1String("tag:"))
-                                   ? store.findTag(filter.section(QLatin1Char(':'), 1)) != nullptr
-                                   : store.findProject(filter) != nullptr;
+        if (!smartList) {
+            const bool known = list.is(K::Tag)       ? store.findTag(list.id()) != nullptr
+                               : list.is(K::Project) ? store.findProject(list.id()) != nullptr
+                                                     : false;
             if (!known) return reject(unknown);
         }
-        const TaskSelection selection = selectTasks(store.tasks(), store.tags(), filter, now);
+        const TaskSelection selection = selectTasks(store.tasks(), store.tags(), list, now);
         if (o->json) {
             QJsonArray rows;
             for (const QList<Task> *part : {&selection.pending, &selection.completed}) {

@@ -77,11 +77,19 @@ void AppStore::setLanguage(const QString &code) {
     Q_EMIT languageChanged();
 }
 
-void AppStore::setActiveFilter(const QString &filter) {
-    if (m_activeFilter == filter)
+void AppStore::setListFilter(const ListFilter &filter) {
+    if (m_listFilter == filter)
         return;
-    m_activeFilter = filter;
+    m_listFilter = filter;
     Q_EMIT activeFilterChanged();
+}
+
+void AppStore::selectList(const QString &filter) {
+    const ListFilter picked = ListFilter::parse(filter);
+    if (picked.is(ListFilter::Kind::Tag) && picked == m_listFilter)
+        setListFilter(ListFilter::of(ListFilter::Kind::Today));
+    else
+        setListFilter(picked);
 }
 
 void AppStore::setSelectedTaskId(const QString &id) {
@@ -242,8 +250,8 @@ Status AppStore::deleteProject(QString id) {
     }
     if (tasksTouched)
         setTasks(std::move(tasks));
-    if (gone.contains(m_activeFilter))
-        setActiveFilter(QStringLiteral("inbox"));
+    if (m_listFilter.is(ListFilter::Kind::Project) && gone.contains(m_listFilter.id()))
+        setListFilter(ListFilter::of(ListFilter::Kind::Inbox));
     bumpRevision();
     applySyncRule();
     return success();
@@ -280,8 +288,8 @@ Status AppStore::deleteTag(QString id) {
     if (Status s = m_records.deleteTag(id); !s)
         return s;
     setTags(without(m_tags, [&](const Tag &t) { return t.id == id; }));
-    if (m_activeFilter == QStringLiteral("tag:") + id)
-        setActiveFilter(QStringLiteral("today"));
+    if (m_listFilter.isTag(id))
+        setListFilter(ListFilter::of(ListFilter::Kind::Today));
     bumpRevision();
     applySyncRule();
     return success();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listfilter.h"
 #include "records.h"
 #include "result.h"
 
@@ -60,6 +61,7 @@ struct NewTask {
 // comes back to the caller as an error.
 class AppStore : public QObject {
     Q_OBJECT
+    // The list filter's text form for QML (see ListFilter); C++ reads listFilter().
     Q_PROPERTY(QString activeFilter READ activeFilter WRITE setActiveFilter NOTIFY activeFilterChanged)
     // Empty text stands for "no task selected".
     Q_PROPERTY(QString selectedTaskId READ selectedTaskId WRITE setSelectedTaskId NOTIFY selectedTaskIdChanged)
@@ -87,7 +89,8 @@ public:
     [[nodiscard]] const QList<Tag> &tags() const { return m_tags; }
     [[nodiscard]] const QList<Subtask> &subtasks() const { return m_subtasks; }
     [[nodiscard]] const QList<Attachment> &attachments() const { return m_attachments; }
-    [[nodiscard]] QString activeFilter() const { return m_activeFilter; }
+    [[nodiscard]] const ListFilter &listFilter() const { return m_listFilter; }
+    [[nodiscard]] QString activeFilter() const { return m_listFilter.format(); }
     [[nodiscard]] QString selectedTaskId() const { return m_selectedTaskId; }
     [[nodiscard]] QString language() const { return m_language; }
     [[nodiscard]] const PomodoroState &pomodoroState() const { return m_pomodoro; }
@@ -108,7 +111,12 @@ public:
     // Actions.
     Q_INVOKABLE void setLanguage(const QString &code);
     Status loadAllData();  // never fails towards the caller; returns the failure for logging/tests
-    Q_INVOKABLE void setActiveFilter(const QString &filter);
+    // The one writer of the list filter; QML passes its text form.
+    void setListFilter(const ListFilter &filter);
+    Q_INVOKABLE void setActiveFilter(const QString &filter) { setListFilter(ListFilter::parse(filter)); }
+    // The user picks a list in the sidebar or the bottom bar: picking the
+    // shown tag again leaves the tag's list for today.
+    Q_INVOKABLE void selectList(const QString &filter);
     Q_INVOKABLE void setSelectedTaskId(const QString &id);
 
     // Record actions take their arguments by value: callers often pass a field
@@ -203,7 +211,7 @@ private:
     QList<Tag> m_tags;
     QList<Subtask> m_subtasks;
     QList<Attachment> m_attachments;
-    QString m_activeFilter = QStringLiteral("today");
+    ListFilter m_listFilter = ListFilter::of(ListFilter::Kind::Today);
     QString m_selectedTaskId;
     PomodoroState m_pomodoro;
     QSet<QString> m_notifiedTaskIds;

@@ -10,21 +10,14 @@ namespace {
 // of tasks costs one date computation, not one per task.
 class ListRule {
 public:
-    ListRule(const QString &filter, const QList<Tag> &tags, const QDateTime &now) : m_filter(filter) {
-        if (filter == QLatin1String("inbox")) {
-            m_kind = Kind::All;
-        } else if (filter == QLatin1String("today") || filter == QLatin1String("week") ||
-                   filter == QLatin1String("overdue")) {
-            m_kind = filter == QLatin1String("today") ? Kind::Today
-                     : filter == QLatin1String("week") ? Kind::Week
-                                                       : Kind::Overdue;
+    ListRule(const ListFilter &filter, const QList<Tag> &tags, const QDateTime &now) : m_filter(filter) {
+        using K = ListFilter::Kind;
+        if (filter.is(K::Today) || filter.is(K::Week) || filter.is(K::Overdue)) {
             m_today = formatLocalDate(now);
             m_weekEnd = formatLocalDate(now.date().addDays(7));
-        } else if (filter.startsWith(QLatin1String("tag:"))) {
-            m_kind = Kind::Tag;
-            const QString id = filter.section(QLatin1Char(':'), 1);
+        } else if (filter.is(K::Tag)) {
             for (const Tag &t : tags) {
-                if (t.id == id) {
+                if (t.id == filter.id()) {
                     m_tag = &t;
                     break;
                 }
@@ -33,33 +26,34 @@ public:
     }
 
     [[nodiscard]] bool matches(const Task &task) const {
-        switch (m_kind) {
-        case Kind::All:
+        switch (m_filter.kind()) {
+        case ListFilter::Kind::Inbox:
             return true;
-        case Kind::Today:
-        case Kind::Week:
-        case Kind::Overdue: {
+        case ListFilter::Kind::Today:
+        case ListFilter::Kind::Week:
+        case ListFilter::Kind::Overdue: {
             if (!hasValue(task.due_date))
                 return false;
             const QString day = dayOf(*task.due_date);
-            if (m_kind == Kind::Today)
+            if (m_filter.is(ListFilter::Kind::Today))
                 return day == m_today;
-            if (m_kind == Kind::Overdue)
+            if (m_filter.is(ListFilter::Kind::Overdue))
                 return day < m_today;
             return day >= m_today && day <= m_weekEnd;
         }
-        case Kind::Tag:
+        case ListFilter::Kind::Tag:
             return m_tag && mentionsTag(task, *m_tag);
-        case Kind::Project:
+        case ListFilter::Kind::Project:
+            return task.project_id == m_filter.id();
+        case ListFilter::Kind::Calendar:
+        case ListFilter::Kind::Pomodoro:
             break;
         }
-        return task.project_id == m_filter;
+        return false;
     }
 
 private:
-    enum class Kind { All, Today, Week, Overdue, Tag, Project };
-    Kind m_kind = Kind::Project;
-    QString m_filter;
+    ListFilter m_filter;
     QString m_today;
     QString m_weekEnd;
     const Tag *m_tag = nullptr;
@@ -72,11 +66,11 @@ bool mentionsTag(const Task &task, const Tag &tag) {
     return task.title.toLower().contains(needle) || task.description.value_or(QString()).toLower().contains(needle);
 }
 
-bool belongsToList(const Task &task, const QString &filter, const QList<Tag> &tags, const QDateTime &now) {
+bool belongsToList(const Task &task, const ListFilter &filter, const QList<Tag> &tags, const QDateTime &now) {
     return ListRule(filter, tags, now).matches(task);
 }
 
-TaskSelection selectTasks(const QList<Task> &tasks, const QList<Tag> &tags, const QString &filter,
+TaskSelection selectTasks(const QList<Task> &tasks, const QList<Tag> &tags, const ListFilter &filter,
                           const QDateTime &now) {
     const ListRule rule(filter, tags, now);
     TaskSelection out;

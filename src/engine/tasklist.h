@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listfilter.h"
 #include "records.h"
 
 #include <QDateTime>
@@ -15,13 +16,14 @@ struct TaskSelection {
     QList<Task> completed;  // status 1
 };
 
-// Which tasks a list shows for a filter value: "inbox" every task; "today",
-// "week" and "overdue" the date windows; "tag:<id>" the tasks whose title or
-// description mentions "#<tag name>" (case-insensitive substring); anything
-// else the tasks whose project is exactly that id (not its sub-projects).
-[[nodiscard]] bool belongsToList(const Task &task, const QString &filter, const QList<Tag> &tags,
+// Which tasks a list shows: the inbox every task; today, the week and overdue
+// the date windows; a tag the tasks whose title or description mentions
+// "#<tag name>" (case-insensitive substring); a project the tasks whose
+// project is exactly that id (not its sub-projects); the calendar and the
+// focus timer none.
+[[nodiscard]] bool belongsToList(const Task &task, const ListFilter &filter, const QList<Tag> &tags,
                                  const QDateTime &now);
-[[nodiscard]] TaskSelection selectTasks(const QList<Task> &tasks, const QList<Tag> &tags, const QString &filter,
+[[nodiscard]] TaskSelection selectTasks(const QList<Task> &tasks, const QList<Tag> &tags, const ListFilter &filter,
                                         const QDateTime &now);
 
 // Whether the task mentions the tag: "#" and the tag's name, in lower case,

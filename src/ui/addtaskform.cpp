@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "dates.h"
 #include "projecttree.h"
+#include "quickadd.h"
 #include "quickentry.h"
 
 #include <QLoggingCategory>
@@ -11,24 +12,6 @@
 Q_LOGGING_CATEGORY(lcAddTask, "vantrel.ui")
 
 namespace vantrel {
-
-namespace {
-
-const QString kTagPrefix = QStringLiteral("tag:");
-
-// Lists on which a new task gets its project only from the form's pick.
-bool isSharedList(const QString &filter)
-{
-    return filter == QLatin1String("inbox") || filter == QLatin1String("today") || filter == QLatin1String("week")
-        || filter.startsWith(kTagPrefix);
-}
-
-OptText nonEmpty(const QString &v)
-{
-    return v.isEmpty() ? OptText() : OptText(v);
-}
-
-}  // namespace
 
 qint64 intervalFromText(const QString &text)
 {
@@ -146,7 +129,7 @@ QString AddTaskForm::previewTime() const
 
 bool AddTaskForm::showProjectField() const
 {
-    return m_store && isSharedList(m_store->activeFilter());
+    return m_store && m_store->listFilter().isShared();
 }
 
 QVariantList AddTaskForm::projectChoices() const
@@ -163,36 +146,22 @@ bool AddTaskForm::submit()
 {
     if (!m_store || !canSubmit())
         return false;
-    const QDateTime now = m_store->clock().now();
-    const QString filter = m_store->activeFilter();
-    const QuickEntryResult parsed = parseQuickEntry(m_text, now);
+    TaskForm form;
+    form.text = m_text;
+    form.priority = m_priority;
+    form.date = m_date;
+    form.time = m_time;
+    form.project = m_project;
+    form.recurrence = m_recurrence;
+    form.interval = m_interval;
+    form.until = m_until;
+    form.reminder = m_reminder;
+    const std::optional<NewTask> task =
+        newTaskFromForm(form, m_store->listFilter(), m_store->projects(), m_store->clock().now());
+    if (!task)
+        return false;
 
-    NewTask args;
-    args.title = parsed.title;
-
-    QString project = m_project;
-    if (project.isEmpty() && !isSharedList(filter))
-        project = filter;
-    if (!project.isEmpty() && m_store->findProject(project))
-        args.project_id = project;
-
-    args.due_date = !m_date.isEmpty() ? OptText(m_date) : parsed.date;
-    args.due_time = !m_time.isEmpty() ? OptText(m_time) : parsed.time;
-    if (!hasValue(args.due_date) && (filter == QLatin1String("today") || hasValue(args.due_time)))
-        args.due_date = formatLocalDate(now.date());
-
-    args.priority = m_priority;
-    args.recurrence = m_recurrence;
-    args.recurrence_interval = m_interval;
-    args.recurrence_end_date = nonEmpty(m_until);
-    if (!m_reminder.isEmpty()) {
-        bool ok = false;
-        const qint64 minutes = m_reminder.toLongLong(&ok);
-        if (ok)
-            args.reminder_1 = minutes;
-    }
-
-    const auto added = m_store->addTask(args);
+    const auto added = m_store->addTask(*task);
     if (!added.ok()) {
         // The form keeps what the user typed.
         qCWarning(lcAddTask) << "Failed to add task:" << added.error();

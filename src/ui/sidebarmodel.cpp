@@ -21,7 +21,6 @@ namespace vantrel {
 
 namespace {
 
-const QString kTagPrefix = QStringLiteral("tag:");
 const QString kNoTagColor = QStringLiteral("#9caccb");
 const QString kFolderIcon = QStringLiteral("Folder");
 
@@ -164,13 +163,13 @@ void SidebarModel::refreshTags()
 {
     QList<QVariantMap> rows;
     if (m_store) {
-        const QString filter = m_store->activeFilter();
+        const ListFilter &filter = m_store->listFilter();
         for (const Tag &t : m_store->tags()) {
             rows.append({{QStringLiteral("id"), t.id},
                          {QStringLiteral("tagId"), t.id},
                          {QStringLiteral("name"), t.name},
                          {QStringLiteral("color"), orDefault(t.color, kNoTagColor)},
-                         {QStringLiteral("selected"), filter == kTagPrefix + t.id}});
+                         {QStringLiteral("selected"), filter.isTag(t.id)}});
         }
     }
     m_tags->setRows(std::move(rows));
@@ -204,11 +203,7 @@ void SidebarModel::select(const QString &filter)
 {
     if (!m_store)
         return;
-    // Choosing the current tag again leaves the tag's list.
-    if (filter == m_store->activeFilter() && filter.startsWith(kTagPrefix))
-        m_store->setActiveFilter(QStringLiteral("today"));
-    else
-        m_store->setActiveFilter(filter);
+    m_store->selectList(filter);
     Q_EMIT choiceMade();
 }
 

@@ -389,7 +389,7 @@ void TaskDetailController::startFocus()
     if (!t)
         return;
     m_store->startPomodoro(t->id);
-    m_store->setActiveFilter(QStringLiteral("pomodoro"));
+    m_store->setListFilter(ListFilter::of(ListFilter::Kind::Pomodoro));
 }
 
 void TaskDetailController::requestDelete()

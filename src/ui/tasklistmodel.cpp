@@ -17,52 +17,50 @@ namespace vantrel {
 
 namespace {
 
-const QString kTagPrefix = QStringLiteral("tag:");
 const QString kGrey = QStringLiteral("#6b7280");
 const QString kTeal = QStringLiteral("#14b8a6");
 
-QString tr(const char *key, const QString &language)
+QString label(const char *key, const QString &language)
 {
     return translate(QString::fromLatin1(key), language);
 }
 
 }  // namespace
 
-ListHeading listHeading(const QString &filter, const QList<Project> &projects, const QList<Tag> &tags,
+ListHeading listHeading(const ListFilter &filter, const QList<Project> &projects, const QList<Tag> &tags,
                         const QString &language)
 {
-    if (filter == QLatin1String("inbox"))
-        return {tr("all_tasks", language), kTeal};
-    if (filter == QLatin1String("today"))
-        return {tr("today", language), QStringLiteral("#ef4444")};
-    if (filter == QLatin1String("week"))
-        return {tr("next_7_days", language), QStringLiteral("#3b82f6")};
-    if (filter == QLatin1String("overdue"))
-        return {tr("overdue", language), QStringLiteral("#ef4444")};
-    if (filter.startsWith(kTagPrefix)) {
-        const QString id = filter.section(QLatin1Char(':'), 1);
+    switch (filter.kind()) {
+    case ListFilter::Kind::Inbox:
+        return {label("all_tasks", language), kTeal};
+    case ListFilter::Kind::Today:
+        return {label("today", language), QStringLiteral("#ef4444")};
+    case ListFilter::Kind::Week:
+        return {label("next_7_days", language), QStringLiteral("#3b82f6")};
+    case ListFilter::Kind::Overdue:
+        return {label("overdue", language), QStringLiteral("#ef4444")};
+    case ListFilter::Kind::Tag:
         for (const Tag &t : tags) {
-            if (t.id == id)
-                return {tr("tags", language) + QStringLiteral(": ") + t.name, hasValue(t.color) ? *t.color : kGrey};
+            if (t.id == filter.id())
+                return {label("tags", language) + QStringLiteral(": ") + t.name, hasValue(t.color) ? *t.color : kGrey};
         }
-        return {tr("tags", language), kGrey};
+        return {label("tags", language), kGrey};
+    case ListFilter::Kind::Project:
+        for (const Project &p : projects) {
+            if (p.id == filter.id())
+                return {p.name, hasValue(p.color) ? *p.color : kGrey};
+        }
+        break;
+    case ListFilter::Kind::Calendar:
+    case ListFilter::Kind::Pomodoro:
+        break;
     }
-    for (const Project &p : projects) {
-        if (p.id == filter)
-            return {p.name, hasValue(p.color) ? *p.color : kGrey};
-    }
-    return {tr("task_count_plural", language), kGrey};
-}
-
-bool isGroupedFilter(const QString &filter)
-{
-    return filter == QLatin1String("inbox") || filter == QLatin1String("today") || filter == QLatin1String("week")
-        || filter == QLatin1String("overdue") || filter.startsWith(kTagPrefix);
+    return {label("task_count_plural", language), kGrey};
 }
 
 QList<TaskGroup> groupTasks(const QList<Task> &pending, const QList<Project> &projects, const QString &language)
 {
-    TaskGroup none{QString(), tr("inbox", language), kTeal, {}};
+    TaskGroup none{QString(), label("inbox", language), kTeal, {}};
     QHash<QString, QList<Task>> byProject;
     for (const Task &t : pending) {
         if (hasValue(t.project_id))
@@ -87,9 +85,9 @@ QString dueLabel(const QString &dueDate, const QDateTime &now, const QString &la
 {
     const QString day = dayOf(dueDate);
     if (day == formatLocalDate(now.date()))
-        return tr("today", language);
+        return label("today", language);
     if (day == formatLocalDate(now.date().addDays(1)))
-        return tr("tomorrow", language);
+        return label("tomorrow", language);
     return formatShortDate(day, language);
 }
 
@@ -295,10 +293,11 @@ void TaskListModel::setCompletedOpen(bool open)
 
 void TaskListModel::refresh()
 {
-    const ListHeading heading = m_store ? listHeading(m_store->activeFilter(), m_store->projects(), m_store->tags(),
+    const ListHeading heading = m_store ? listHeading(m_store->listFilter(), m_store->projects(), m_store->tags(),
                                                       m_store->language())
                                         : ListHeading{};
-    const bool grouped = m_store ? isGroupedFilter(m_store->activeFilter()) : true;
+    // Smart and tag lists show project cards; a project's own list is flat.
+    const bool grouped = m_store ? m_store->listFilter().isGrouped() : true;
     if (heading != m_heading || grouped != m_grouped) {
         m_heading = heading;
         m_grouped = grouped;
@@ -314,7 +313,7 @@ void TaskListModel::refresh()
     for (const Subtask &s : m_store->subtasks())
         m_subtasksByTask[s.task_id].append(s);
 
-    TaskSelection selection = selectTasks(m_store->tasks(), m_store->tags(), m_store->activeFilter(), m_now);
+    TaskSelection selection = selectTasks(m_store->tasks(), m_store->tags(), m_store->listFilter(), m_now);
     QList<TaskGroup> groups = groupTasks(selection.pending, m_store->projects(), m_store->language());
 
     QList<Item> items;

@@ -19,11 +19,8 @@ struct ListHeading {
     QString color;
     bool operator==(const ListHeading &) const = default;
 };
-[[nodiscard]] ListHeading listHeading(const QString &filter, const QList<Project> &projects,
+[[nodiscard]] ListHeading listHeading(const ListFilter &filter, const QList<Project> &projects,
                                       const QList<Tag> &tags, const QString &language);
-
-// Smart and tag lists show project cards; a project's own list is flat.
-[[nodiscard]] bool isGroupedFilter(const QString &filter);
 
 // The pending tasks of a list by project: first the tasks without project
 // ("inbox"), then one group per project in the store's project order. Tasks

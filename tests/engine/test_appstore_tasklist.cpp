@@ -84,7 +84,7 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(QStringList, pending);
         QFETCH(QStringList, completed);
-        const TaskSelection s = selectTasks(tasks(), tags(), filter, QDateTime(QDate(2025, 3, 5), QTime(23, 30)));
+        const TaskSelection s = selectTasks(tasks(), tags(), ListFilter::parse(filter), QDateTime(QDate(2025, 3, 5), QTime(23, 30)));
         QCOMPARE(ids(s.pending), pending);
         QCOMPARE(ids(s.completed), completed);
     }

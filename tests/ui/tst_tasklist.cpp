@@ -81,18 +81,20 @@ void TestTaskList::headings()
     const Project bare = f.project(QStringLiteral("Bare"));
     const Tag home = f.tag(QStringLiteral("Home"), QStringLiteral("#ec4899"));
     const QString en = QStringLiteral("en");
-    auto h = [&](const QString &filter) { return listHeading(filter, f.store.projects(), f.store.tags(), en); };
-    auto tr = [&](const char *key) { return translate(QString::fromLatin1(key), en); };
+    auto h = [&](const QString &filter) {
+        return listHeading(ListFilter::parse(filter), f.store.projects(), f.store.tags(), en);
+    };
+    auto text = [&](const char *key) { return translate(QString::fromLatin1(key), en); };
 
-    QCOMPARE(h("inbox"), (ListHeading{tr("all_tasks"), "#14b8a6"}));
-    QCOMPARE(h("today"), (ListHeading{tr("today"), "#ef4444"}));
-    QCOMPARE(h("week"), (ListHeading{tr("next_7_days"), "#3b82f6"}));
-    QCOMPARE(h("overdue"), (ListHeading{tr("overdue"), "#ef4444"}));
-    QCOMPARE(h("tag:" + home.id), (ListHeading{tr("tags") + ": Home", "#ec4899"}));
-    QCOMPARE(h("tag:nope"), (ListHeading{tr("tags"), "#6b7280"}));
+    QCOMPARE(h("inbox"), (ListHeading{text("all_tasks"), "#14b8a6"}));
+    QCOMPARE(h("today"), (ListHeading{text("today"), "#ef4444"}));
+    QCOMPARE(h("week"), (ListHeading{text("next_7_days"), "#3b82f6"}));
+    QCOMPARE(h("overdue"), (ListHeading{text("overdue"), "#ef4444"}));
+    QCOMPARE(h("tag:" + home.id), (ListHeading{text("tags") + ": Home", "#ec4899"}));
+    QCOMPARE(h("tag:nope"), (ListHeading{text("tags"), "#6b7280"}));
     QCOMPARE(h(work.id), (ListHeading{"Work", "#8b5cf6"}));
     QCOMPARE(h(bare.id), (ListHeading{"Bare", "#6b7280"}));
-    QCOMPARE(h("unknown"), (ListHeading{tr("task_count_plural"), "#6b7280"}));
+    QCOMPARE(h("unknown"), (ListHeading{text("task_count_plural"), "#6b7280"}));
 }
 
 void TestTaskList::groupedSmartListWithCompletedSection()

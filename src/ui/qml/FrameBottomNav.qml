@@ -60,7 +60,7 @@ Rectangle {
                         if (button.modelData.filter === "")
                             root.listsClicked();
                         else
-                            Store.setActiveFilter(button.modelData.filter);
+                            Store.selectList(button.modelData.filter);
                     }
                 }
             }
