@@ -87,6 +87,66 @@ private Q_SLOTS:
         QCOMPARE(task->recurrence_interval, 1);
         QCOMPARE(task->recurrence_end_date, OptText(QStringLiteral("2025-06-30")));
     }
+
+    // The list the form adds to decides the project and whether "no date" means today.
+    void listContext_data() {
+        QTest::addColumn<QString>("list");  // "" for the quick-add window
+        QTest::addColumn<QString>("pickedProject");
+        QTest::addColumn<QString>("project");  // "" for none
+        QTest::addColumn<QString>("date");
+
+        QTest::newRow("today's list dates it today") << "today" << "" << "" << "2025-03-05";
+        QTest::newRow("week's list leaves it undated") << "week" << "" << "" << "";
+        QTest::newRow("project's list puts it there") << "p1" << "" << "p1" << "";
+        QTest::newRow("the pick wins over the project's list") << "p1" << "p2" << "p2" << "";
+        QTest::newRow("a tag's list takes only the pick") << "tag:t" << "p2" << "p2" << "";
+        QTest::newRow("a project that is gone is dropped") << "gone" << "" << "" << "";
+        QTest::newRow("the focus timer gives no project") << "pomodoro" << "" << "" << "";
+        QTest::newRow("quick-add never files into a project") << "" << "p2" << "" << "";
+    }
+
+    void listContext() {
+        QFETCH(QString, list);
+        QFETCH(QString, pickedProject);
+        QFETCH(QString, project);
+        QFETCH(QString, date);
+        const QDateTime now(QDate(2025, 3, 5), QTime(10, 0));
+        const QList<Project> projects{Project{QStringLiteral("p1"), QStringLiteral("One"), {}, {}, {}, {}},
+                                      Project{QStringLiteral("p2"), QStringLiteral("Two"), {}, {}, {}, {}}};
+        QuickAddForm f = form(QStringLiteral("Write"));
+        f.project = pickedProject;
+        const auto task = list.isEmpty() ? quickAddTask(f, now)
+                                         : newTaskFromForm(f, ListFilter::parse(list), projects, now);
+        QVERIFY(task.has_value());
+        QCOMPARE(task->project_id.value_or(QString()), project);
+        QCOMPARE(task->due_date.value_or(QString()), date);
+    }
+
+    void listFilterText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("id");
+        using K = ListFilter::Kind;
+        QTest::newRow("today") << "today" << int(K::Today) << "";
+        QTest::newRow("week") << "week" << int(K::Week) << "";
+        QTest::newRow("overdue") << "overdue" << int(K::Overdue) << "";
+        QTest::newRow("inbox") << "inbox" << int(K::Inbox) << "";
+        QTest::newRow("calendar") << "calendar" << int(K::Calendar) << "";
+        QTest::newRow("pomodoro") << "pomodoro" << int(K::Pomodoro) << "";
+        QTest::newRow("tag") << "tag:abc-1" << int(K::Tag) << "abc-1";
+        QTest::newRow("project") << "5f0c-77" << int(K::Project) << "5f0c-77";
+        QTest::newRow("upper case is a project id") << "Today" << int(K::Project) << "Today";
+    }
+
+    void listFilterText() {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(QString, id);
+        const ListFilter f = ListFilter::parse(text);
+        QCOMPARE(int(f.kind()), kind);
+        QCOMPARE(f.id(), id);
+        QCOMPARE(f.format(), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQuickAdd)
