@@ -6,7 +6,7 @@
 #include "clock.h"
 #include "pagerecordstore.h"
 #include "pagestorage.h"
-#include "recordstore.h"
+#include "pagerecordstore.h"
 
 #include <benchmark/benchmark.h>
 

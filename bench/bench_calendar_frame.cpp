@@ -10,7 +10,7 @@
 #include "fallbackhost.h"
 #include "pagerecordstore.h"
 #include "pagestorage.h"
-#include "recordstore.h"
+#include "pagerecordstore.h"
 #include "translator.h"
 #include "uiservices.h"
 
