@@ -376,13 +376,24 @@ void CloudAccount::triggerSync(std::function<void(Status)> done) {
     auto answer = [done](Status s) {
         if (done) done(std::move(s));
     };
-    if (!m_session || !m_syncPass || m_store.isSyncing()) return answer(success());
+    if (!m_session || !m_syncPass) return answer(success());
+    if (m_store.isSyncing()) {
+        // The running pass may have read the records before this change:
+        // one more pass follows it.
+        m_syncAgain = true;
+        return answer(success());
+    }
+    m_syncAgain = false;
     m_store.setSyncing(true);
     QPointer<CloudAccount> self(this);
     m_syncPass(*this, [self, answer](Status s) {
         if (self) self->m_store.setSyncing(false);
-        if (!s) qCWarning(lcCloud).noquote() << "[SyncEngine] Sync failed:" << s.error();
+        if (!s) qCWarning(lcCloud).noquote() << "Failed to sync:" << s.error();
         answer(std::move(s));
+        if (self && self->m_syncAgain && self->m_session) {
+            self->m_syncAgain = false;
+            self->triggerSync({});
+        }
     });
 }
 

@@ -153,6 +153,8 @@ private:
     bool m_renewing = false;
     int m_renewFailures = 0;
     bool m_signingOut = false;
+    // A pass was asked for while one ran.
+    bool m_syncAgain = false;
     QList<CloudCallback<QString>> m_tokenWaiters;
 };
 

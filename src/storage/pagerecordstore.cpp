@@ -226,4 +226,28 @@ Status PageRecordStore::clearDeletedRecords() {
     return m_pages.setArray(QLatin1String(Kind<DeletedRecord>::key), QJsonArray());
 }
 
+Status PageRecordStore::removeDeletedRecords(const QList<DeletedRecord> &records) {
+    if (records.isEmpty()) return success();
+    return m_pages.editArrays([&](ArrayEdit &edit) -> Status {
+        auto list = edit.array(QLatin1String(Kind<DeletedRecord>::key));
+        if (!list) return failure(list.error());
+        QJsonArray &stored = *list.value();
+        for (const DeletedRecord &r : records) {
+            for (qsizetype i = 0; i < stored.size(); ++i) {
+                if (textOf(stored.at(i), "table_name") == r.table_name &&
+                    textOf(stored.at(i), "record_id") == r.record_id) {
+                    stored.removeAt(i);
+                    break;
+                }
+            }
+        }
+        return success();
+    });
+}
+
+// Page storage has no transaction across keys; each change is atomic on its own.
+Status PageRecordStore::writeTogether(const std::function<Status()> &body) {
+    return body();
+}
+
 }  // namespace vantrel

@@ -35,6 +35,8 @@ public:
     Status trackDeletion(const QString &tableName, const QString &recordId) override;
     Result<QList<DeletedRecord>> getDeletedRecords() override;
     Status clearDeletedRecords() override;
+    Status removeDeletedRecords(const QList<DeletedRecord> &records) override;
+    Status writeTogether(const std::function<Status()> &body) override;
 
 private:
     template <typename T>

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace vantrel {
@@ -53,6 +54,14 @@ public:
     virtual Status trackDeletion(const QString &tableName, const QString &recordId) = 0;
     virtual Result<QList<DeletedRecord>> getDeletedRecords() = 0;
     virtual Status clearDeletedRecords() = 0;
+    // Removes exactly these tombstones (by id; without one, the first entry
+    // with the same table and record), leaving any written since.
+    virtual Status removeDeletedRecords(const QList<DeletedRecord> &records) = 0;
+
+    // Runs `body` so that no other writer comes between its reads and its
+    // writes (one write transaction on the database); a failure undoes what
+    // it wrote where the store can.
+    virtual Status writeTogether(const std::function<Status()> &body) = 0;
 
 protected:
     RecordStore() = default;

@@ -297,7 +297,11 @@ Status seedDatabase(Database &db, const SampleTexts &texts, const Dates &dates) 
                values);
 }
 
-void seedPages(PageStorage &pages, const SampleTexts &texts, const Dates &dates) {
+struct SampleArrays {
+    QJsonArray projects, tags, tasks, subtasks;
+};
+
+SampleArrays sampleArrays(const SampleTexts &texts, const Dates &dates) {
     QJsonArray projects;
     for (std::size_t i = 0; i < ProjectSeeds.size(); ++i) {
         projects.append(QJsonObject{{QStringLiteral("id"), lit(ProjectSeeds[i].id)},
@@ -334,10 +338,15 @@ void seedPages(PageStorage &pages, const SampleTexts &texts, const Dates &dates)
                                     {QStringLiteral("title"), str(texts.subtasks[i])},
                                     {QStringLiteral("status"), SubtaskSeeds[i].status}});
     }
-    const std::array<std::pair<const char *, QJsonArray>, 6> keys{{{"korvel_projects", projects},
-                                                                   {"korvel_tags", tags},
-                                                                   {"korvel_tasks", tasks},
-                                                                   {"korvel_subtasks", subtasks},
+    return {projects, tags, tasks, subtasks};
+}
+
+void seedPages(PageStorage &pages, const SampleTexts &texts, const Dates &dates) {
+    const SampleArrays a = sampleArrays(texts, dates);
+    const std::array<std::pair<const char *, QJsonArray>, 6> keys{{{"korvel_projects", a.projects},
+                                                                   {"korvel_tags", a.tags},
+                                                                   {"korvel_tasks", a.tasks},
+                                                                   {"korvel_subtasks", a.subtasks},
                                                                    {"korvel_attachments", QJsonArray()},
                                                                    {"korvel_deleted_records", QJsonArray()}}};
     for (const auto &[key, value] : keys) {
@@ -370,6 +379,22 @@ void seedSampleData(Database *db, PageStorage &pages, const QDateTime &now) {
         qCWarning(lcStorage).noquote() << "Failed to populate SQLite defaults:" << failed.error();
     else if (!committed)
         qCWarning(lcStorage).noquote() << "Failed to populate SQLite defaults:" << committed.error();
+}
+
+SampleSet sampleRecords(const QString &language, const QDateTime &now) {
+    const SampleArrays a = sampleArrays(textsFor(language), datesOf(now));
+    SampleSet set;
+    for (const auto &v : a.projects) set.projects.append(projectFromJson(v.toObject()));
+    for (const auto &v : a.tags) set.tags.append(tagFromJson(v.toObject()));
+    for (const auto &v : a.tasks) set.tasks.append(taskFromJson(v.toObject()));
+    for (const auto &v : a.subtasks) set.subtasks.append(subtaskFromJson(v.toObject()));
+    return set;
+}
+
+QStringList sampleLanguages() {
+    QStringList codes;
+    for (const SampleTexts &t : sampleTexts()) codes << QString::fromUtf16(t.code);
+    return codes;
 }
 
 }  // namespace vantrel

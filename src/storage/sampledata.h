@@ -1,6 +1,9 @@
 #pragma once
 
+#include "records.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 namespace vantrel {
@@ -20,5 +23,18 @@ QString sampleLanguage(const PageStorage &pages);
 // calendar days of `now`. Never fails towards the caller: a failing statement
 // is logged and ends the seeding.
 void seedSampleData(Database *db, PageStorage &pages, const QDateTime &now);
+
+// The records a seeding in `language` on the local day of `now` writes, as
+// they read back (without created_at).
+struct SampleSet {
+    QList<Project> projects;
+    QList<Tag> tags;
+    QList<Task> tasks;
+    QList<Subtask> subtasks;
+};
+SampleSet sampleRecords(const QString &language, const QDateTime &now);
+
+// The five language codes of the sample texts.
+QStringList sampleLanguages();
 
 }  // namespace vantrel

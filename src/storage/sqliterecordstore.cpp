@@ -413,4 +413,24 @@ Status SqliteRecordStore::clearDeletedRecords() {
     return run(*m_db, QStringLiteral("DELETE FROM deleted_records"), {});
 }
 
+Status SqliteRecordStore::removeDeletedRecords(const QList<DeletedRecord> &records) {
+    if (records.isEmpty()) return success();
+    return m_db->transaction([&]() -> Status {
+        for (const DeletedRecord &r : records) {
+            const Status removed =
+                r.id ? run(*m_db, QStringLiteral("DELETE FROM deleted_records WHERE id = $1"), {*r.id})
+                     : run(*m_db,
+                           QStringLiteral("DELETE FROM deleted_records WHERE id = (SELECT MIN(id) FROM "
+                                          "deleted_records WHERE table_name = $1 AND record_id = $2)"),
+                           {r.table_name, r.record_id});
+            if (!removed) return removed;
+        }
+        return success();
+    });
+}
+
+Status SqliteRecordStore::writeTogether(const std::function<Status()> &body) {
+    return m_db->transaction(body);
+}
+
 }  // namespace vantrel

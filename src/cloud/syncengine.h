@@ -1,0 +1,86 @@
+#pragma once
+
+#include "result.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace vantrel {
+
+class AppStore;
+class CloudAccount;
+class PageStorage;
+class RecordStore;
+
+// What one pass moved.
+struct SyncSummary {
+    int deleted = 0;   // cloud rows deleted for tombstones
+    int sent = 0;      // rows upserted
+    int received = 0;  // fetched rows written locally
+    int removed = 0;   // local records the cloud no longer has
+    bool localChangeKept = false;  // a local change made during the pass won over the cloud copy
+
+    [[nodiscard]] QString text() const;
+};
+
+// The two-way synchronisation of the signed-in user's records with the
+// cloud tables. One pass: send the tombstoned deletions, send every local
+// record, fetch every cloud row, write the fetched rows locally and remove
+// the local records the cloud no longer has.
+//
+// Beyond the plain algorithm, a pass never loses a change:
+// - a tombstone is removed only once its cloud delete succeeded;
+// - reads page through the whole table (the service cuts long answers);
+// - a table whose upsert failed loses no local record in that pass;
+// - a local record changed or deleted after the pass read it (by this
+//   process or another) is neither overwritten nor revived nor removed: the
+//   next pass sends it;
+// - on the first pass after a sign-in, sample records still as seeded give
+//   way to a cloud that already holds the user's data;
+// - a sign-out during the pass abandons it before anything is written.
+class SyncEngine : public QObject {
+    Q_OBJECT
+
+public:
+    SyncEngine(AppStore &store, RecordStore &records, PageStorage &pages, CloudAccount &account,
+               QObject *parent = nullptr);
+
+    // One pass for `userId`; answers true when it completed. Never fails
+    // towards its caller: failures are logged.
+    void syncDataWithCloud(const QString &userId, std::function<void(bool)> done);
+
+    // Installs the pass into the account: after a completed pass the time of
+    // the last pass is stored and shown and the AppStore reloaded.
+    void install();
+
+    [[nodiscard]] const SyncSummary &lastSummary() const { return m_summary; }
+    // A short, human reason of the last failed pass ("offline", ...); empty after a success.
+    [[nodiscard]] QString lastProblem() const { return m_problem; }
+
+    // The text of "now" stored under "korvel_last_synced".
+    static QString lastSyncedText(const QDateTime &now);
+
+Q_SIGNALS:
+    // Rows sent and received so far in the running pass.
+    void progress(int sent, int received);
+    void passFinished(bool ok);
+
+public:
+    // The state of one running pass (internal).
+    struct Pass;
+
+private:
+    void finish(const std::shared_ptr<Pass> &pass, bool ok);
+
+    AppStore &m_store;
+    RecordStore &m_records;
+    PageStorage &m_pages;
+    CloudAccount &m_account;
+    SyncSummary m_summary;
+    QString m_problem;
+};
+
+}  // namespace vantrel

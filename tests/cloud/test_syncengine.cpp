@@ -1,0 +1,307 @@
+// The synchronisation pass between real data folders (SQLite) and the
+// stand-in of the hosted back end over PostgreSQL, with its faults.
+#include "appstore.h"
+#include "clock.h"
+#include "cloudaccount.h"
+#include "cloudfixture.h"
+#include "database.h"
+#include "initdatabase.h"
+#include "pagestorage.h"
+#include "recordstore.h"
+#include "secretstore.h"
+#include "syncengine.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+namespace {
+
+// One device: a data folder with its database (seeded with the sample data
+// as a new one is), page storage, store, account and engine.
+struct Device {
+    QTemporaryDir dir;
+    SystemClock clock;
+    PageStorage pages{dir.path() + QStringLiteral("/pagestorage.json")};
+    std::shared_ptr<Database> db =
+        initDatabase(dir.path() + QStringLiteral("/korvel.db"), pages, QDateTime::currentDateTime());
+    std::unique_ptr<RecordStore> recordStore = makeRecordStore(db, pages);
+    RecordStore &records = *recordStore;
+    AppStore store{records, pages, clock};
+    CloudAccount account{store, pages, standinConfig(), std::make_unique<MemorySecretStore>(),
+                         dir.path() + QStringLiteral("/korvel.db")};
+    SyncEngine engine{store, records, pages, account};
+
+    Device() { (void)store.loadAllData(); }
+
+    bool signIn(const CloudSession &session) {
+        const auto r = await<CloudResult<CloudSession>>(
+            [&](auto done) { account.setSession(session.accessToken, session.refreshToken, done); });
+        engine.install();
+        return r && r->ok();
+    }
+
+    // Starts a pass and waits until no pass runs any more (one that was
+    // asked for during it included).
+    bool sync() {
+        QSignalSpy finished(&engine, &SyncEngine::passFinished);
+        account.triggerSync();
+        bool ok = false;
+        while (store.isSyncing() || finished.isEmpty()) {
+            if (!finished.wait(20000)) return false;
+            ok = finished.last().at(0).toBool();
+        }
+        return ok && !finished.isEmpty() && finished.last().at(0).toBool();
+    }
+
+    QStringList ids(const char *table) const {
+        QStringList out;
+        for (const QVariantMap &row :
+             db->select(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(QLatin1String(table))).value())
+            out << row.value(QStringLiteral("id")).toString();
+        return out;
+    }
+    QString title(const QString &taskId) const {
+        const auto rows = db->select(QStringLiteral("SELECT title FROM tasks WHERE id = $1"), {taskId}).value();
+        return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("title")).toString();
+    }
+};
+
+QStringList cloudIds(const QString &table, const QString &userId) {
+    QStringList out;
+    for (const QJsonValue &row :
+         control("GET", QStringLiteral("/_standin/control/rows?table=%1&user_id=%2").arg(table, userId)).toArray())
+        out << row.toObject().value(QStringLiteral("id")).toString();
+    out.sort();
+    return out;
+}
+
+// Requests the stand-in saw, as "METHOD path".
+QStringList requests() {
+    QStringList out;
+    for (const QJsonValue &r : control("GET", QStringLiteral("/_standin/control/requests")).toArray()) {
+        const QJsonObject o = r.toObject();
+        out << o.value(QStringLiteral("method")).toString() + QLatin1Char(' ') + o.value(QStringLiteral("path")).toString();
+    }
+    return out;
+}
+
+void fault(const QJsonObject &rule) {
+    control("POST", QStringLiteral("/_standin/control/faults"), rule);
+}
+
+NewTask newTask(const QString &title) {
+    NewTask t;
+    t.title = title;
+    return t;
+}
+
+bool waitHeld(int count) {
+    return QTest::qWaitFor(
+        [&] { return control("GET", QStringLiteral("/_standin/control/held")).toObject().value(QStringLiteral("held")).toInt() >= count; },
+        10000);
+}
+
+}  // namespace
+
+class TestSyncEngine : public QObject {
+    Q_OBJECT
+
+    CloudSession m_ann;
+
+private Q_SLOTS:
+    void init() {
+        control("POST", QStringLiteral("/_standin/control/reset"));
+        m_ann = standinUser(QStringLiteral("ann@example.com"));
+        QVERIFY(!m_ann.accessToken.isEmpty());
+    }
+
+    // A second device, freshly seeded, signs in as a user whose cloud holds
+    // edited sample records and lacks a deleted one: the edits and the
+    // deletion stay on both sides; the user's own records arrive whole.
+    void secondDeviceKeepsTheUsersEditsAndDeletions() {
+        Device first;
+        QVERIFY(first.signIn(m_ann));
+        Task w1 = *first.store.findTask(QStringLiteral("w1"));
+        w1.title = QStringLiteral("edited on the first device");
+        w1.status = 1;
+        QVERIFY(first.store.updateTask(w1).ok());
+        QVERIFY(first.store.deleteTask(QStringLiteral("w2")).ok());
+        auto added = first.store.addTask(newTask(QStringLiteral("mine")));
+        QVERIFY(added.ok());
+        QVERIFY(first.store.addSubtask(added.value().id, QStringLiteral("step")).ok());
+        QVERIFY(first.store
+                    .addAttachment(added.value().id, QStringLiteral("a.bin"), QStringLiteral("application/octet-stream"),
+                                   3, QStringLiteral("data:application/octet-stream;base64,AAEC"))
+                    .ok());
+        QVERIFY(first.sync());
+        QVERIFY(!cloudIds(QStringLiteral("tasks"), m_ann.userId()).contains(QStringLiteral("w2")));
+
+        Device second;
+        QVERIFY(second.signIn(m_ann));
+        QVERIFY(second.sync());
+        QCOMPARE(second.title(QStringLiteral("w1")), QStringLiteral("edited on the first device"));
+        QVERIFY(!second.ids("tasks").contains(QStringLiteral("w2")));
+        for (const char *table : {"projects", "tags", "tasks", "subtasks", "attachments"}) {
+            QCOMPARE(second.ids(table), first.ids(table));
+            QCOMPARE(cloudIds(QLatin1String(table), m_ann.userId()), first.ids(table));
+        }
+        const auto content = second.db->select(QStringLiteral("SELECT content FROM attachments")).value();
+        QCOMPARE(content.first().value(QStringLiteral("content")).toString(),
+                 QStringLiteral("data:application/octet-stream;base64,AAEC"));
+        // The store shows what the database holds.
+        QCOMPARE(second.store.tasks().size(), second.ids("tasks").size());
+        QVERIFY(!second.store.lastSyncedAt().isEmpty());
+    }
+
+    // No tombstone: no delete; an empty table: no upsert.
+    void sendsOnlyWhatThereIs() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        control("DELETE", QStringLiteral("/_standin/control/requests"));
+        QVERIFY(d.sync());
+        const QStringList seen = requests();
+        QVERIFY(!seen.join(u'\n').contains(QLatin1String("DELETE")));
+        QVERIFY(!seen.contains(QStringLiteral("POST /rest/v1/attachments")));
+        QVERIFY(seen.contains(QStringLiteral("POST /rest/v1/tasks")));
+    }
+
+    // A failing read of one table: nothing written here, no time of a last pass.
+    void fetchErrorWritesNothing() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        Device other;
+        QVERIFY(other.signIn(m_ann));
+        QVERIFY(other.store.addTask(newTask(QStringLiteral("from elsewhere"))).ok());
+        QVERIFY(other.sync());
+
+        fault({{QStringLiteral("method"), QStringLiteral("GET")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/tags")},
+               {QStringLiteral("action"), QStringLiteral("status")}, {QStringLiteral("status"), 500}});
+        const QStringList before = d.ids("tasks");
+        QVERIFY(!d.sync());
+        QCOMPARE(d.ids("tasks"), before);
+        QVERIFY(d.store.lastSyncedAt().isEmpty());
+        QVERIFY(!d.pages.getItem(QStringLiteral("korvel_last_synced")).has_value());
+        QCOMPARE(d.engine.lastProblem(), QStringLiteral("server error"));
+    }
+
+    // A delete that could not reach the cloud keeps its tombstone and is not
+    // undone by the fetch; the next pass sends it.
+    void failedDeleteIsKeptAndRetried() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.sync());
+        fault({{QStringLiteral("method"), QStringLiteral("DELETE")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/")},
+               {QStringLiteral("action"), QStringLiteral("drop")}});
+        QVERIFY(d.store.deleteTask(QStringLiteral("p1")).ok());  // starts a pass
+        QVERIFY(QTest::qWaitFor([&] { return !d.store.isSyncing(); }, 20000));
+        QVERIFY(!d.ids("tasks").contains(QStringLiteral("p1")));
+        QCOMPARE(d.records.getDeletedRecords().value().size(), 1);
+        control("DELETE", QStringLiteral("/_standin/control/faults"));
+        QVERIFY(d.sync());
+        QVERIFY(d.records.getDeletedRecords().value().isEmpty());
+        QVERIFY(!cloudIds(QStringLiteral("tasks"), m_ann.userId()).contains(QStringLiteral("p1")));
+        QVERIFY(!d.ids("tasks").contains(QStringLiteral("p1")));
+    }
+
+    // One table's upsert refused: none of its local records is removed.
+    void failedUpsertRemovesNothingHere() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.sync());
+        auto added = d.store.addTask(newTask(QStringLiteral("never reached the cloud")));
+        QVERIFY(added.ok());
+        fault({{QStringLiteral("method"), QStringLiteral("POST")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
+               {QStringLiteral("action"), QStringLiteral("status")}, {QStringLiteral("status"), 500}});
+        d.sync();
+        QVERIFY(d.ids("tasks").contains(added.value().id));
+        control("DELETE", QStringLiteral("/_standin/control/faults"));
+        QVERIFY(d.sync());
+        QVERIFY(cloudIds(QStringLiteral("tasks"), m_ann.userId()).contains(added.value().id));
+    }
+
+    // More rows than one answer carries.
+    void largeTablesArriveWhole() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.records.writeTogether([&]() -> Status {
+                        for (int i = 0; i < 2500; ++i) {
+                            Task t;
+                            t.id = QStringLiteral("bulk%1").arg(i, 4, 10, QLatin1Char('0'));
+                            t.title = t.id;
+                            if (Status st = d.records.saveTask(t); !st) return st;
+                        }
+                        return success();
+                    })
+                    .ok());
+        QVERIFY(d.sync());
+        QVERIFY(d.sync());
+        QCOMPARE(d.ids("tasks").size(), 2509);
+        Device other;
+        QVERIFY(other.signIn(m_ann));
+        QVERIFY(other.sync());
+        QCOMPARE(other.ids("tasks"), d.ids("tasks"));
+    }
+
+    // An edit made while the fetch is held: it is not overwritten by the
+    // older cloud copy and goes up with the pass that follows.
+    void editDuringThePassWins() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.sync());
+        fault({{QStringLiteral("method"), QStringLiteral("GET")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
+               {QStringLiteral("action"), QStringLiteral("hold")}, {QStringLiteral("times"), 1}});
+        QSignalSpy finished(&d.engine, &SyncEngine::passFinished);
+        d.account.triggerSync();
+        QVERIFY(waitHeld(1));
+        Task s1 = *d.store.findTask(QStringLiteral("s1"));
+        s1.title = QStringLiteral("changed during the pass");
+        QVERIFY(d.store.updateTask(s1).ok());  // its own trigger is dropped
+        control("POST", QStringLiteral("/_standin/control/release"));
+        QVERIFY(QTest::qWaitFor([&] { return finished.size() >= 2 && !d.store.isSyncing(); }, 20000));
+        QCOMPARE(d.title(QStringLiteral("s1")), QStringLiteral("changed during the pass"));
+        const QJsonArray cloud =
+            control("GET", QStringLiteral("/_standin/control/rows?table=tasks&user_id=") + m_ann.userId()).toArray();
+        bool found = false;
+        for (const QJsonValue &row : cloud) {
+            if (row[QStringLiteral("id")] == QStringLiteral("s1"))
+                found = row[QStringLiteral("title")] == QStringLiteral("changed during the pass");
+        }
+        QVERIFY(found);
+    }
+
+    // A sign-out while the fetch is held: the pass is abandoned and leaves
+    // neither the user's records nor a time of a last pass.
+    void signOutDuringThePass() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        Device other;
+        QVERIFY(other.signIn(m_ann));
+        QVERIFY(other.store.addTask(newTask(QStringLiteral("private"))).ok());
+        QVERIFY(other.sync());
+
+        fault({{QStringLiteral("method"), QStringLiteral("GET")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/")},
+               {QStringLiteral("action"), QStringLiteral("hold")}});
+        QSignalSpy finished(&d.engine, &SyncEngine::passFinished);
+        d.account.triggerSync();
+        QVERIFY(waitHeld(1));
+        bool signedOut = false;
+        d.account.signOut([&] { signedOut = true; });
+        QVERIFY(QTest::qWaitFor([&] { return signedOut; }, 20000));
+        control("DELETE", QStringLiteral("/_standin/control/faults"));
+        control("POST", QStringLiteral("/_standin/control/release"));
+        QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 20000));
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        for (const Task &t : d.store.tasks()) QVERIFY(t.title != QStringLiteral("private"));
+        QCOMPARE(d.ids("tasks").size(), 9);
+        QVERIFY(d.store.lastSyncedAt().isEmpty());
+        QVERIFY(!d.pages.getItem(QStringLiteral("korvel_last_synced")).has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncEngine)
+#include "test_syncengine.moc"
