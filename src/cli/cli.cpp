@@ -16,6 +16,7 @@
 #include "quickentry.h"
 #include "recordstore.h"
 #include "secretstore.h"
+#include "synccommand.h"
 #include "tasklist.h"
 
 #include <QDateTime>
@@ -53,6 +54,7 @@ const char *const Usage =
     "  deeplink ADDRESS                           handle a korvel:// address as the program does\n"
     "  status [--json]                            the signed-in account and the time of the last sync\n"
     "  logout                                     sign out and put the sample data in place of the records\n"
+    "  sync                                       one synchronisation pass with the cloud (exit 3: nobody signed in)\n"
     "\n"
     "Options:\n"
     "  --now YYYY-MM-DDTHH:MM   act as if the local time were the one given\n"
@@ -251,6 +253,10 @@ public:
         if (command == QLatin1String("deeplink")) return deeplink(rest);
         if (command == QLatin1String("status")) return status(rest);
         if (command == QLatin1String("logout")) return logout(rest);
+        if (command == QLatin1String("sync")) {
+            if (!rest.isEmpty()) return reject(QStringLiteral("vantrel: sync takes no arguments"));
+            return runSyncCommand(m_out, m_err);
+        }
         if (command == QLatin1String("--register-desktop")) return registerDesktop(rest);
         return reject(QStringLiteral("vantrel: unknown command \"%1\" (try vantrel --help)").arg(command));
     }

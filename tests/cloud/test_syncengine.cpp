@@ -12,7 +12,9 @@
 #include "syncengine.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -300,6 +302,41 @@ private Q_SLOTS:
         QCOMPARE(d.ids("tasks").size(), 9);
         QVERIFY(d.store.lastSyncedAt().isEmpty());
         QVERIFY(!d.pages.getItem(QStringLiteral("korvel_last_synced")).has_value());
+    }
+
+    // The command line's pass: its exit codes, and a pass of the program
+    // on the same data folder at the same time losing nothing.
+    void commandLinePassBesideTheProgram() {
+        Device d;
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VANTREL_HOME"), d.dir.path());
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(VANTREL_CLI_PATH), {QStringLiteral("sync")});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 3);
+
+        // The program signs in and keeps the session where the command line finds it.
+        KeychainSecretStore keychain(d.dir.path());
+        bool written = false;
+        keychain.write(CloudAccount::SessionKey,
+                       QString::fromUtf8(QJsonDocument(m_ann.toJson()).toJson(QJsonDocument::Compact)),
+                       [&](const SecretStore::Answer &a) { written = a.outcome == SecretStore::Outcome::Done; });
+        QVERIFY(QTest::qWaitFor([&] { return written; }, 10000));
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.store.addTask(newTask(QStringLiteral("from the program"))).ok());
+
+        cli.start(QStringLiteral(VANTREL_CLI_PATH), {QStringLiteral("sync")});
+        QVERIFY(d.sync());
+        QVERIFY(cli.waitForFinished(30000));
+        const QString output = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString errors = QString::fromUtf8(cli.readAllStandardError());
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY2(output.startsWith(QLatin1String("synced: sent ")), qPrintable(output + errors));
+        QVERIFY(!errors.contains(QLatin1String("locked")));
+        QVERIFY(d.sync());
+        QCOMPARE(cloudIds(QStringLiteral("tasks"), m_ann.userId()), d.ids("tasks"));
+        QCOMPARE(d.ids("tasks").size(), 10);
     }
 };
 
