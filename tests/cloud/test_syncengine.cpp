@@ -328,7 +328,8 @@ private Q_SLOTS:
 
         cli.start(QStringLiteral(VANTREL_CLI_PATH), {QStringLiteral("sync")});
         QVERIFY(d.sync());
-        QVERIFY(cli.waitForFinished(30000));
+        // It may have ended while the program's pass ran the event loop.
+        QVERIFY(cli.state() == QProcess::NotRunning || cli.waitForFinished(30000));
         const QString output = QString::fromUtf8(cli.readAllStandardOutput());
         const QString errors = QString::fromUtf8(cli.readAllStandardError());
         QCOMPARE(cli.exitCode(), 0);
