@@ -353,6 +353,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             payload = body.encode("utf-8")
         else:
             payload = body or b""
+        # Logged before the answer leaves, so a caller that has its answer finds it in the log.
+        self.note(status)
         self.send_response(status)
         for key, value in (headers or {}).items():
             self.send_header(key, value)
@@ -362,18 +364,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if status != 204 and self.command != "HEAD":
             self.wfile.write(payload)
+
+    def note(self, status):
         self.status_sent = status
+        if self.logged or self.path.startswith("/_standin/control/"):
+            return
+        self.logged = True
+        split = urllib.parse.urlsplit(self.path)
+        with self.svc.lock:
+            self.svc.requests.append({"method": self.command, "path": split.path, "query": split.query,
+                                      "status": status, "time": time.time()})
 
     def redirect(self, location):
         self.send(302, b"", {"Location": location})
 
     def drop(self):
+        self.note("dropped")
         self.close_connection = True
         try:
             self.connection.shutdown(socket.SHUT_RDWR)
         except OSError:
             pass
-        self.status_sent = "dropped"
 
     def do_GET(self):
         self.handle_any()
@@ -382,6 +393,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def handle_any(self):
         self.status_sent = None
+        self.logged = False
         split = urllib.parse.urlsplit(self.path)
         path, query = split.path, split.query
         params = urllib.parse.parse_qsl(query, keep_blank_values=True)
@@ -411,10 +423,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.log_message("internal error: %r", e)
             self.send(500, {"code": "XX000", "details": None, "hint": None, "message": "stand-in error: %s" % e})
         finally:
-            if not path.startswith("/_standin/control/"):
-                with self.svc.lock:
-                    self.svc.requests.append({"method": self.command, "path": path, "query": query,
-                                              "status": self.status_sent, "time": time.time()})
+            self.note(self.status_sent)
 
     def route(self, path, params):
         if path.startswith("/_standin/google/consent"):
