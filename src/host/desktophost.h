@@ -52,8 +52,4 @@ private:
     std::function<void(const QString &, const QString &)> m_messageSink;
 };
 
-// Whether the address may be handed to the system: http, https, mailto and
-// tel only. The error names what was refused.
-Status checkOpenableUrl(const QString &url);
-
 }  // namespace vantrel

@@ -21,12 +21,9 @@ QString FallbackHost::greet(const QString &name)
 
 Status FallbackHost::openUrl(const QString &url)
 {
-    // Same scheme rule as the desktop host, so callers see the same refusals.
-    static const QStringList allowed = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
-                                        QStringLiteral("tel")};
-    const QUrl parsed(url);
-    if (!parsed.isValid() || !allowed.contains(parsed.scheme().toLower()))
-        return failure(QStringLiteral("Refused to open %1: scheme not allowed").arg(url));
+    // The desktop host's rule, so callers see the same refusals.
+    if (Status allowed = checkOpenableUrl(url); !allowed)
+        return allowed;
     m_openedUrls.append(url);
     Q_EMIT recorded();
     return success();

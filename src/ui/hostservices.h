@@ -28,8 +28,8 @@ public:
     virtual Result<bool> saveBackupFile(const QString &content, const QString &defaultFilename) = 0;
     // The host's greeting command.
     Q_INVOKABLE virtual QString greet(const QString &name) = 0;
-    // Opens an http, https, mailto or tel address with the system's handler;
-    // any other scheme is refused with an error.
+    // Opens an address that checkOpenableUrl allows with the system's
+    // handler; any other is refused with that error.
     virtual Status openUrl(const QString &url) = 0;
     // openUrl for QML (links, buttons): answers the error text, empty when opened.
     Q_INVOKABLE QString openExternalUrl(const QString &url)
@@ -48,5 +48,9 @@ Q_SIGNALS:
     // New "korvel://" addresses handed to the running program.
     void deepLinkReceived(const QStringList &urls);
 };
+
+// Whether the address may be handed to the system: http and https with a
+// host, mailto and tel only. The error names what was refused.
+Status checkOpenableUrl(const QString &url);
 
 }  // namespace vantrel

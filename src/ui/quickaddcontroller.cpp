@@ -44,10 +44,6 @@ void QuickAddController::setHost(HostServices *host)
     Q_EMIT hostChanged();
 }
 
-QObject *QuickAddController::storeObject() const { return m_store; }
-void QuickAddController::setStoreObject(QObject *store) { setStore(qobject_cast<AppStore *>(store)); }
-QObject *QuickAddController::hostObject() const { return m_host; }
-void QuickAddController::setHostObject(QObject *host) { setHost(qobject_cast<HostServices *>(host)); }
 
 void QuickAddController::setText(const QString &text)
 {

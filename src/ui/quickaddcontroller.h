@@ -19,8 +19,8 @@ namespace vantrel {
 class QuickAddController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *store READ storeObject WRITE setStoreObject NOTIFY storeChanged)
-    Q_PROPERTY(QObject *host READ hostObject WRITE setHostObject NOTIFY hostChanged)
+    Q_PROPERTY(vantrel::AppStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(vantrel::HostServices *host READ host WRITE setHost NOTIFY hostChanged)
 
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY formChanged)
     Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY formChanged)
@@ -55,11 +55,6 @@ public:
     void setStore(AppStore *store);
     [[nodiscard]] HostServices *host() const { return m_host; }
     void setHost(HostServices *host);
-    // The same, as QML hands them over (Store and Host).
-    [[nodiscard]] QObject *storeObject() const;
-    void setStoreObject(QObject *store);
-    [[nodiscard]] QObject *hostObject() const;
-    void setHostObject(QObject *host);
 
     [[nodiscard]] QString text() const { return m_text; }
     void setText(const QString &text);

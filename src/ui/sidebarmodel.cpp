@@ -109,7 +109,7 @@ void SidebarModel::setStore(AppStore *store)
     Q_EMIT accountChanged();
 }
 
-void SidebarModel::setHost(QObject *host)
+void SidebarModel::setHost(HostServices *host)
 {
     if (m_host == host)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appstore.h"
+#include "hostservices.h"
 #include "records.h"
 #include "screenrows.h"
 
@@ -38,7 +39,7 @@ class SidebarModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(vantrel::AppStore *store READ store WRITE setStore NOTIFY storeChanged)
     // The host services (QML's Host); used for opening the footer's links.
-    Q_PROPERTY(QObject *host READ host WRITE setHost NOTIFY hostChanged)
+    Q_PROPERTY(vantrel::HostServices *host READ host WRITE setHost NOTIFY hostChanged)
 
     Q_PROPERTY(int todayCount READ todayCount NOTIFY countsChanged)
     Q_PROPERTY(int overdueCount READ overdueCount NOTIFY countsChanged)
@@ -80,8 +81,8 @@ public:
 
     [[nodiscard]] AppStore *store() const { return m_store; }
     void setStore(AppStore *store);
-    [[nodiscard]] QObject *host() const { return m_host; }
-    void setHost(QObject *host);
+    [[nodiscard]] HostServices *host() const { return m_host; }
+    void setHost(HostServices *host);
 
     [[nodiscard]] int todayCount() const { return m_counts.today; }
     [[nodiscard]] int overdueCount() const { return m_counts.overdue; }
@@ -170,7 +171,7 @@ private:
     bool invokeStoreAction(const char *name);
 
     QPointer<AppStore> m_store;
-    QPointer<QObject> m_host;
+    QPointer<HostServices> m_host;
     RowListModel *m_projects;
     RowListModel *m_tags;
     SmartListCounts m_counts;

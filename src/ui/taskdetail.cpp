@@ -70,12 +70,12 @@ void TaskDetailController::setStore(AppStore *store)
     Q_EMIT choicesChanged();
 }
 
-void TaskDetailController::setHost(QObject *host)
+void TaskDetailController::setHost(HostServices *host)
 {
     if (m_host == host)
         return;
     m_host = host;
-    Q_EMIT storeChanged();
+    Q_EMIT hostChanged();
 }
 
 const Task *TaskDetailController::task() const

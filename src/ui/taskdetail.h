@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appstore.h"
+#include "hostservices.h"
 #include "screenrows.h"
 
 #include <QObject>
@@ -22,7 +23,7 @@ class TaskDetailController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vantrel::AppStore *store READ store WRITE setStore NOTIFY storeChanged)
-    Q_PROPERTY(QObject *host READ host WRITE setHost NOTIFY storeChanged)
+    Q_PROPERTY(vantrel::HostServices *host READ host WRITE setHost NOTIFY hostChanged)
 
     Q_PROPERTY(bool hasTask READ hasTask NOTIFY taskChanged)
     Q_PROPERTY(QString taskId READ taskId NOTIFY taskChanged)
@@ -59,8 +60,8 @@ public:
 
     [[nodiscard]] AppStore *store() const { return m_store; }
     void setStore(AppStore *store);
-    [[nodiscard]] QObject *host() const { return m_host; }
-    void setHost(QObject *host);
+    [[nodiscard]] HostServices *host() const { return m_host; }
+    void setHost(HostServices *host);
 
     [[nodiscard]] bool hasTask() const { return task() != nullptr; }
     [[nodiscard]] QString taskId() const;
@@ -120,6 +121,7 @@ public:
     Q_INVOKABLE int dropFiles(const QList<QUrl> &urls);
 
 Q_SIGNALS:
+    void hostChanged();
     void storeChanged();
     void taskChanged();
     void timeEntryChanged();
@@ -136,7 +138,7 @@ private:
     void refreshSubtasks();
 
     QPointer<AppStore> m_store;
-    QPointer<QObject> m_host;
+    QPointer<HostServices> m_host;
     RowListModel *m_subtasks;
     QString m_timeEntry;
     QString m_shownTaskId;

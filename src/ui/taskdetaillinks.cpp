@@ -39,21 +39,14 @@ QVariantList noteRunsForQml(const QString &notes)
     return out;
 }
 
-bool openExternalUrl(QObject *host, const QString &url)
+bool openExternalUrl(HostServices *host, const QString &url)
 {
-    const QUrl u(url, QUrl::StrictMode);
-    const QString scheme = u.scheme().toLower();
-    if (!u.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        qCWarning(lcUiLinks) << "Not opening address" << url;
+    const Status st = host ? host->openUrl(url) : checkOpenableUrl(url);
+    if (!st.ok()) {
+        qCWarning(lcUiLinks).noquote() << "Failed to open address:" << st.error();
         return false;
     }
-    if (auto *services = qobject_cast<HostServices *>(host)) {
-        const Status st = services->openUrl(url);
-        if (!st.ok())
-            qCWarning(lcUiLinks) << "Failed to open address:" << st.error();
-        return st.ok();
-    }
-    return QDesktopServices::openUrl(u);
+    return host ? true : QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
 }
 
 }  // namespace vantrel

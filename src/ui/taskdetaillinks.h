@@ -4,8 +4,6 @@
 #include <QString>
 #include <QVariantList>
 
-class QObject;
-
 namespace vantrel {
 
 // One piece of a task's notes in preview mode: plain text, or a link with
@@ -23,9 +21,11 @@ struct NoteRun {
 // The same as a list of maps {text, target} for QML.
 [[nodiscard]] QVariantList noteRunsForQml(const QString &notes);
 
-// Opens a web address in the system browser: through the desktop host when
-// `host` is the host's services, otherwise with the desktop's URL handler.
-// Only http and https addresses are opened.
-bool openExternalUrl(QObject *host, const QString &url);
+class HostServices;
+
+// Opens an address through the host, or with the desktop's URL handler when
+// there is none; either way only what checkOpenableUrl allows. A refusal or
+// failure is logged.
+bool openExternalUrl(HostServices *host, const QString &url);
 
 }  // namespace vantrel
