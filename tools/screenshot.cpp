@@ -24,6 +24,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -82,6 +83,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The renderer the program uses on machines without a GPU render node,
+    // so the picture shows what such a user sees; QT_QUICK_BACKEND wins.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("screenshot"));
 
@@ -149,8 +154,14 @@ int main(int argc, char **argv)
     QQuickView view;
     prepareUiEngine(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    if (quickAdd)
+    if (quickAdd) {
+        // As the program makes it: an alpha channel, so the rounded corners
+        // come out see-through rather than black.
+        QSurfaceFormat format = view.format();
+        format.setAlphaBufferSize(8);
+        view.setFormat(format);
         view.setColor(Qt::transparent);
+    }
     view.setInitialProperties({{QStringLiteral("windowLabel"), label}});
     view.resize(width, height);
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vantrel/qml/AppFrame.qml")));
@@ -193,7 +204,9 @@ int main(int argc, char **argv)
     // Let animations (the dialog's opening) finish and a few frames pass.
     waitFor([] { return false; }, 600);
 
-    const QImage image = view.grabWindow();
+    QImage image = view.grabWindow();
+    if (quickAdd && !image.isNull() && !image.hasAlphaChannel())
+        image = image.convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         return fail(QStringLiteral("nothing was rendered"));
     if (!image.save(cli.value(outOpt), "PNG"))

@@ -189,9 +189,21 @@ Status AppStore::loadAllData() {
             return failure(*error);
         }
     }
+    // A task whose due moment or reminders changed elsewhere (another copy of
+    // the program, the command line, a sync) may remind again, exactly as after
+    // an edit in this window.
+    QStringList rescheduled;
+    for (const Task &fresh : std::as_const(tasks.value())) {
+        const Task *old = findTask(fresh.id);
+        if (old && (old->due_date != fresh.due_date || old->due_time != fresh.due_time ||
+                    old->reminder_1 != fresh.reminder_1 || old->reminder_2 != fresh.reminder_2))
+            rescheduled.append(fresh.id);
+    }
     setProjects(std::move(projects).value());
     setTags(std::move(tags).value());
     setTasks(std::move(tasks).value());
+    for (const QString &id : std::as_const(rescheduled))
+        clearReminderKeys(id);
     setSubtasks(std::move(subtasks).value());
     setAttachments(std::move(attachments).value());
     bumpRevision();

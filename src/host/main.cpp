@@ -125,16 +125,20 @@ int main(int argc, char *argv[])
     icon.addFile(QStringLiteral(":/app/icons/vantrel.svg"));
     QApplication::setWindowIcon(icon);
     Tray tray(windows, [] { QCoreApplication::exit(0); });
-    if (tray.create(icon)) {
+    if (!tray.create(icon))
+        qCWarning(lcApp) << "No system tray yet: closing the main window will end Vantrel until one appears";
 #ifdef Q_OS_WIN
-        trayNotifier->setTrayIcon(tray.icon());
+    trayNotifier->setTrayIcon(tray.icon());
 #endif
-    } else {
-        // Without a tray nothing could reach a program whose main window is
-        // gone, so closing the main window ends it.
-        qCWarning(lcApp) << "No system tray: closing the main window will end Vantrel";
-        QObject::connect(&windows, &AppWindows::mainClosed, &app, [] { QCoreApplication::exit(0); });
-    }
+    QObject::connect(&tray, &Tray::availableChanged, &app, [](bool available) {
+        qCInfo(lcApp) << (available ? "A system tray appeared" : "The system tray went away");
+    });
+    // Without a tray nothing could reach a program whose main window is gone,
+    // so closing the main window then ends it.
+    QObject::connect(&windows, &AppWindows::mainClosed, &app, [&tray] {
+        if (!tray.available())
+            QCoreApplication::exit(0);
+    });
 
     QObject::connect(&instance, &SingleInstance::activated, &host, [&](const QStringList &links) {
         if (links.isEmpty())

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace vantrel {
 
@@ -34,10 +35,7 @@ QMenu *Tray::createMenu()
 
 bool Tray::create(const QIcon &icon)
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return false;
     createMenu();
-
     m_icon = std::make_unique<QSystemTrayIcon>(icon);
     m_icon->setContextMenu(m_menu.get());
     // The right button opens the context menu by itself; the left one opens
@@ -46,8 +44,29 @@ bool Tray::create(const QIcon &icon)
         if (reason == QSystemTrayIcon::Trigger && m_menu && !m_menu->isVisible())
             m_menu->popup(QCursor::pos());
     });
+    m_available = QSystemTrayIcon::isSystemTrayAvailable();
     m_icon->show();
-    return true;
+    // Trays come and go with the panel that hosts them; the check is a cheap
+    // property read on the X server.
+    m_watch = new QTimer(this);
+    m_watch->setInterval(2000);
+    connect(m_watch, &QTimer::timeout, this, &Tray::checkAvailable);
+    m_watch->start();
+    return m_available;
+}
+
+void Tray::checkAvailable()
+{
+    const bool now = QSystemTrayIcon::isSystemTrayAvailable();
+    if (now == m_available)
+        return;
+    m_available = now;
+    if (now && m_icon) {
+        // Shown again, so the new tray embeds it.
+        m_icon->hide();
+        m_icon->show();
+    }
+    Q_EMIT availableChanged(now);
 }
 
 void Tray::activate(const QString &itemId)

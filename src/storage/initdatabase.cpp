@@ -62,21 +62,38 @@ Status setUpSchema(Database &db) {
     return runAll(db, CreateLastTables);
 }
 
-// A database is new only when it holds nothing at all: one whose projects
-// were all deleted but that still has tasks, tags, subtasks, attachments or
-// unsent tombstones keeps them. Decided and seeded inside one write
-// transaction, so two processes starting on the same new file seed it once.
+// The file's user_version records how far its set-up went: from 1 on, the
+// sample set has been offered once, and a database the user emptied stays
+// empty. A file from before the mark that holds anything at all (projects,
+// tags, tasks, subtasks, attachments or unsent tombstones) counts as seeded.
+// Decided and seeded inside one write transaction, so two processes starting
+// on the same new file seed it once.
+constexpr int SeededVersion = 1;
+
 Status seedIfNew(Database &db, PageStorage &pages, const QDateTime &now) {
     return db.transaction([&]() -> Status {
-        bool empty = true;
-        auto st =
-            db.forEach(QStringLiteral("SELECT EXISTS (SELECT 1 FROM projects) OR EXISTS (SELECT 1 FROM tags) "
-                                      "OR EXISTS (SELECT 1 FROM tasks) OR EXISTS (SELECT 1 FROM subtasks) "
-                                      "OR EXISTS (SELECT 1 FROM attachments) "
-                                      "OR EXISTS (SELECT 1 FROM deleted_records)"),
-                       {}, [&](const Row &row) { empty = row.integer(0) == 0; });
+        qint64 version = 0;
+        auto st = db.forEach(QStringLiteral("PRAGMA user_version"), {},
+                             [&](const Row &row) { version = row.integer(0); });
         if (!st) return st;
-        if (empty) seedSampleData(&db, pages, now);
+        if (version >= SeededVersion) return success();
+        const auto holdsData = [&](bool &any) {
+            return db.forEach(QStringLiteral("SELECT EXISTS (SELECT 1 FROM projects) OR EXISTS (SELECT 1 FROM tags) "
+                                             "OR EXISTS (SELECT 1 FROM tasks) OR EXISTS (SELECT 1 FROM subtasks) "
+                                             "OR EXISTS (SELECT 1 FROM attachments) "
+                                             "OR EXISTS (SELECT 1 FROM deleted_records)"),
+                              {}, [&](const Row &row) { any = row.integer(0) != 0; });
+        };
+        bool any = false;
+        if (st = holdsData(any); !st) return st;
+        if (!any) {
+            seedSampleData(&db, pages, now);
+            // A seeding that wrote nothing at all is tried again at the next start.
+            if (st = holdsData(any); !st) return st;
+            if (!any) return success();
+        }
+        if (auto r = db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SeededVersion)); !r)
+            return failure(r.error());
         return success();
     });
 }

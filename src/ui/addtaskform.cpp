@@ -5,6 +5,7 @@
 #include "projecttree.h"
 #include "quickadd.h"
 #include "quickentry.h"
+#include "tasklist.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -38,6 +39,7 @@ void AddTaskForm::setStore(AppStore *store)
         for (auto sig : {&AppStore::projectsChanged, &AppStore::activeFilterChanged})
             connect(m_store, sig, this, &AddTaskForm::contextChanged);
         connect(m_store, &AppStore::languageChanged, this, &AddTaskForm::changed);
+        connect(m_store, &AppStore::activeFilterChanged, this, &AddTaskForm::dismissAddedElsewhere);
     }
     reparse();
     Q_EMIT storeChanged();
@@ -167,6 +169,32 @@ bool AddTaskForm::submit()
         qCWarning(lcAddTask) << "Failed to add task:" << added.error();
         return false;
     }
+    // A task the open list does not show would seem to vanish: the view
+    // names the list it went to instead.
+    const Task &task = added.value();
+    QVariantMap elsewhere;
+    if (!belongsToList(task, filter, m_store->tags(), now)) {
+        QString target = QStringLiteral("inbox");
+        QString projectName;
+        if (const Project *p = hasValue(task.project_id) ? m_store->findProject(*task.project_id) : nullptr) {
+            target = p->id;
+            projectName = p->name;
+        } else {
+            for (const char *smart : {"overdue", "today", "week"}) {
+                if (belongsToList(task, QLatin1String(smart), {}, now)) {
+                    target = QLatin1String(smart);
+                    break;
+                }
+            }
+        }
+        elsewhere = {{QStringLiteral("taskId"), task.id},
+                     {QStringLiteral("filter"), target},
+                     {QStringLiteral("projectName"), projectName}};
+    }
+    if (elsewhere != m_addedElsewhere) {
+        m_addedElsewhere = elsewhere;
+        Q_EMIT addedElsewhereChanged();
+    }
     m_text.clear();
     m_priority = 0;
     m_date.clear();
@@ -179,6 +207,24 @@ bool AddTaskForm::submit()
     reparse();
     Q_EMIT changed();
     return true;
+}
+
+void AddTaskForm::showAddedElsewhere()
+{
+    if (!m_store || m_addedElsewhere.isEmpty())
+        return;
+    const QVariantMap target = m_addedElsewhere;
+    dismissAddedElsewhere();
+    m_store->setActiveFilter(target.value(QStringLiteral("filter")).toString());
+    m_store->setSelectedTaskId(target.value(QStringLiteral("taskId")).toString());
+}
+
+void AddTaskForm::dismissAddedElsewhere()
+{
+    if (m_addedElsewhere.isEmpty())
+        return;
+    m_addedElsewhere.clear();
+    Q_EMIT addedElsewhereChanged();
 }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace vantrel {
@@ -37,6 +38,10 @@ class AddTaskForm : public QObject {
     Q_PROPERTY(bool showProjectField READ showProjectField NOTIFY contextChanged)
     // [{id, name}], first the literal "Inbox" with an empty id.
     Q_PROPERTY(QVariantList projectChoices READ projectChoices NOTIFY contextChanged)
+    // Where the last added task went when the open list does not show it:
+    // {taskId, filter, projectName} (projectName empty for a smart list), or
+    // an empty map.
+    Q_PROPERTY(QVariantMap addedElsewhere READ addedElsewhere NOTIFY addedElsewhereChanged)
 
 public:
     explicit AddTaskForm(QObject *parent = nullptr);
@@ -78,10 +83,16 @@ public:
     // Adds the task and resets the form; answers whether a task was added.
     Q_INVOKABLE bool submit();
 
+    [[nodiscard]] QVariantMap addedElsewhere() const { return m_addedElsewhere; }
+    // Opens the list the last task went to and selects it.
+    Q_INVOKABLE void showAddedElsewhere();
+    Q_INVOKABLE void dismissAddedElsewhere();
+
 Q_SIGNALS:
     void storeChanged();
     void changed();
     void contextChanged();
+    void addedElsewhereChanged();
 
 private:
     void reparse();
@@ -101,6 +112,7 @@ private:
     OptText m_parsedDate;
     OptText m_parsedTime;
     QSet<QString> m_unfinished;
+    QVariantMap m_addedElsewhere;
 };
 
 }  // namespace vantrel

@@ -11,6 +11,8 @@
 #include <QLoggingCategory>
 #include <QTime>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcTaskList, "vantrel.ui")
 
 namespace vantrel {
@@ -429,6 +431,35 @@ void TaskListModel::requestDelete(const QString &taskId)
 {
     askToDelete(m_store, QStringLiteral("confirm_delete_task"),
                 [taskId](AppStore &store) { return store.deleteTask(taskId); }, "Failed to delete task:");
+}
+
+QString TaskListModel::adjacentTask(const QString &taskId, int step) const
+{
+    QStringList shown;
+    for (const Item &item : m_items) {
+        if (item.kind == TaskRow || item.kind == CompletedRow) {
+            if (const Task *t = taskOf(item))
+                shown.append(t->id);
+        }
+    }
+    if (shown.isEmpty())
+        return {};
+    const qsizetype at = shown.indexOf(taskId);
+    if (at < 0)
+        return step >= 0 ? shown.constFirst() : shown.constLast();
+    return shown.at(std::clamp<qsizetype>(at + step, 0, shown.size() - 1));
+}
+
+int TaskListModel::rowOfTask(const QString &taskId) const
+{
+    for (int r = 0; r < m_items.size(); ++r) {
+        const Item &item = m_items.at(r);
+        if (item.kind == TaskRow || item.kind == CompletedRow) {
+            if (const Task *t = taskOf(item); t && t->id == taskId)
+                return r;
+        }
+    }
+    return -1;
 }
 
 }  // namespace vantrel

@@ -102,6 +102,12 @@ public:
     Q_INVOKABLE void toggleSubtask(const QString &subtaskId);
     Q_INVOKABLE void selectTask(const QString &taskId);
     Q_INVOKABLE void requestDelete(const QString &taskId);
+    // Keyboard selection: the task `step` rows from `taskId` among the rows
+    // shown (pending, then the open completed section), stopping at the ends;
+    // the first (step > 0) or last row when `taskId` is not shown.
+    [[nodiscard]] Q_INVOKABLE QString adjacentTask(const QString &taskId, int step) const;
+    // The row showing the task, or -1.
+    [[nodiscard]] Q_INVOKABLE int rowOfTask(const QString &taskId) const;
 
     // Recomputes the list from the store (also done on every store change).
     void refresh();

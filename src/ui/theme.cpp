@@ -176,6 +176,7 @@ QColor Theme::strongText() const { return namedShade(QStringLiteral("zinc"), m_d
 QColor Theme::mutedText() const { return namedShade(QStringLiteral("zinc"), m_dark ? 400 : 500); }
 QColor Theme::border() const { return namedShade(QStringLiteral("zinc"), m_dark ? 800 : 200, 0.5); }
 QColor Theme::accent() const { return namedShade(QStringLiteral("indigo"), 600); }
+QColor Theme::focusRing() const { return namedShade(QStringLiteral("indigo"), m_dark ? 400 : 500); }
 QColor Theme::danger() const { return namedShade(QStringLiteral("rose"), 500); }
 QColor Theme::scrollThumb() const { return QColor(0x9c, 0xa3, 0xaf, 0x4d); }
 QColor Theme::scrollThumbHover() const { return QColor(0x9c, 0xa3, 0xaf, 0x80); }

@@ -37,6 +37,8 @@ class Theme : public QObject {
     Q_PROPERTY(QColor border READ border NOTIFY darkChanged)            // zinc-200 / zinc-800 at 50 %
     Q_PROPERTY(QColor accent READ accent CONSTANT)                      // indigo-600
     Q_PROPERTY(QColor danger READ danger CONSTANT)                      // rose-500
+    // The ring around the control that has keyboard focus: indigo-500 / indigo-400.
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY darkChanged)
 
     // Scrollbar thumb (#9ca3af at 30 %, 50 % under the pointer).
     Q_PROPERTY(QColor scrollThumb READ scrollThumb CONSTANT)
@@ -71,6 +73,7 @@ public:
     [[nodiscard]] QColor mutedText() const;
     [[nodiscard]] QColor border() const;
     [[nodiscard]] QColor accent() const;
+    [[nodiscard]] QColor focusRing() const;
     [[nodiscard]] QColor danger() const;
     [[nodiscard]] QColor scrollThumb() const;
     [[nodiscard]] QColor scrollThumbHover() const;

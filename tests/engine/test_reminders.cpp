@@ -169,6 +169,59 @@ private Q_SLOTS:
         QCOMPARE(second.sent.size(), 1);
     }
 
+    // A reload after a change made elsewhere (another copy of the program, the
+    // command line) treats a moved due moment or changed reminders as an edit
+    // here; other changes keep the reminder shown.
+    void outsideChangeOnReload_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("advanceSecs");
+        QTest::addColumn<int>("shownAfter");
+        QTest::newRow("due time moved") << QStringLiteral("time") << 180 << 2;
+        QTest::newRow("due date moved") << QStringLiteral("date") << 86400 << 2;
+        QTest::newRow("reminder moved") << QStringLiteral("reminder") << 120 << 2;
+        QTest::newRow("recurring completed") << QStringLiteral("done") << 86400 << 2;
+        QTest::newRow("title only") << QStringLiteral("title") << 60 << 1;
+    }
+    void outsideChangeOnReload() {
+        QFETCH(QString, change);
+        QFETCH(int, advanceSecs);
+        QFETCH(int, shownAfter);
+        // The reminder row starts five minutes early and moves to three.
+        const bool early = change == QLatin1String("reminder");
+        StoreFixture f(early ? localTime(2025, 3, 5, 9, 55) : localTime(2025, 3, 5, 10, 0));
+        NewTask args;
+        args.title = QStringLiteral("Dentist");
+        args.due_date = QStringLiteral("2025-03-05");
+        args.due_time = QStringLiteral("10:00");
+        if (early)
+            args.reminder_1 = 5;
+        args.recurrence = change == QLatin1String("done") ? QStringLiteral("daily") : QStringLiteral("none");
+        const Task t = f.store->addTask(args).value();
+        f.store->checkUpcomingTasks();
+        QCOMPARE(f.notifier.sent.size(), 1);
+
+        AppStore elsewhere(*f.records, f.pages, f.clock);
+        QVERIFY(elsewhere.loadAllData().ok());
+        Task other = *elsewhere.findTask(t.id);
+        if (change == QLatin1String("time"))
+            other.due_time = QStringLiteral("10:03");
+        else if (change == QLatin1String("date"))
+            other.due_date = QStringLiteral("2025-03-06");
+        else if (change == QLatin1String("reminder"))
+            other.reminder_1 = 3;
+        else
+            other.title = QStringLiteral("Dentist, bring the card");
+        if (change == QLatin1String("done"))
+            QVERIFY(elsewhere.toggleTaskStatus(t.id).ok());
+        else
+            QVERIFY(elsewhere.updateTask(other).ok());
+
+        f.clock.advanceSecs(advanceSecs);
+        QVERIFY(f.store->loadAllData().ok());
+        f.store->checkUpcomingTasks();
+        QCOMPARE(f.notifier.sent.size(), shownAfter);
+    }
+
     void completedTaskNeverReminds() {
         StoreFixture f;
         const Task t = remindingTask(f, QStringLiteral("2025-03-05"), QStringLiteral("10:00"), std::nullopt,

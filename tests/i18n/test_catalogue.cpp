@@ -41,7 +41,7 @@ private Q_SLOTS:
     void everyKeyInEveryLanguage()
     {
         const QStringList &keys = catalogueKeys();
-        QCOMPARE(keys.size(), 163);
+        QCOMPARE(keys.size(), 173);
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
         QCOMPARE(keys.first(), QStringLiteral("today"));
         QCOMPARE(keys.last(), QStringLiteral("all_tasks_completed"));
@@ -117,7 +117,7 @@ private Q_SLOTS:
         Translator translator;
         QSignalSpy changed(&translator, &Translator::languageChanged);
         QCOMPARE(translator.language(), QStringLiteral("it"));
-        QCOMPARE(translator.strings().size(), 163);
+        QCOMPARE(translator.strings().size(), 173);
         QCOMPARE(translator.strings().value(QStringLiteral("today")).toString(), QStringLiteral("Oggi"));
 
         translator.setLanguage(QStringLiteral("de"));

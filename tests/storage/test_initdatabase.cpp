@@ -57,6 +57,8 @@ private Q_SLOTS:
     void upgradesEarlierDatabaseInPlace();
     void databaseWithoutProjectsIsNotNew();
     void simultaneousStartsSeedOnce();
+    void emptiedDatabaseStaysEmpty_data();
+    void emptiedDatabaseStaysEmpty();
     void sampleLanguages_data();
     void sampleLanguages();
     void sampleDatesFollowLocalCalendar_data();
@@ -214,6 +216,40 @@ void TestInitDatabase::databaseWithoutProjectsIsNotNew() {
     QCOMPARE(column(*db, QStringLiteral("SELECT id FROM tasks")), QStringList{QStringLiteral("mine")});
     QCOMPARE(column(*db, QStringLiteral("SELECT id FROM tags")), QStringList{QStringLiteral("tag")});
     QVERIFY(column(*db, QStringLiteral("SELECT id FROM projects")).isEmpty());
+}
+
+// Sample data comes once in a database's life: a user who deleted everything
+// (tombstones sent and cleared too) starts on an empty database next time,
+// whether the file was seeded here or is an older one that held data.
+void TestInitDatabase::emptiedDatabaseStaysEmpty_data() {
+    QTest::addColumn<bool>("older");
+    QTest::newRow("seeded here") << false;
+    QTest::newRow("older file with data") << true;
+}
+
+void TestInitDatabase::emptiedDatabaseStaysEmpty() {
+    QFETCH(bool, older);
+    Folder f;
+    if (older) {
+        auto db = f.emptyDatabase();
+        QVERIFY(RecordStore(db, f.pages).saveTag(Tag{QStringLiteral("tag"), QStringLiteral("Mine"), {}, {}}).ok());
+    }
+    QTest::ignoreMessage(QtInfoMsg, successLine);
+    auto db = initDatabase(f.dbPath(), f.pages, at(2025, 3, 5));
+    QVERIFY(db);
+    QCOMPARE(names(*db, "projects").size(), older ? 0 : 3);
+    for (const char *table : {"subtasks", "attachments", "tasks", "tags", "projects", "deleted_records"})
+        QVERIFY(db->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))).ok());
+    db.reset();
+
+    QTest::ignoreMessage(QtInfoMsg, successLine);
+    db = initDatabase(f.dbPath(), f.pages, at(2025, 3, 6));
+    QVERIFY(db);
+    QVERIFY(dump(*db).isEmpty());
+
+    // The reset at sign-out puts the sample set back on purpose.
+    resetLocalData(f.dbPath(), f.pages, at(2025, 3, 6));
+    QCOMPARE(names(*db, "projects").size(), 3);
 }
 
 void TestInitDatabase::simultaneousStartsSeedOnce() {

@@ -298,13 +298,15 @@ Item {
 
         function test_bottomNavigation() {
             const frame = makeFrame(800);
-            mouseClick(findChild(frame, "nav_calendar"));
+            // The drawer's sidebar has items of the same names.
+            const nav = findChild(frame, "bottomNav");
+            mouseClick(findChild(nav, "nav_calendar"));
             compare(Store.activeFilter, "calendar");
-            mouseClick(findChild(frame, "nav_pomodoro"));
+            mouseClick(findChild(nav, "nav_pomodoro"));
             compare(Store.activeFilter, "pomodoro");
-            mouseClick(findChild(frame, "nav_today"));
+            mouseClick(findChild(nav, "nav_today"));
             compare(Store.activeFilter, "today");
-            mouseClick(findChild(frame, "nav_lists"));
+            mouseClick(findChild(nav, "nav_lists"));
             verify(findChild(frame, "drawer").visible);
             compare(Store.activeFilter, "today");
         }

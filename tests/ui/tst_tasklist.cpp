@@ -121,6 +121,21 @@ void TestTaskList::groupedSmartListWithCompletedSection()
     model.setCompletedOpen(true);
     QCOMPARE(layout(model).mid(9), (QStringList{"toggle:1", "done:done today"}));
 
+    // Up and Down walk the task rows across cards into the open completed
+    // section and stop at the ends.
+    const auto id = [&](const char *title) {
+        return rowOf(model, QLatin1String(title)).data(TaskListModel::TaskIdRole).toString();
+    };
+    QCOMPARE(model.adjacentTask(QString(), 1), id("loose today"));
+    QCOMPARE(model.adjacentTask(QString(), -1), id("done today"));
+    QCOMPARE(model.adjacentTask(id("loose today"), 1), id("work today"));
+    QCOMPARE(model.adjacentTask(id("home today"), 1), id("done today"));
+    QCOMPARE(model.adjacentTask(id("done today"), 1), id("done today"));
+    QCOMPARE(model.adjacentTask(id("loose today"), -1), id("loose today"));
+    QCOMPARE(model.adjacentTask(QStringLiteral("gone"), 1), id("loose today"));
+    QCOMPARE(model.rowOfTask(id("done today")), 10);
+    QCOMPARE(model.rowOfTask(QStringLiteral("gone")), -1);
+
     // Completing a task moves it into the completed section.
     const QString loose = f.store.tasks().at(3).id;  // "loose today"
     QVERIFY(f.store.toggleTaskStatus(loose).ok());
@@ -240,23 +255,31 @@ void TestTaskList::addForm_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("time");
     QTest::addColumn<bool>("inProject");
+    // The list named by the notice when the open list does not show the task.
+    QTest::addColumn<QString>("elsewhere");
 
     QTest::newRow("today dates plain text today") << "today" << "Water plants" << "" << "" << false
-                                                  << "Water plants" << "2025-03-10" << "" << false;
+                                                  << "Water plants" << "2025-03-10" << "" << false << "";
     QTest::newRow("inbox leaves it undated") << "inbox" << "Water plants" << "" << "" << false
-                                             << "Water plants" << "" << "" << false;
+                                             << "Water plants" << "" << "" << false << "";
     QTest::newRow("a time dates it today") << "inbox" << "Water plants 15:30" << "" << "" << false
-                                           << "Water plants" << "2025-03-10" << "15:30" << false;
+                                           << "Water plants" << "2025-03-10" << "15:30" << false << "";
     QTest::newRow("picked date wins over typed") << "inbox" << "Report friday" << "2025-04-01" << "" << false
-                                                 << "Report" << "2025-04-01" << "" << false;
-    QTest::newRow("date word alone") << "inbox" << "tomorrow" << "" << "" << false << "" << "2025-03-11" << "" << false;
+                                                 << "Report" << "2025-04-01" << "" << false << "";
+    QTest::newRow("date word alone") << "inbox" << "tomorrow" << "" << "" << false << "" << "2025-03-11" << "" << false << "";
     QTest::newRow("project list takes its project") << "project" << "Plan" << "" << "" << false
-                                                    << "Plan" << "" << "" << true;
+                                                    << "Plan" << "" << "" << true << "";
     QTest::newRow("overdue gets no project or date") << "overdue" << "Plan" << "" << "" << false
-                                                     << "Plan" << "" << "" << false;
+                                                     << "Plan" << "" << "" << false << "inbox";
     QTest::newRow("week without date stays undated") << "week" << "Plan" << "" << "" << false
-                                                     << "Plan" << "" << "" << false;
-    QTest::newRow("picked project") << "today" << "Plan" << "" << "" << true << "Plan" << "2025-03-10" << "" << true;
+                                                     << "Plan" << "" << "" << false << "inbox";
+    QTest::newRow("picked project") << "today" << "Plan" << "" << "" << true << "Plan" << "2025-03-10" << "" << true << "";
+    QTest::newRow("tomorrow from today") << "today" << "Call Anna tomorrow 3pm" << "" << "" << false << "Call Anna"
+                                         << "2025-03-11" << "15:00" << false << "week";
+    QTest::newRow("picked project from overdue") << "overdue" << "Plan" << "" << "" << true << "Plan" << "" << ""
+                                                 << true << "project";
+    QTest::newRow("far date from a project") << "project" << "Plan" << "2025-06-01" << "" << false << "Plan"
+                                             << "2025-06-01" << "" << true << "";
 }
 
 void TestTaskList::addForm()
@@ -270,6 +293,7 @@ void TestTaskList::addForm()
     QFETCH(QString, date);
     QFETCH(QString, time);
     QFETCH(bool, inProject);
+    QFETCH(QString, elsewhere);
 
     ScreenFixture f;
     f.store.setLanguage(QStringLiteral("en"));
@@ -291,6 +315,18 @@ void TestTaskList::addForm()
     QCOMPARE(t.project_id.value_or(QString()), inProject ? work.id : QString());
     QCOMPARE(t.description.value_or(QString()), QString());
     QVERIFY(!t.reminder_2.has_value());
+
+    const QString target = elsewhere == QLatin1String("project") ? work.id : elsewhere;
+    QCOMPARE(form.addedElsewhere().value(QStringLiteral("filter")).toString(), target);
+    if (!target.isEmpty()) {
+        QCOMPARE(form.addedElsewhere().value(QStringLiteral("projectName")).toString(),
+                 elsewhere == QLatin1String("project") ? work.name : QString());
+        const QString id = t.id;
+        form.showAddedElsewhere();
+        QCOMPARE(f.store.activeFilter(), target);
+        QCOMPARE(f.store.selectedTaskId(), id);
+        QVERIFY(form.addedElsewhere().isEmpty());
+    }
 }
 
 void TestTaskList::addFormResetsAndPreviews()

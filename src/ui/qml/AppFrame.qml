@@ -141,6 +141,19 @@ Item {
                 onCloseRequested: root.drawerOpen = false
             }
 
+            AppShortcuts {
+                id: shortcuts
+                objectName: "shortcuts"
+                screen: screenLoader.item
+            }
+
+            ShortcutSheet {
+                anchors.fill: parent
+                entries: shortcuts.entries
+                open: shortcuts.sheetOpen
+                onCloseRequested: shortcuts.sheetOpen = false
+            }
+
             ConfirmDialog {
                 objectName: "confirmDialog"
                 anchors.fill: parent

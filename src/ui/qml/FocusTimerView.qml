@@ -80,16 +80,20 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 256; height: 256
 
-                // Glow: a soft disc in the mode's colour.
+                // Glow: a 208 px disc in the mode's colour at 10 % and 40 %
+                // opacity, blurred by 40 px. Ten stacked discs from 128 to
+                // 288 px, each at the smallest step a colour channel has
+                // (1/255), give the same 4 % at the middle fading out over
+                // the blur's 80 px, without a shader effect.
                 Repeater {
-                    model: 8
+                    model: 10
                     Rectangle {
                         required property int index
                         anchors.centerIn: parent
-                        width: 208 + index * 10
+                        width: 128 + index * 160 / 9
                         height: width
                         radius: width / 2
-                        color: Theme.alpha(root.modeColor, 0.1 * 0.4 * (1 - index / 8))
+                        color: Theme.alpha(root.modeColor, 1 / 255)
                         Behavior on color { ColorAnimation { duration: 700 } }
                     }
                 }
@@ -202,6 +206,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         text: timer.taskTitle
                         elide: Text.ElideRight
+                        property bool mayElide: true  // the user's words
                         font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.DemiBold
                         color: Theme.pick(Theme.shade("zinc", 800), Theme.shade("zinc", 200))
                     }

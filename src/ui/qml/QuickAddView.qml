@@ -151,7 +151,9 @@ Item {
         Item {
             id: bottomBar
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 16; rightMargin: 16; bottomMargin: 12 }
-            height: 38
+            // One line of options, or two where a language's labels need them;
+            // the text field above gives up the room.
+            height: controlsRow.height + 14
 
             Rectangle {
                 anchors { left: parent.left; right: parent.right; top: parent.top }
@@ -159,17 +161,13 @@ Item {
                 color: Theme.border
             }
 
-            Flickable {
+            Item {
                 id: controls
                 anchors { left: parent.left; right: saveButton.left; rightMargin: 8; top: parent.top; topMargin: 9; bottom: parent.bottom }
-                contentWidth: controlsRow.implicitWidth
-                flickableDirection: Flickable.HorizontalFlick
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
 
-                Row {
+                Flow {
                     id: controlsRow
-                    height: parent.height
+                    width: parent.width
                     spacing: 6
 
                     PickerField {
@@ -210,7 +208,7 @@ Item {
                     Row {
                         objectName: "quickAddInterval"
                         visible: controller.showInterval
-                        height: parent.height
+                        height: 24
                         spacing: 4
                         QuickAddLabel { text: I18n.strings.repeat_every ?? "" }
                         QuickAddField {
@@ -225,7 +223,7 @@ Item {
                     Row {
                         objectName: "quickAddUntil"
                         visible: controller.showUntil
-                        height: parent.height
+                        height: 24
                         spacing: 4
                         QuickAddLabel { text: I18n.strings.repeat_until ?? "" }
                         PickerField {
@@ -321,7 +319,6 @@ Item {
         signal edited(string text)
 
         height: 24
-        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         width: fieldRow.implicitWidth + 12
         radius: Theme.radiusSmall
         color: input.activeFocus || hover.hovered ? Theme.pick(Theme.shade("zinc", 200, 0.6), Theme.shade("zinc", 800, 0.6)) : "transparent"
@@ -340,7 +337,8 @@ Item {
             }
             TextInput {
                 id: input
-                width: field.fieldWidth
+                // Never narrower than its placeholder.
+                width: Math.max(field.fieldWidth, placeholderText.implicitWidth)
                 anchors.verticalCenter: parent.verticalCenter
                 text: field.value
                 inputMask: field.mask
@@ -351,6 +349,7 @@ Item {
                 onTextEdited: field.edited(text)
 
                 Text {
+                    id: placeholderText
                     anchors.fill: parent
                     visible: field.showPlaceholder
                     text: field.placeholder
@@ -372,7 +371,6 @@ Item {
         signal picked(var value)
 
         height: 24
-        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         model: options.map(o => I18n.strings[o.key] ?? o.key)
         currentIndex: Math.max(0, options.findIndex(o => o.value === current))
         onActivated: (index) => picked(options[index].value)

@@ -73,7 +73,12 @@ Rectangle {
         contentHeight: groups.implicitHeight + 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth }
+        // When the lists, projects and tags do not fit, the bar stays in view.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "sidebarScrollBar"
+            width: Theme.scrollbarWidth
+            policy: middle.contentHeight > middle.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         Column {
             id: groups
@@ -226,6 +231,18 @@ Rectangle {
                     }
                 }
             }
+        }
+    }
+
+    // ...and the bottom edge fades while more lies below it.
+    Rectangle {
+        objectName: "sidebarMoreBelow"
+        anchors { left: middle.left; right: middle.right; bottom: middle.bottom; rightMargin: Theme.scrollbarWidth }
+        height: 28
+        visible: middle.contentHeight > middle.height && !middle.atYEnd
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.alpha(Theme.background, 0) }
+            GradientStop { position: 1; color: Theme.background }
         }
     }
 

@@ -22,6 +22,10 @@ Rectangle {
         // Focus timer entry
         Rectangle {
             objectName: "nav_pomodoro"
+            activeFocusOnTab: true
+            Keys.onSpacePressed: root.sidebar.select("pomodoro")
+            Keys.onReturnPressed: root.sidebar.select("pomodoro")
+            FocusRing {}
             readonly property bool current: root.sidebar.activeFilter === "pomodoro"
             width: parent.width; height: 36
             radius: Theme.radiusButton
@@ -75,6 +79,10 @@ Rectangle {
         // Backup export
         Rectangle {
             objectName: "exportButton"
+            activeFocusOnTab: true
+            Keys.onSpacePressed: root.exportClicked()
+            Keys.onReturnPressed: root.exportClicked()
+            FocusRing {}
             width: parent.width; height: 34
             radius: Theme.radiusButton
             color: exportMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 200, 0.5), Theme.shade("zinc", 800, 0.5)) : "transparent"
@@ -164,6 +172,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.sidebar.userName
                     elide: Text.ElideRight
+                    property bool mayElide: true  // the user's words
                     font.family: Theme.fontFamily; font.pixelSize: 12; font.weight: Font.Medium
                     color: Theme.text
                 }

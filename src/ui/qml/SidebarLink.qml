@@ -5,6 +5,12 @@ import Vantrel
 Text {
     id: root
     signal clicked()
+    // Reachable with Tab; Space and Enter choose it.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    FocusRing { gap: 2; radius: 3 }
     font.family: Theme.fontFamily
     font.pixelSize: 10
     font.underline: mouse.containsMouse

@@ -14,6 +14,13 @@ Rectangle {
     property bool current: false
     signal clicked()
 
+    // Reachable with Tab; Space and Enter choose it.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    FocusRing {}
+
     readonly property bool hovered: mouse.containsMouse
     implicitHeight: 36
     Accessible.role: Accessible.Button

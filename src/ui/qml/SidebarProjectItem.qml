@@ -19,6 +19,12 @@ Item {
     Accessible.name: name + " (" + count + ")"
     objectName: "project_" + projectId
     implicitHeight: 32
+    // Reachable with Tab; Space and Enter choose it.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.sidebar.select(root.projectId)
+    Keys.onReturnPressed: root.sidebar.select(root.projectId)
+    Keys.onEnterPressed: root.sidebar.select(root.projectId)
+    FocusRing { radius: Theme.radiusButton + 2 }
 
     HoverHandler { id: hover }
 
@@ -63,6 +69,7 @@ Item {
         anchors { left: mark.right; leftMargin: 10; right: badge.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
         text: root.name
         elide: Text.ElideRight
+        property bool mayElide: true  // the user's words
         font.family: Theme.fontFamily
         font.pixelSize: root.isSub ? 13 : 14
         font.weight: Store.activeFilter === root.projectId ? Font.DemiBold : Font.Medium

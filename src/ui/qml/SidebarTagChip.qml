@@ -14,6 +14,12 @@ Item {
     objectName: "tag_" + tagId
 
     height: 26
+    // Reachable with Tab; Space and Enter choose it.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.sidebar.select("tag:" + root.tagId)
+    Keys.onReturnPressed: root.sidebar.select("tag:" + root.tagId)
+    Keys.onEnterPressed: root.sidebar.select("tag:" + root.tagId)
+    FocusRing { radius: 15 }
     width: content.implicitWidth + 16
 
     Rectangle {

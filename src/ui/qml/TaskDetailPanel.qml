@@ -23,6 +23,23 @@ Rectangle {
 
     TaskDetailController { id: detail; objectName: "detailController"; store: Store; host: Host }
 
+    // Scrolls the body so the item (a block's child) is in view.
+    function reveal(item) {
+        const top = item.mapToItem(blocks, 0, 0).y + blocks.y - 16;
+        const bottom = top + item.height + 32;
+        if (bottom > body.contentY + body.height)
+            body.contentY = Math.max(0, Math.min(bottom - body.height, body.contentHeight - body.height));
+        else if (top < body.contentY)
+            body.contentY = Math.max(0, top);
+    }
+    // Each new subtask row pushes the field down: it is kept in view once the
+    // rows are laid out again.
+    property bool followSubtaskField: false
+    function addSubtask() {
+        followSubtaskField = true;
+        detail.addSubtask();
+    }
+
     Rectangle { anchors { left: parent.left; top: parent.top; bottom: parent.bottom } width: 1; color: Theme.border; z: 2 }
 
     // Files dragged over any part of the panel.
@@ -62,6 +79,7 @@ Rectangle {
         id: body
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: footer.top }
         contentHeight: blocks.implicitHeight + 48
+        onContentHeightChanged: if (root.followSubtaskField) { root.followSubtaskField = false; root.reveal(newSubtask); }
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth }
@@ -79,6 +97,7 @@ Rectangle {
                 TextInput {
                     id: titleField
                     objectName: "titleField"
+                    activeFocusOnTab: true
                     width: parent.width
                     text: detail.title
                     onTextEdited: detail.setTitle(text)
@@ -107,7 +126,7 @@ Rectangle {
                     spacing: 8
                     TaskDetailLine {
                         icon: "folder_open"; label: I18n.strings.project
-                        TaskListChoice { objectName: "projectChoice"; width: 170; choices: detail.projectChoices
+                        TaskListChoice { objectName: "projectChoice"; userTexts: true; width: Math.min(implicitWidth, 190); choices: detail.projectChoices
                                          value: detail.projectId; onChosen: (v) => detail.setProject(v) }
                     }
                     TaskDetailLine {
@@ -125,7 +144,7 @@ Rectangle {
                     TaskDetailLine {
                         icon: "flag"; label: I18n.strings.priority
                         TaskListChoice {
-                            objectName: "priorityChoice"; width: 130
+                            objectName: "priorityChoice"
                             choices: detail.priorityChoices; value: detail.priority
                             readonly property string hue: detail.priority === 3 ? "red" : detail.priority === 2 ? "orange"
                                                         : detail.priority === 1 ? "blue" : "zinc"
@@ -138,7 +157,7 @@ Rectangle {
                     }
                     TaskDetailLine {
                         icon: "repeat"; label: I18n.strings.recurrence
-                        TaskListChoice { objectName: "recurrenceChoice"; width: 150; choices: detail.recurrenceChoices
+                        TaskListChoice { objectName: "recurrenceChoice"; choices: detail.recurrenceChoices
                                          value: detail.recurrence; onChosen: (v) => detail.setRecurrence(v) }
                     }
                     TaskDetailLine {
@@ -155,12 +174,12 @@ Rectangle {
                     Rectangle { width: parent.width; height: 1; color: Theme.border }
                     TaskDetailLine {
                         icon: "notifications"; label: I18n.strings.reminders + " (1)"
-                        TaskListChoice { objectName: "reminder1Choice"; width: 150; choices: detail.reminderChoices
+                        TaskListChoice { objectName: "reminder1Choice"; choices: detail.reminderChoices
                                          value: detail.reminder1; onChosen: (v) => detail.setReminder1(v) }
                     }
                     TaskDetailLine {
                         icon: "notifications"; label: I18n.strings.reminders + " (2)"
-                        TaskListChoice { objectName: "reminder2Choice"; width: 150; choices: detail.reminderChoices
+                        TaskListChoice { objectName: "reminder2Choice"; choices: detail.reminderChoices
                                          value: detail.reminder2; onChosen: (v) => detail.setReminder2(v) }
                     }
                 }
@@ -203,17 +222,28 @@ Rectangle {
                     width: parent.width; height: 5 * 18 + 16
                     radius: Theme.radiusButton
                     color: Theme.raised
-                    border.width: 1
-                    border.color: notesEdit.activeFocus ? Theme.shade("indigo", 500) : Theme.border
+                    border.width: notesEdit.activeFocus ? 2 : 1
+                    border.color: notesEdit.activeFocus ? Theme.focusRing : Theme.border
                     Flickable {
                         id: notesFlick
+                        objectName: "notesBox"
                         anchors { fill: parent; margins: 8 }
-                        contentHeight: notesEdit.implicitHeight
+                        contentHeight: notesEdit.height
                         clip: true
                         TextEdit {
                             id: notesEdit
                             objectName: "notesEdit"
                             width: notesFlick.width
+                            // The whole box: a click below the last line puts the cursor there.
+                            height: Math.max(implicitHeight, notesFlick.height)
+                            activeFocusOnTab: true
+                            onCursorRectangleChanged: {
+                                const r = cursorRectangle;
+                                if (r.y < notesFlick.contentY)
+                                    notesFlick.contentY = r.y;
+                                else if (r.y + r.height > notesFlick.contentY + notesFlick.height)
+                                    notesFlick.contentY = r.y + r.height - notesFlick.height;
+                            }
                             text: detail.notes
                             onTextChanged: if (text !== detail.notes) detail.setNotes(text)
                             wrapMode: TextEdit.Wrap
@@ -288,6 +318,7 @@ Rectangle {
                             anchors { left: subCheck.right; leftMargin: 8; right: subDelete.left; verticalCenter: parent.verticalCenter }
                             text: subRow.title
                             elide: Text.ElideRight
+                            property bool mayElide: true  // the user's words
                             font.family: Theme.fontFamily; font.pixelSize: 12
                             font.strikeout: subRow.done
                             color: subRow.done ? Theme.shade("zinc", 400) : Theme.text
@@ -314,7 +345,7 @@ Rectangle {
                         placeholder: I18n.strings.add_subtask_placeholder
                         value: detail.newSubtaskText
                         onEdited: (text) => detail.newSubtaskText = text
-                        onReturnPressed: detail.addSubtask()
+                        onReturnPressed: root.addSubtask()
                     }
                     VTextButton {
                         id: addSub
@@ -324,7 +355,7 @@ Rectangle {
                         baseColor: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 800))
                         hoverColor: Theme.pick(Theme.shade("zinc", 300), Theme.shade("zinc", 700))
                         textColor: Theme.text
-                        onClicked: detail.addSubtask()
+                        onClicked: root.addSubtask()
                     }
                 }
             }

@@ -12,8 +12,10 @@ Rectangle {
     implicitHeight: column.implicitHeight + 24
     radius: Theme.radiusCard
     color: Theme.pick(Theme.shade("zinc", 100, 0.6), Theme.shade("zinc", 900, 0.2))
-    border.width: 1
-    border.color: Theme.border
+    border.width: textField.activeFocus ? 2 : 1
+    border.color: textField.activeFocus ? Theme.focusRing : Theme.border
+
+    function focusText() { textField.forceActiveFocus(Qt.ShortcutFocusReason); }
 
     Column {
         id: column
@@ -28,6 +30,7 @@ Rectangle {
             TextInput {
                 id: textField
                 objectName: "addTaskText"
+                activeFocusOnTab: true
                 width: parent.width - 30
                 height: 28
                 verticalAlignment: TextInput.AlignVCenter
@@ -45,7 +48,11 @@ Rectangle {
                     verticalAlignment: Text.AlignVCenter
                     visible: !textField.text
                     text: I18n.strings.add_task_placeholder
-                    font: textField.font
+                    font.family: textField.font.family
+                    font.pixelSize: textField.font.pixelSize
+                    // A narrow list shrinks the example rather than cutting it.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 11
                     color: Theme.shade("zinc", 400)
                 }
             }
@@ -74,100 +81,107 @@ Rectangle {
 
         Rectangle { width: parent.width; height: 1; color: Theme.border }
 
-        Flow {
-            width: parent.width
-            spacing: 8
-
-            PickerField {
-                objectName: "dateField"
-                kind: "date"
-                value: root.form.date
-                onCommitted: (v) => root.form.date = v
-                onInvalidChanged: root.form.setEntryUnfinished(objectName, invalid)
-            }
-            PickerField {
-                objectName: "timeField"
-                kind: "time"
-                value: root.form.time
-                onCommitted: (v) => root.form.time = v
-                onInvalidChanged: root.form.setEntryUnfinished(objectName, invalid)
-            }
-            TaskListChoice {
-                objectName: "priorityChoice"
-                icon: "flag"
-                iconColor: root.form.priority === 3 ? Theme.shade("red", 500) : root.form.priority === 2 ? Theme.shade("orange", 500)
-                         : root.form.priority === 1 ? Theme.shade("blue", 500) : Theme.shade("zinc", 400)
-                choices: [{ value: 0, text: I18n.strings.no_priority }, { value: 1, text: I18n.strings.priority_low },
-                          { value: 2, text: I18n.strings.priority_medium }, { value: 3, text: I18n.strings.priority_high }]
-                value: root.form.priority
-                onChosen: (v) => root.form.priority = v
-            }
-            TaskListChoice {
-                objectName: "projectChoice"
-                visible: root.form.showProjectField
-                icon: "folder"
-                choices: root.form.projectChoices.map(c => ({ value: c.id, text: c.name }))
-                value: root.form.project
-                onChosen: (v) => root.form.project = v
-            }
-            TaskListChoice {
-                objectName: "recurrenceChoice"
-                icon: "repeat"
-                choices: [{ value: "none", text: I18n.strings.recurrence_none }, { value: "daily", text: I18n.strings.recurrence_daily },
-                          { value: "weekly", text: I18n.strings.recurrence_weekly }, { value: "monthly", text: I18n.strings.recurrence_monthly },
-                          { value: "weekdays", text: I18n.strings.recurrence_weekdays }, { value: "custom", text: I18n.strings.recurrence_custom }]
-                value: root.form.recurrence
-                onChosen: (v) => root.form.recurrence = v
-            }
-            Row {
-                visible: root.form.recurrence === "custom"
-                spacing: 6
-                height: 30
-                Text { text: I18n.strings.repeat_every; font.family: Theme.fontFamily; font.pixelSize: 12; color: Theme.mutedText
-                       anchors.verticalCenter: parent.verticalCenter }
-                TaskListField {
-                    objectName: "intervalField"
-                    width: 52
-                    value: String(root.form.interval)
-                    validator: IntValidator { bottom: 0 }
-                    onCommitted: (v) => root.form.setIntervalText(v)
-                }
-                Text { text: I18n.strings.days; font.family: Theme.fontFamily; font.pixelSize: 12; color: Theme.mutedText
-                       anchors.verticalCenter: parent.verticalCenter }
-            }
-            Row {
-                visible: root.form.recurrence !== "none"
-                spacing: 6
-                height: 30
-                Text { text: I18n.strings.repeat_until; font.family: Theme.fontFamily; font.pixelSize: 12; color: Theme.mutedText
-                       anchors.verticalCenter: parent.verticalCenter }
-                PickerField {
-                    objectName: "untilField"
-                    kind: "date"
-                    value: root.form.until
-                    onCommitted: (v) => root.form.until = v
-                    onInvalidChanged: root.form.setEntryUnfinished(objectName, invalid)
-                }
-            }
-            TaskListChoice {
-                objectName: "reminderChoice"
-                icon: "notifications"
-                choices: [{ value: "", text: I18n.strings.reminders }, { value: "0", text: I18n.strings.reminder_exact },
-                          { value: "5", text: I18n.strings.reminder_5m }, { value: "30", text: I18n.strings.reminder_30m },
-                          { value: "60", text: I18n.strings.reminder_1h }, { value: "1440", text: I18n.strings.reminder_1d }]
-                value: root.form.reminder
-                onChosen: (v) => root.form.reminder = v
-            }
-        }
-
+        // The option controls, wrapping as needed, with the add button at the
+        // right end of their first line.
         Item {
             width: parent.width
-            height: 32
+            height: Math.max(options.height, addButton.height)
+
+            Flow {
+                id: options
+                anchors { left: parent.left; right: addButton.left; rightMargin: 12 }
+                spacing: 8
+
+                PickerField {
+                    objectName: "dateField"
+                    kind: "date"
+                    value: root.form.date
+                    onCommitted: (v) => root.form.date = v
+                    onInvalidChanged: root.form.setEntryUnfinished(objectName, invalid)
+                }
+                PickerField {
+                    objectName: "timeField"
+                    kind: "time"
+                    value: root.form.time
+                    onCommitted: (v) => root.form.time = v
+                    onInvalidChanged: root.form.setEntryUnfinished(objectName, invalid)
+                }
+                TaskListChoice {
+                    objectName: "priorityChoice"
+                    icon: "flag"
+                    iconColor: root.form.priority === 3 ? Theme.shade("red", 500) : root.form.priority === 2 ? Theme.shade("orange", 500)
+                             : root.form.priority === 1 ? Theme.shade("blue", 500) : Theme.shade("zinc", 400)
+                    choices: [{ value: 0, text: I18n.strings.no_priority }, { value: 1, text: I18n.strings.priority_low },
+                              { value: 2, text: I18n.strings.priority_medium }, { value: 3, text: I18n.strings.priority_high }]
+                    value: root.form.priority
+                    onChosen: (v) => root.form.priority = v
+                }
+                TaskListChoice {
+                    objectName: "projectChoice"
+                    visible: root.form.showProjectField
+                    userTexts: true
+                    width: Math.min(implicitWidth, 200)
+                    icon: "folder"
+                    choices: root.form.projectChoices.map(c => ({ value: c.id, text: c.name }))
+                    value: root.form.project
+                    onChosen: (v) => root.form.project = v
+                }
+                TaskListChoice {
+                    objectName: "recurrenceChoice"
+                    icon: "repeat"
+                    choices: [{ value: "none", text: I18n.strings.recurrence_none }, { value: "daily", text: I18n.strings.recurrence_daily },
+                              { value: "weekly", text: I18n.strings.recurrence_weekly }, { value: "monthly", text: I18n.strings.recurrence_monthly },
+                              { value: "weekdays", text: I18n.strings.recurrence_weekdays }, { value: "custom", text: I18n.strings.recurrence_custom }]
+                    value: root.form.recurrence
+                    onChosen: (v) => root.form.recurrence = v
+                }
+                Row {
+                    visible: root.form.recurrence === "custom"
+                    spacing: 6
+                    height: 30
+                    Text { text: I18n.strings.repeat_every; font.family: Theme.fontFamily; font.pixelSize: 12; color: Theme.mutedText
+                           anchors.verticalCenter: parent.verticalCenter }
+                    TaskListField {
+                        objectName: "intervalField"
+                        width: 52
+                        value: String(root.form.interval)
+                        validator: IntValidator { bottom: 0 }
+                        onCommitted: (v) => root.form.setIntervalText(v)
+                    }
+                    Text { text: I18n.strings.days; font.family: Theme.fontFamily; font.pixelSize: 12; color: Theme.mutedText
+                           anchors.verticalCenter: parent.verticalCenter }
+                }
+                Row {
+                    visible: root.form.recurrence !== "none"
+                    spacing: 6
+                    height: 30
+                    Text { text: I18n.strings.repeat_until; font.family: Theme.fontFamily; font.pixelSize: 12; color: Theme.mutedText
+                           anchors.verticalCenter: parent.verticalCenter }
+                    PickerField {
+                        objectName: "untilField"
+                        kind: "date"
+                        value: root.form.until
+                        onCommitted: (v) => root.form.until = v
+                        onInvalidChanged: root.form.setEntryUnfinished(objectName, invalid)
+                    }
+                }
+                TaskListChoice {
+                    objectName: "reminderChoice"
+                    icon: "notifications"
+                    choices: [{ value: "", text: I18n.strings.reminders }, { value: "0", text: I18n.strings.reminder_exact },
+                              { value: "5", text: I18n.strings.reminder_5m }, { value: "30", text: I18n.strings.reminder_30m },
+                              { value: "60", text: I18n.strings.reminder_1h }, { value: "1440", text: I18n.strings.reminder_1d }]
+                    value: root.form.reminder
+                    onChosen: (v) => root.form.reminder = v
+                }
+            }
+
             VTextButton {
+                id: addButton
                 objectName: "addButton"
-                anchors.right: parent.right
+                anchors { right: parent.right; top: parent.top }
                 text: I18n.strings.add
-                height: 32
+                height: 30
                 enabledState: root.form.canSubmit
                 onClicked: root.form.submit()
             }

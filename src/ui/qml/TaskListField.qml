@@ -20,8 +20,8 @@ Rectangle {
     height: 30
     radius: Theme.radiusSmall
     color: Theme.raised
-    border.width: 1
-    border.color: input.activeFocus ? Theme.shade("indigo", 500) : Theme.border
+    border.width: input.activeFocus ? 2 : 1
+    border.color: input.activeFocus ? Theme.focusRing : Theme.border
 
     Row {
         anchors { fill: parent; leftMargin: 8; rightMargin: 6 }
@@ -30,6 +30,7 @@ Rectangle {
                anchors.verticalCenter: parent.verticalCenter }
         TextInput {
             id: input
+            activeFocusOnTab: true
             width: parent.width - (root.icon !== "" ? 18 : 0)
             height: parent.height
             verticalAlignment: TextInput.AlignVCenter

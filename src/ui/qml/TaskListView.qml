@@ -17,8 +17,32 @@ Rectangle {
                                        compact: false, groupName: "", groupColor: "transparent",
                                        groupGround: "transparent", groupCount: 0 })
 
+    // A card is drawn in pieces that overlap by a few pixels: opaque colours,
+    // so the overlaps leave no seams.
+    readonly property color cardGround: Theme.pick(Theme.shade("zinc", 50), Qt.tint(Theme.background, Theme.shade("zinc", 900, 0.4)))
+    readonly property color cardBorder: Qt.tint(Theme.background, Theme.border)
+
     TaskListModel { id: tasks; objectName: "taskListModel"; store: Store }
     AddTaskForm { id: formModel; objectName: "addTaskForm"; store: Store }
+
+    readonly property alias list: tasks
+    // Gives the list the keyboard and scrolls the task into view.
+    function showTask(taskId) {
+        listKeyStop.forceActiveFocus(Qt.OtherFocusReason);
+        const row = tasks.rowOfTask(taskId);
+        if (row >= 0) {
+            view.positionViewAtIndex(row, ListView.Contain);
+            view.pinnedTop = view.atYBeginning;
+        }
+    }
+
+    // Puts the keyboard into the add form's text line (the list scrolls up to it).
+    function focusAddField() {
+        view.toTop();
+        view.pinnedTop = true;
+        if (view.headerItem)
+            view.headerItem.form.focusText();
+    }
 
     Item {
         id: header
@@ -43,6 +67,8 @@ Rectangle {
     ListView {
         id: view
         objectName: "taskListView"
+        // Keys are AppShortcuts' (through listKeys below), not the view's own.
+        keyNavigationEnabled: false
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
         leftMargin: 32
         rightMargin: 32
@@ -54,9 +80,19 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth }
 
+        // The add form's height changes with the width (its options wrap when
+        // the detail panel opens or the window narrows); a list the user left
+        // at its top stays there instead of sliding the form under the header.
+        property bool pinnedTop: true
+        function toTop() { contentY = originY - topMargin; }
+        onMovementEnded: pinnedTop = atYBeginning
+        onContentHeightChanged: if (pinnedTop) toTop()
+
         header: Item {
+            readonly property alias form: addForm
             width: view.width - view.leftMargin - view.rightMargin
             height: addForm.height + 24
+            onHeightChanged: if (view.pinnedTop) Qt.callLater(view.toTop)
             TaskListAddForm { id: addForm; width: parent.width; form: formModel }
         }
 
@@ -83,11 +119,15 @@ Rectangle {
             Rectangle {
                 anchors { fill: parent; bottomMargin: -12 }
                 radius: Theme.radiusCard
-                color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.4))
+                color: root.cardGround
                 border.width: 1
-                border.color: Theme.border
+                border.color: root.cardBorder
             }
-            Rectangle { x: 0; y: 6; width: 4; height: parent.height - 6; color: m.groupColor }
+            // The colour bar follows the card's rounded corner.
+            Item {
+                width: 4; height: parent.height; clip: true
+                Rectangle { width: 24; height: parent.height + 24; radius: Theme.radiusCard; color: m.groupColor }
+            }
             Row {
                 anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
                 spacing: 8
@@ -116,14 +156,16 @@ Rectangle {
             Rectangle {
                 visible: tasks.grouped
                 anchors.fill: parent
-                color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.4))
-                Rectangle { width: 1; anchors { right: parent.right; top: parent.top; bottom: parent.bottom } color: Theme.border }
+                color: root.cardGround
+                Rectangle { width: 1; anchors { right: parent.right; top: parent.top; bottom: parent.bottom } color: root.cardBorder }
                 Rectangle { width: 4; anchors { left: parent.left; top: parent.top; bottom: parent.bottom } color: m.groupColor }
             }
             TaskRow {
                 id: row
                 anchors { left: parent.left; right: parent.right; leftMargin: tasks.grouped ? 12 : 0; rightMargin: tasks.grouped ? 10 : 0 }
                 list: tasks
+                keyboardFocus: listKeyStop.activeFocus
+                onPicked: listKeyStop.forceActiveFocus(Qt.MouseFocusReason)
                 taskId: m.taskId
                 title: m.title
                 priority: m.priority
@@ -150,17 +192,21 @@ Rectangle {
                 anchors { left: parent.left; right: parent.right; top: parent.top }
                 height: 12
                 radius: Theme.radiusCard
-                color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.4))
+                color: root.cardGround
                 border.width: 1
-                border.color: Theme.border
+                border.color: root.cardBorder
             }
             Rectangle {
                 anchors { left: parent.left; right: parent.right; top: parent.top; rightMargin: 1 }
                 height: 6
-                color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.4))
-                Rectangle { width: 1; anchors { right: parent.right; top: parent.top; bottom: parent.bottom; rightMargin: -1 } color: Theme.border }
+                color: root.cardGround
+                Rectangle { width: 1; anchors { right: parent.right; top: parent.top; bottom: parent.bottom; rightMargin: -1 } color: root.cardBorder }
             }
-            Rectangle { width: 4; height: 6; color: m.groupColor }
+            // ...down to the card's bottom, round with its corner.
+            Item {
+                width: 4; height: bottom.height; clip: true
+                Rectangle { y: -24; width: 24; height: bottom.height + 24; radius: Theme.radiusCard; color: m.groupColor }
+            }
         }
     }
     Component {
@@ -207,10 +253,72 @@ Rectangle {
                 id: row
                 width: parent.width
                 list: tasks
+                keyboardFocus: listKeyStop.activeFocus
+                onPicked: listKeyStop.forceActiveFocus(Qt.MouseFocusReason)
                 completed: true
                 taskId: m.taskId
                 title: m.title
                 tags: m.tags
+            }
+        }
+    }
+
+    // The list's stop in the Tab chain, after the add form: while it has the
+    // keyboard, Up, Down, Space and Delete act on the selected task (see
+    // AppShortcuts). The selected row shows the ring; without one the list does.
+    Item {
+        id: listKeyStop
+        objectName: "taskListKeys"
+        anchors.fill: view
+        activeFocusOnTab: true
+        readonly property bool listKeys: true
+        readonly property bool focusRingShown: activeFocus
+        FocusRing {
+            gap: -2
+            radius: Theme.radiusCard
+            visible: listKeyStop.activeFocus && (tasks.pendingCount, tasks.completedCount, tasks.completedOpen,
+                                              tasks.rowOfTask(Store.selectedTaskId) < 0)
+        }
+    }
+
+    // A task the open list does not show: where it went, and a way there.
+    Rectangle {
+        id: addedNotice
+        objectName: "addedNotice"
+        readonly property var target: formModel.addedElsewhere
+        readonly property string listName: target.projectName
+            ? target.projectName
+            : I18n.strings[({ today: "today", overdue: "overdue", week: "next_7_days", inbox: "all_tasks" })[target.filter] ?? "all_tasks"]
+        visible: target.filter !== undefined
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 24 }
+        width: Math.min(parent.width - 32, noticeRow.implicitWidth + 28)
+        height: 44
+        radius: Theme.radiusButton
+        color: Theme.pick(Theme.shade("zinc", 800), Theme.shade("zinc", 100))
+        onTargetChanged: if (target.filter !== undefined) noticeTimer.restart()
+        Timer { id: noticeTimer; interval: 6000; onTriggered: formModel.dismissAddedElsewhere() }
+        Row {
+            id: noticeRow
+            anchors.centerIn: parent
+            spacing: 14
+            Text {
+                objectName: "addedNoticeText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, addedNotice.parent.width - 32 - 28 - 14 - showButton.width)
+                text: I18n.strings.task_added_to.arg(addedNotice.listName)
+                elide: Text.ElideMiddle
+                property bool mayElide: true  // may hold a project's name
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                color: Theme.pick("white", Theme.shade("zinc", 900))
+            }
+            VTextButton {
+                id: showButton
+                objectName: "addedNoticeShow"
+                anchors.verticalCenter: parent.verticalCenter
+                height: 30
+                text: I18n.strings.show_task
+                onClicked: formModel.showAddedElsewhere()
             }
         }
     }

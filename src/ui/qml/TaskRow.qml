@@ -20,6 +20,10 @@ Rectangle {
     property bool selected: false
     property bool compact: false
     property bool completed: false
+    // The list has the keyboard: the selected row shows the focus ring.
+    property bool keyboardFocus: false
+    // A click on the row (not on its buttons).
+    signal picked()
 
     readonly property bool hovered: hover.hovered
     readonly property color priorityColor: priority === 3 ? Theme.shade("red", 500)
@@ -42,7 +46,8 @@ Rectangle {
                                         : Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800, 0.6))
 
     HoverHandler { id: hover }
-    TapHandler { onTapped: root.list.selectTask(root.taskId) }
+    TapHandler { onTapped: { root.list.selectTask(root.taskId); root.picked(); } }
+    FocusRing { visible: root.keyboardFocus && root.selected }
 
     // Check button
     Rectangle {
@@ -75,6 +80,7 @@ Rectangle {
             width: parent.width
             text: root.title
             elide: Text.ElideRight
+            property bool mayElide: true  // the user's words
             font.family: Theme.fontFamily
             font.pixelSize: root.compact ? 12 : 14
             font.weight: Font.Medium

@@ -14,6 +14,13 @@ Rectangle {
     readonly property bool hovered: mouse.containsMouse
     signal clicked()
 
+    // Reachable with Tab; Space and Enter press it.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    FocusRing {}
+
     implicitWidth: 32
     implicitHeight: 32
     radius: Theme.radiusSmall

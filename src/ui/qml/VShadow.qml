@@ -1,5 +1,6 @@
-// A soft drop shadow behind a rounded card, drawn as a few widening,
-// fading outlines (no blur effect needed).
+// A soft drop shadow behind a rounded card, drawn as widening filled layers
+// whose overlaps darken towards the card: no shader effect, so the software
+// renderer draws it too. `strength` is the darkness at the card's edge.
 //   VShadow { target: card; radius: 16 }
 import QtQuick
 
@@ -25,9 +26,7 @@ Item {
             anchors.fill: parent
             anchors.margins: -(index + 1)
             radius: root.radius + index + 1
-            color: "transparent"
-            border.width: 1
-            border.color: Qt.rgba(0, 0, 0, root.strength * (1 - index / root.spread) / 2)
+            color: Qt.rgba(0, 0, 0, 1 - Math.pow(1 - root.strength, 1 / root.spread))
         }
     }
 }

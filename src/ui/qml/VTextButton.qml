@@ -14,6 +14,13 @@ Rectangle {
     readonly property bool hovered: mouse.containsMouse
     signal clicked()
 
+    // Reachable with Tab; Space and Enter press it.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: if (root.enabledState) root.clicked()
+    Keys.onReturnPressed: if (root.enabledState) root.clicked()
+    Keys.onEnterPressed: if (root.enabledState) root.clicked()
+    FocusRing {}
+
     implicitHeight: 36
     implicitWidth: label.implicitWidth + 24
     radius: Theme.radiusButton

@@ -68,6 +68,34 @@ Item {
             verify(Store.revision > before);
         }
 
+        // Each added subtask pushes the field down; it stays in view.
+        function test_subtaskFieldStaysInViewAfterAdding() {
+            const host = createTemporaryObject(panelComponent, top);
+            host.panel.height = 420;
+            makePanelWithTask(host);
+            const field = findChild(host.panel, "newSubtaskField");
+            field.input.forceActiveFocus();
+            for (let i = 0; i < 12; ++i) {
+                typeText("s" + i);
+                keyClick(Qt.Key_Return);
+                wait(20);
+                const y = field.mapToItem(host.panel, 0, 0).y;
+                verify(y >= 56 && y + field.height <= host.panel.height - 68, "field in view after " + (i + 1));
+            }
+            verify(field.input.activeFocus);
+        }
+
+        // A click below the last line of the notes still starts typing there.
+        function test_clickAnywhereInTheNotesBox() {
+            const host = createTemporaryObject(panelComponent, top);
+            makePanelWithTask(host);
+            const box = findChild(host.panel, "notesBox");
+            mouseClick(box, box.width - 10, box.height - 6);
+            verify(findChild(host.panel, "notesEdit").activeFocus);
+            typeText("x");
+            tryCompare(findChild(host.panel, "notesEdit"), "text", "x");
+        }
+
         function test_closeButtonClosesThePanel() {
             const host = createTemporaryObject(panelComponent, top);
             makePanelWithTask(host);

@@ -9,6 +9,7 @@ Item {
     height: 800
 
     Component { id: listComponent; TaskListView { width: 900; height: 800 } }
+    Component { id: sidebarComponent; SidebarModel { store: Store } }
 
     TestCase {
         name: "TaskListView"
@@ -77,6 +78,63 @@ Item {
             verify(findChild(view, "projectChoice").visible);
             Store.setActiveFilter("overdue");
             verify(!findChild(view, "projectChoice").visible);
+        }
+
+        // Narrowing wraps the add form's options; the form stays where it was.
+        function test_addFormStaysInPlaceWhenTheWidthChanges() {
+            const view = makeList();
+            const form = findChild(view, "addForm");
+            const top0 = form.mapToItem(view, 0, 0).y;
+            const height0 = form.height;
+            view.width = 520;
+            tryVerify(() => form.height > height0, 1000, "the options wrap");
+            wait(50);
+            compare(form.mapToItem(view, 0, 0).y, top0);
+            view.width = 900;
+            tryCompare(form, "height", height0);
+            wait(50);
+            compare(form.mapToItem(view, 0, 0).y, top0);
+        }
+
+        // A new list of projects (one renamed, one added) keeps the stored project showing.
+        function test_projectChoiceShowsStoredValue() {
+            const view = makeList();
+            const vm = createTemporaryObject(sidebarComponent, top);
+            verify(vm.submitNewProject("Garden"));
+            const form = findChild(view, "addTaskForm");
+            const garden = form.projectChoices.find(c => c.name === "Garden").id;
+            form.project = garden;
+            const choice = findChild(view, "projectChoice");
+            compare(choice.displayText, "Garden");
+
+            vm.startProjectRename(garden);
+            vm.commitProjectRename(garden, "Vegetable garden");
+            tryCompare(choice, "displayText", "Vegetable garden");
+            verify(vm.submitNewProject("Attic"));
+            tryCompare(choice, "displayText", "Vegetable garden");
+            compare(form.project, garden);
+        }
+
+        // A task the open list does not show is named with its list, and the
+        // notice's button goes there with the task selected.
+        function test_addedElsewhereNotice() {
+            Store.setActiveFilter("today");
+            const view = makeList();
+            const notice = findChild(view, "addedNotice");
+            mouseClick(findChild(view, "addTaskText"));
+            typeText("Water plants");
+            keyClick(Qt.Key_Return);
+            verify(!notice.visible, "shown where it was added");
+
+            typeText("Call Anna tomorrow 15:00");
+            keyClick(Qt.Key_Return);
+            const id = Support.newestTask().id;
+            tryVerify(() => notice.visible);
+            compare(findChild(view, "addedNoticeText").text, "Task added to Next 7 Days");
+            mouseClick(findChild(view, "addedNoticeShow"));
+            compare(Store.activeFilter, "week");
+            compare(Store.selectedTaskId, id);
+            verify(!notice.visible);
         }
     }
 }

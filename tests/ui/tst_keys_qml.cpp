@@ -1,0 +1,6 @@
+// The keyboard's QML tests (keys_qml/) on the real services of quicktestsetup.
+#include "quicktestsetup.h"
+
+#include <QtQuickTest>
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_keys_qml, vantrel::QuickTestSetup)
