@@ -232,7 +232,7 @@ void TestInitDatabase::emptiedDatabaseStaysEmpty() {
     Folder f;
     if (older) {
         auto db = f.emptyDatabase();
-        QVERIFY(RecordStore(db, f.pages).saveTag(Tag{QStringLiteral("tag"), QStringLiteral("Mine"), {}, {}}).ok());
+        QVERIFY(SqliteRecordStore(db).saveTag(Tag{QStringLiteral("tag"), QStringLiteral("Mine"), {}, {}}).ok());
     }
     QTest::ignoreMessage(QtInfoMsg, successLine);
     auto db = initDatabase(f.dbPath(), f.pages, at(2025, 3, 5));

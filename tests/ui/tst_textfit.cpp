@@ -154,7 +154,7 @@ private Q_SLOTS:
         m_pages = std::make_unique<PageStorage>(pageStoragePath());
         m_db = initDatabase(databasePath(), *m_pages, m_clock->now());
         QVERIFY(m_db);
-        m_records = std::make_unique<RecordStore>(m_db, *m_pages);
+        m_records = makeRecordStore(m_db, *m_pages);
         m_store = std::make_unique<AppStore>(*m_records, *m_pages, *m_clock);
         m_translator = std::make_unique<Translator>();
         m_host = std::make_unique<FallbackHost>();
