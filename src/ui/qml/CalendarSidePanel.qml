@@ -170,6 +170,7 @@ Rectangle {
                             text: row.title.replace(/&/g, "&amp;").replace(/</g, "&lt;")
                                   + (row.time !== "" ? " <font size=\"1\" color=\"" + Theme.shade("zinc", 400) + "\">(" + row.time + ")</font>" : "")
                             elide: Text.ElideRight
+                            property bool mayElide: true  // the user's words
                             font.family: Theme.fontFamily; font.pixelSize: 12
                             font.strikeout: row.completed
                             color: row.completed ? Theme.shade("zinc", 400) : Theme.strongText
@@ -184,6 +185,7 @@ Rectangle {
                             color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
                             Text { id: projectText; anchors { fill: parent; leftMargin: 5; rightMargin: 5 }
                                    verticalAlignment: Text.AlignVCenter; elide: Text.ElideRight; text: row.project
+                                   property bool mayElide: true
                                    font.family: Theme.fontFamily; font.pixelSize: 9; color: Theme.mutedText }
                         }
                     }

@@ -94,6 +94,7 @@ FocusScope {
             width: parent.width - (chipTime.visible ? chipTime.implicitWidth + 3 : 0)
             text: root.task.title
             elide: Text.ElideRight
+            property bool mayElide: true  // the user's words
             font.family: Theme.fontFamily
             font.pixelSize: 9
             font.weight: Font.Medium
@@ -150,6 +151,7 @@ FocusScope {
                     anchors { left: parent.left; right: dayChips.left; rightMargin: dayChips.width > 0 ? 6 : 0 }
                     text: root.task.title
                     elide: Text.ElideRight
+                    property bool mayElide: true  // the user's words
                     font.family: Theme.fontFamily
                     font.pixelSize: root.kind === "day" ? 12 : 11
                     font.weight: root.task.completed && root.kind === "day" ? Font.Normal : Font.DemiBold
@@ -196,6 +198,7 @@ FocusScope {
             anchors { fill: parent; leftMargin: 5; rightMargin: 5 }
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
+            property bool mayElide: true  // the user's words
             font.family: Theme.fontFamily
             font.pixelSize: 9
             color: Theme.mutedText

@@ -225,6 +225,7 @@ Rectangle {
             anchors { fill: parent; leftMargin: 12; rightMargin: 12 }
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
+            property bool mayElide: true  // the user's words
             font.family: Theme.fontFamily
             font.pixelSize: 11
             font.weight: Font.DemiBold
