@@ -158,12 +158,12 @@ bool AddTaskForm::submit()
     form.interval = m_interval;
     form.until = m_until;
     form.reminder = m_reminder;
-    const std::optional<NewTask> task =
+    const std::optional<NewTask> newTask =
         newTaskFromForm(form, m_store->listFilter(), m_store->projects(), m_store->clock().now());
-    if (!task)
+    if (!newTask)
         return false;
 
-    const auto added = m_store->addTask(*task);
+    const auto added = m_store->addTask(*newTask);
     if (!added.ok()) {
         // The form keeps what the user typed.
         qCWarning(lcAddTask) << "Failed to add task:" << added.error();
@@ -172,17 +172,19 @@ bool AddTaskForm::submit()
     // A task the open list does not show would seem to vanish: the view
     // names the list it went to instead.
     const Task &task = added.value();
+    const QDateTime now = m_store->clock().now();
     QVariantMap elsewhere;
-    if (!belongsToList(task, filter, m_store->tags(), now)) {
+    if (!belongsToList(task, m_store->listFilter(), m_store->tags(), now)) {
         QString target = QStringLiteral("inbox");
         QString projectName;
         if (const Project *p = hasValue(task.project_id) ? m_store->findProject(*task.project_id) : nullptr) {
             target = p->id;
             projectName = p->name;
         } else {
-            for (const char *smart : {"overdue", "today", "week"}) {
-                if (belongsToList(task, QLatin1String(smart), {}, now)) {
-                    target = QLatin1String(smart);
+            for (const ListFilter::Kind smart :
+                 {ListFilter::Kind::Overdue, ListFilter::Kind::Today, ListFilter::Kind::Week}) {
+                if (belongsToList(task, ListFilter::of(smart), {}, now)) {
+                    target = ListFilter::of(smart).format();
                     break;
                 }
             }

@@ -59,8 +59,10 @@ FocusScope {
         radius: Theme.radiusSmall
         color: root.compact ? (input.activeFocus || hover.hovered ? Theme.pick(Theme.shade("zinc", 200, 0.6), Theme.shade("zinc", 800, 0.6)) : "transparent")
                             : Theme.raised
-        border.width: root.invalid ? 1 : (root.compact ? 0 : 1)
-        border.color: root.invalid ? Theme.shade("rose", 500) : input.activeFocus ? Theme.shade("indigo", 500) : Theme.border
+        // The focus ring is the border drawn wider; a refused entry keeps its
+        // colour.
+        border.width: input.activeFocus ? 2 : root.invalid ? 1 : (root.compact ? 0 : 1)
+        border.color: root.invalid ? Theme.shade("rose", 500) : input.activeFocus ? Theme.focusRing : Theme.border
         HoverHandler { id: hover }
 
         Row {
@@ -87,7 +89,8 @@ FocusScope {
             TextInput {
                 id: input
                 objectName: "pickerInput"
-                width: root.fieldWidth
+                // Never narrower than its placeholder.
+                width: Math.max(root.fieldWidth, placeholderText.implicitWidth)
                 height: frame.height
                 focus: true
                 verticalAlignment: TextInput.AlignVCenter
@@ -108,6 +111,7 @@ FocusScope {
                 Keys.onEnterPressed: (event) => { event.accepted = false; root.returnPressed() }
 
                 Text {
+                    id: placeholderText
                     anchors.fill: parent
                     verticalAlignment: Text.AlignVCenter
                     visible: !input.activeFocus && input.text === ""

@@ -175,7 +175,6 @@ Item {
                         kind: "date"
                         compact: true
                         fieldWidth: 68
-                        anchors.verticalCenter: parent.verticalCenter
                         value: controller.date
                         onCommitted: (v) => controller.date = v
                         onInvalidChanged: controller.setEntryUnfinished(objectName, invalid)
@@ -185,7 +184,6 @@ Item {
                         kind: "time"
                         compact: true
                         fieldWidth: 34
-                        anchors.verticalCenter: parent.verticalCenter
                         value: controller.time
                         onCommitted: (v) => controller.time = v
                         onInvalidChanged: controller.setEntryUnfinished(objectName, invalid)

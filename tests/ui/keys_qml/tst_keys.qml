@@ -147,7 +147,7 @@ Item {
                 keyClick(Qt.Key_Tab);
                 const item = frame.Window.activeFocusItem;
                 let owner = item;
-                while (owner && owner.objectName === "")
+                while (owner && (owner.objectName === "" || owner.objectName === "pickerInput"))
                     owner = owner.parent;
                 compare(owner ? owner.objectName : "", name);
                 verify(showsFocus(item), name + " shows the focus");
