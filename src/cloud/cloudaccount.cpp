@@ -50,10 +50,19 @@ CloudAccount::CloudAccount(AppStore &store, PageStorage &pages, const CloudConfi
       m_pages(pages),
       m_configProblem(config.problem),
       m_secrets(std::move(secrets)),
+      m_avatars(new AvatarCache(QFileInfo(pages.filePath()).absolutePath(), this)),
       m_databasePath(std::move(databasePath)) {
     if (config.isConfigured()) m_client = std::make_unique<CloudClient>(config);
     m_renewTimer.setSingleShot(true);
     connect(&m_renewTimer, &QTimer::timeout, this, &CloudAccount::renew);
+    connect(m_avatars, &AvatarCache::ready, this, &CloudAccount::avatarReady);
+    m_signInWait.setSingleShot(true);
+    connect(&m_signInWait, &QTimer::timeout, this, [this] { setSigningIn(false); });
+    m_longPass.setSingleShot(true);
+    connect(&m_longPass, &QTimer::timeout, this, [this] {
+        m_syncLong = true;
+        Q_EMIT syncFeedbackChanged();
+    });
     m_store.setSyncTrigger([this] { triggerSync({}); });
 }
 
@@ -99,7 +108,18 @@ void CloudAccount::removeSecret(const QString &key) {
     });
 }
 
+void CloudAccount::setSigningIn(bool on) {
+    if (on)
+        m_signInWait.start(SignInWaitMs);
+    else
+        m_signInWait.stop();
+    if (m_signingIn == on) return;
+    m_signingIn = on;
+    Q_EMIT signingInChanged();
+}
+
 void CloudAccount::adopt(const CloudSession &session, const QString &event) {
+    setSigningIn(false);
     m_session = session;
     storeSecret(SessionKey,
                 QString::fromUtf8(QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact)));
@@ -258,6 +278,7 @@ void CloudAccount::signInWithGoogle(bool openBrowser, std::function<void(Result<
         if (openBrowser) {
             if (!m_openUrl) return fail(QStringLiteral("No browser can be opened here"));
             if (Status opened = m_openUrl(url); !opened) return fail(opened.error());
+            setSigningIn(true);
         }
         if (done) done(url);
     };
@@ -281,7 +302,10 @@ void CloudAccount::exchangeCodeForSession(const QString &code, CloudCallback<Clo
                                                   "started elsewhere or its data was cleared")});
         }
         m_client->exchangeCode(code, a.value, [this, done](const CloudResult<CloudSession> &r) {
-            if (!r) return done(r);
+            if (!r) {
+                setSigningIn(false);
+                return done(r);
+            }
             adopt(r.value(), QStringLiteral("SIGNED_IN"));
             done(r);
         });
@@ -294,14 +318,20 @@ void CloudAccount::setSession(const QString &accessTokenText, const QString &ref
     const std::optional<qint64> expiry = accessTokenExpiry(accessTokenText);
     if (!expiry || *expiry <= nowSecs()) {
         m_client->refreshSession(refreshToken, [this, done](const CloudResult<CloudSession> &r) {
-            if (r) adopt(r.value(), QStringLiteral("SIGNED_IN"));
+            if (r)
+                adopt(r.value(), QStringLiteral("SIGNED_IN"));
+            else
+                setSigningIn(false);
             done(r);
         });
         return;
     }
     m_client->getUser(accessTokenText,
                       [this, accessTokenText, refreshToken, expiry, done](const CloudResult<QJsonObject> &r) {
-                          if (!r) return done(r.error());
+                          if (!r) {
+                              setSigningIn(false);
+                              return done(r.error());
+                          }
                           CloudSession session;
                           session.accessToken = accessTokenText;
                           session.refreshToken = refreshToken;
@@ -338,6 +368,8 @@ void CloudAccount::finishSignOut(const std::function<void()> &done) {
     removeSecret(SessionKey);
     m_store.setUser({});
     m_store.setLastSyncedAt({});
+    m_syncProblem.clear();
+    Q_EMIT syncFeedbackChanged();
     Q_EMIT sessionChanged();
     Q_EMIT authStateChanged(QStringLiteral("SIGNED_OUT"));
     answerTokenWaiters(sessionMissing());
@@ -384,10 +416,22 @@ void CloudAccount::triggerSync(std::function<void(Status)> done) {
         return answer(success());
     }
     m_syncAgain = false;
+    m_syncSent = 0;
+    m_syncReceived = 0;
+    m_syncLong = false;
+    m_longPass.start(LongPassMs);
+    Q_EMIT syncFeedbackChanged();
     m_store.setSyncing(true);
     QPointer<CloudAccount> self(this);
     m_syncPass(*this, [self, answer](Status s) {
-        if (self) self->m_store.setSyncing(false);
+        if (self) {
+            self->m_longPass.stop();
+            self->m_syncLong = false;
+            // A pass abandoned by a sign-out leaves nothing to report.
+            self->m_syncProblem = s || !self->m_session ? QString() : s.error();
+            Q_EMIT self->syncFeedbackChanged();
+            self->m_store.setSyncing(false);
+        }
         if (!s) qCWarning(lcCloud).noquote() << "Failed to sync:" << s.error();
         answer(std::move(s));
         if (self && self->m_syncAgain && self->m_session) {
@@ -395,6 +439,13 @@ void CloudAccount::triggerSync(std::function<void(Status)> done) {
             self->triggerSync({});
         }
     });
+}
+
+void CloudAccount::reportSyncProgress(int sent, int received) {
+    if (sent == m_syncSent && received == m_syncReceived) return;
+    m_syncSent = sent;
+    m_syncReceived = received;
+    Q_EMIT syncFeedbackChanged();
 }
 
 }  // namespace vantrel

@@ -36,6 +36,15 @@ class CloudAccount : public QObject {
     // false: no keychain could be reached; the session ends with the process.
     Q_PROPERTY(bool remembered READ remembered NOTIFY rememberedChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY sessionChanged)
+    // The browser was opened for a sign-in whose callback has not come back yet.
+    Q_PROPERTY(bool signingIn READ signingIn NOTIFY signingInChanged)
+    // Feedback of the passes: rows sent and received so far in the running
+    // pass, whether it has run for longer than a second, and the short reason
+    // of the last failed pass (empty after a success).
+    Q_PROPERTY(int syncSent READ syncSent NOTIFY syncFeedbackChanged)
+    Q_PROPERTY(int syncReceived READ syncReceived NOTIFY syncFeedbackChanged)
+    Q_PROPERTY(bool syncLong READ syncLong NOTIFY syncFeedbackChanged)
+    Q_PROPERTY(QString syncProblem READ syncProblem NOTIFY syncFeedbackChanged)
 
 public:
     // Renewal starts this long before the access token expires.
@@ -43,6 +52,10 @@ public:
     // Keys of the secret store.
     static inline const QString SessionKey = QStringLiteral("session");
     static inline const QString VerifierKey = QStringLiteral("pkce-verifier");
+    // A pass shows its progress once it has run this long.
+    static constexpr int LongPassMs = 1000;
+    // The account area stops waiting for the browser after this long.
+    static constexpr int SignInWaitMs = 10 * 60 * 1000;
 
     // A synchronisation pass: called with the account, it reports once
     // through `done`. Installed by the sync engine; until then a requested
@@ -62,6 +75,11 @@ public:
     [[nodiscard]] QString configurationProblem() const { return m_configProblem; }
     [[nodiscard]] bool remembered() const;
     [[nodiscard]] bool signedIn() const { return m_session.has_value(); }
+    [[nodiscard]] bool signingIn() const { return m_signingIn; }
+    [[nodiscard]] int syncSent() const { return m_syncSent; }
+    [[nodiscard]] int syncReceived() const { return m_syncReceived; }
+    [[nodiscard]] bool syncLong() const { return m_syncLong; }
+    [[nodiscard]] QString syncProblem() const { return m_syncProblem; }
     // The signed-in user's id (the key of every cloud row), or empty.
     [[nodiscard]] QString userId() const;
     // The back-end client, or null when the cloud is not configured.
@@ -84,6 +102,9 @@ public:
     // with Google:" and answered; the user stays signed out.
     void signInWithGoogle(bool openBrowser, std::function<void(Result<QUrl>)> done);
     Q_INVOKABLE void signInWithGoogle() { signInWithGoogle(true, {}); }
+    // The user gave up on the browser sign-in: the account area offers the
+    // sign-in again. A callback that still comes is handled all the same.
+    Q_INVOKABLE void cancelSignIn() { setSigningIn(false); }
 
     // Ends the session at the back end (its answer is not awaited beyond the
     // request's timeout and not examined), forgets it here, clears `user` and
@@ -116,12 +137,16 @@ public:
     void setSyncPass(SyncPass pass) { m_syncPass = std::move(pass); }
     void triggerSync(std::function<void(Status)> done);
     Q_INVOKABLE void triggerSync() { triggerSync({}); }
+    // The running pass's counts, told by the pass.
+    void reportSyncProgress(int sent, int received);
 
 Q_SIGNALS:
     void authStateChanged(const QString &event);
     void sessionChanged();
     void rememberedChanged();
     void avatarReady();
+    void signingInChanged();
+    void syncFeedbackChanged();
 
 private:
     // Keeps `session` as the current one, stores it and plans its renewal.
@@ -137,6 +162,7 @@ private:
     void removeSecret(const QString &key);
     // The keychain could not be reached: from now on secrets live in memory.
     void useMemoryStore(const QString &reason);
+    void setSigningIn(bool on);
 
     AppStore &m_store;
     PageStorage &m_pages;
@@ -156,6 +182,14 @@ private:
     // A pass was asked for while one ran.
     bool m_syncAgain = false;
     QList<CloudCallback<QString>> m_tokenWaiters;
+
+    bool m_signingIn = false;
+    QTimer m_signInWait;
+    int m_syncSent = 0;
+    int m_syncReceived = 0;
+    bool m_syncLong = false;
+    QString m_syncProblem;
+    QTimer m_longPass;
 };
 
 }  // namespace vantrel

@@ -576,6 +576,7 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
 }
 
 void SyncEngine::install() {
+    connect(this, &SyncEngine::progress, &m_account, &CloudAccount::reportSyncProgress, Qt::UniqueConnection);
     QPointer<SyncEngine> self(this);
     m_account.setSyncPass([self](CloudAccount &account, std::function<void(Status)> done) {
         if (!self) return done(failure(QStringLiteral("the sync engine is gone")));
@@ -589,7 +590,10 @@ void SyncEngine::install() {
             if (Status stored = self->m_pages.setItem(LastSyncedKey, text); !stored)
                 qCWarning(lcSync).noquote() << "Failed to sync:" << stored.error();
             self->m_store.setLastSyncedAt(text);
-            if (Status loaded = self->m_store.loadAllData(); !loaded) return done(loaded);
+            if (Status loaded = self->m_store.loadAllData(); !loaded) {
+                qCWarning(lcSync).noquote() << "Failed to sync:" << loaded.error();
+                return done(failure(QStringLiteral("local data could not be read or written")));
+            }
             done(success());
             // Another writer's change met during the pass goes up at once.
             if (self->m_summary.localChangeKept) {

@@ -4,8 +4,12 @@
 #include "appstore.h"
 #include "appwindows.h"
 #include "clock.h"
+#include "cloudaccount.h"
+#include "cloudconfig.h"
+#include "cloudlog.h"
 #include "database.h"
 #include "databasewatcher.h"
+#include "deeplinkhandler.h"
 #include "desktophost.h"
 #include "desktopnotifier.h"
 #include "globalshortcut.h"
@@ -15,8 +19,10 @@
 #include "paths.h"
 #include "recordstore.h"
 #include "savedialog.h"
+#include "secretstore.h"
 #include "singleinstance.h"
 #include "startupprobe.h"
+#include "syncengine.h"
 #include "translator.h"
 #include "tray.h"
 #include "uiservices.h"
@@ -35,6 +41,7 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTimer>
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 
@@ -97,11 +104,20 @@ int main(int argc, char *argv[])
     DesktopHost host(std::move(ownedNotifier), std::make_unique<SystemSaveDialog>(), deepLinks);
     store.setNotifier(&host);
 
+    // The cloud account: the session lives in the system keychain, under the
+    // data folder's name; the sync engine runs its passes.
+    CloudAccount account(store, pages, loadCloudConfig(), std::make_unique<KeychainSecretStore>(dataDirectory()),
+                         db ? databasePath() : QString());
+    account.setUrlOpener([&host](const QUrl &url) { return host.openUrl(url.toString(QUrl::FullyEncoded)); });
+    SyncEngine sync(store, *records, pages, account);
+    sync.install();
+
     QQmlEngine engine;
     prepareUiEngine(engine);
-    registerUiServices({&store, &translator, &host});
+    registerUiServices({&store, &translator, &host, &account});
     if (Status loaded = store.loadAllData(); !loaded)
         qCWarning(lcApp).noquote() << "Loading the records failed:" << loaded.error();
+    account.restoreSession();
 
     AppWindows windows(engine, QUrl(QString::fromLatin1(appconfig::FrameUrl)));
     QString windowError;
@@ -150,6 +166,31 @@ int main(int argc, char *argv[])
     AppFrameController frame(store);
     frame.start();
 
+    // "korvel://" addresses: those of this start once the windows are up,
+    // then those handed over by later starts. Each is announced with an
+    // alert; a sign-in callback signs in and runs a pass.
+    DeepLinkHandler deepLinkHandler(account, [&host](const QString &text, const std::function<void()> &closed) {
+        host.showMessage(QString(), text);
+        closed();
+    });
+    auto shown = [](const QStringList &urls) {
+        QStringList out;
+        for (const QString &url : urls)
+            out.append(DeepLinkHandler::displayAddress(url));
+        return out.join(QLatin1Char(' '));
+    };
+    if (!deepLinks.isEmpty()) {
+        QTimer::singleShot(0, &deepLinkHandler, [&deepLinkHandler, deepLinks, shown] {
+            qCInfo(lcCloud).noquote() << "[DeepLink] Startup URLs detected:" << shown(deepLinks);
+            deepLinkHandler.handle(deepLinks);
+        });
+    }
+    QObject::connect(&host, &HostServices::deepLinkReceived, &deepLinkHandler,
+                     [&deepLinkHandler, shown](const QStringList &urls) {
+                         qCInfo(lcCloud).noquote() << "[DeepLink] Runtime URLs detected:" << shown(urls);
+                         deepLinkHandler.handle(urls);
+                     });
+
     // Changes committed by other processes (the command line, a script)
     // reach the lists without a restart.
     std::unique_ptr<DatabaseWatcher> watcher;
@@ -164,8 +205,10 @@ int main(int argc, char *argv[])
 
 #ifdef VANTREL_TEST_CONTROL
     TestControl control;
-    if (control.listenFromEnvironment())
+    if (control.listenFromEnvironment()) {
         addTestCommands(control, windows, tray, store, host, shortcut != nullptr);
+        addCloudTestCommands(control, account, windows, host);
+    }
 #endif
 
     return QApplication::exec();

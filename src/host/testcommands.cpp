@@ -2,6 +2,7 @@
 
 #include "appstore.h"
 #include "appwindows.h"
+#include "cloudaccount.h"
 #include "desktophost.h"
 #include "testcontrol.h"
 #include "tray.h"
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QSystemTrayIcon>
 
@@ -100,6 +102,55 @@ void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppS
         if (QQuickView *main = windows.window(QStringLiteral("main")))
             main->close();
         return "ok";
+    });
+}
+
+namespace {
+
+QObject *sidebarModel(AppWindows &windows)
+{
+    QQuickView *main = windows.window(QStringLiteral("main"));
+    QQuickItem *root = main ? main->rootObject() : nullptr;
+    return root ? root->findChild<QObject *>(QStringLiteral("sidebarModel")) : nullptr;
+}
+
+}  // namespace
+
+void addCloudTestCommands(TestControl &control, CloudAccount &account, AppWindows &windows, DesktopHost &host)
+{
+    auto alerts = std::make_shared<QJsonArray>();
+    host.setMessageSink([alerts](const QString &, const QString &text) { alerts->append(text); });
+    control.addCommand(QStringLiteral("alerts"), [alerts](const QString &) { return json(*alerts); });
+
+    auto opened = std::make_shared<QJsonArray>();
+    account.setUrlOpener([opened](const QUrl &url) {
+        opened->append(url.toString(QUrl::FullyEncoded));
+        return success();
+    });
+    control.addCommand(QStringLiteral("opened"), [opened](const QString &) { return json(*opened); });
+    control.addCommand(QStringLiteral("sign-in"), [&windows](const QString &) -> QByteArray {
+        QObject *model = sidebarModel(windows);
+        if (!model)
+            return "no sidebar";
+        QMetaObject::invokeMethod(model, "signIn");
+        return "ok";
+    });
+    control.addCommand(QStringLiteral("sync"), [&windows](const QString &) -> QByteArray {
+        QObject *model = sidebarModel(windows);
+        if (!model)
+            return "no sidebar";
+        QMetaObject::invokeMethod(model, "triggerSync");
+        return "ok";
+    });
+    control.addCommand(QStringLiteral("account"), [&windows, &account](const QString &) -> QByteArray {
+        QJsonObject state{{QStringLiteral("syncLong"), account.syncLong()},
+                          {QStringLiteral("accountSignedIn"), account.signedIn()}};
+        if (QObject *model = sidebarModel(windows)) {
+            for (const char *name : {"signedIn", "signingIn", "cloudConfigured", "userName", "avatarUrl", "isSyncing",
+                                     "syncStatus", "syncProblem", "accountNote"})
+                state.insert(QLatin1String(name), QJsonValue::fromVariant(model->property(name)));
+        }
+        return json(state);
     });
 }
 

@@ -4,6 +4,7 @@ namespace vantrel {
 
 class AppStore;
 class AppWindows;
+class CloudAccount;
 class DesktopHost;
 class TestControl;
 class Tray;
@@ -20,5 +21,14 @@ class Tray;
 //   close-main       closes the main window as its close button does
 void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppStore &store, DesktopHost &host,
                      bool hasShortcut);
+
+// The account's commands; alerts are recorded instead of shown, and the
+// sign-in's browser address is kept instead of opened:
+//   alerts           the texts of the alerts so far, as JSON
+//   sign-in          the sidebar's sign-in gesture
+//   sync             the sidebar's sync button
+//   opened           the addresses the sign-in would have opened, as JSON
+//   account          the sidebar's account area as JSON
+void addCloudTestCommands(TestControl &control, CloudAccount &account, AppWindows &windows, DesktopHost &host);
 
 }  // namespace vantrel

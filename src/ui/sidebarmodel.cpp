@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <QLoggingCategory>
-#include <QMetaObject>
 #include <QSettings>
 #include <QUrl>
 
@@ -62,6 +61,55 @@ QString syncStatusText(bool syncing, const QString &lastSyncedAt, const QString 
     const QStringList pieces = lastSyncedAt.split(QStringLiteral(", "));
     const QString time = pieces.size() > 1 && !pieces.at(1).isEmpty() ? pieces.at(1) : lastSyncedAt;
     return translate(QStringLiteral("last_sync"), language) + time;
+}
+
+QString accountText(const QString &key, const QString &language)
+{
+    // it, en, es, fr, de: the catalogue's order.
+    static const QHash<QString, QStringList> texts = {
+        {QStringLiteral("not_configured"),
+         {QStringLiteral("Sincronizzazione cloud non configurata"), QStringLiteral("Cloud sync is not configured"),
+          QStringLiteral("La sincronización en la nube no está configurada"),
+          QStringLiteral("La synchronisation cloud n'est pas configurée"),
+          QStringLiteral("Cloud-Synchronisierung ist nicht eingerichtet")}},
+        {QStringLiteral("not_remembered"),
+         {QStringLiteral("Nessun portachiavi: l'accesso non verrà ricordato"),
+          QStringLiteral("No keychain: the sign-in won't be remembered"),
+          QStringLiteral("Sin llavero: la sesión no se recordará"),
+          QStringLiteral("Aucun trousseau : la connexion ne sera pas mémorisée"),
+          QStringLiteral("Kein Schlüsselbund: Die Anmeldung wird nicht gespeichert")}},
+        {QStringLiteral("signing_in"),
+         {QStringLiteral("Accesso in corso nel browser..."), QStringLiteral("Signing in in the browser..."),
+          QStringLiteral("Iniciando sesión en el navegador..."), QStringLiteral("Connexion dans le navigateur..."),
+          QStringLiteral("Anmeldung im Browser...")}},
+        {QStringLiteral("cancel"),
+         {QStringLiteral("Annulla"), QStringLiteral("Cancel"), QStringLiteral("Cancelar"), QStringLiteral("Annuler"),
+          QStringLiteral("Abbrechen")}},
+        {QStringLiteral("offline"),
+         {QStringLiteral("offline"), QStringLiteral("offline"), QStringLiteral("sin conexión"),
+          QStringLiteral("hors ligne"), QStringLiteral("offline")}},
+        {QStringLiteral("server error"),
+         {QStringLiteral("errore del server"), QStringLiteral("server error"), QStringLiteral("error del servidor"),
+          QStringLiteral("erreur du serveur"), QStringLiteral("Serverfehler")}},
+        {QStringLiteral("not signed in"),
+         {QStringLiteral("accesso scaduto"), QStringLiteral("not signed in"), QStringLiteral("sesión caducada"),
+          QStringLiteral("session expirée"), QStringLiteral("nicht angemeldet")}},
+        {QStringLiteral("refused by the server"),
+         {QStringLiteral("rifiutata dal server"), QStringLiteral("refused by the server"),
+          QStringLiteral("rechazada por el servidor"), QStringLiteral("refusée par le serveur"),
+          QStringLiteral("vom Server abgelehnt")}},
+        {QStringLiteral("local data could not be read or written"),
+         {QStringLiteral("dati locali non leggibili o scrivibili"),
+          QStringLiteral("local data could not be read or written"),
+          QStringLiteral("no se pudieron leer o escribir los datos locales"),
+          QStringLiteral("données locales illisibles ou non enregistrables"),
+          QStringLiteral("lokale Daten nicht lesbar oder schreibbar")}},
+    };
+    const auto it = texts.constFind(key);
+    if (it == texts.cend())
+        return key;
+    const qsizetype at = catalogueLanguages().indexOf(language);
+    return it->value(at < 0 ? 0 : at);
 }
 
 QString avatarInitials(const QString &email)
@@ -422,7 +470,13 @@ QString SidebarModel::userInitials() const
 
 QString SidebarModel::avatarUrl() const
 {
-    return m_store ? userMetadata(m_store->user()).value(QStringLiteral("avatar_url")).toString() : QString();
+    const QString remote =
+        m_store ? userMetadata(m_store->user()).value(QStringLiteral("avatar_url")).toString() : QString();
+    // With the account, the picture kept in the data folder, so the card
+    // never waits on the network; the initials show until it is there.
+    if (m_account && !remote.isEmpty())
+        return m_account->avatarSource(remote).toString();
+    return remote;
 }
 
 bool SidebarModel::isSyncing() const
@@ -434,36 +488,96 @@ QString SidebarModel::syncStatus() const
 {
     if (!m_store)
         return {};
-    return syncStatusText(m_store->isSyncing(), m_store->lastSyncedAt(), m_store->language());
+    QString text = syncStatusText(m_store->isSyncing(), m_store->lastSyncedAt(), m_store->language());
+    // A long pass shows how far it got: rows sent up and received.
+    if (m_store->isSyncing() && m_account && m_account->syncLong())
+        text += QStringLiteral(" \u2191%1 \u2193%2").arg(m_account->syncSent()).arg(m_account->syncReceived());
+    return text;
 }
 
-bool SidebarModel::invokeStoreAction(const char *name)
+QString SidebarModel::language() const
 {
-    if (!m_store)
-        return false;
-    const QMetaObject *meta = m_store->metaObject();
-    const QByteArray signature = QByteArray(name) + "()";
-    if (meta->indexOfMethod(signature.constData()) < 0)
-        return false;
-    return QMetaObject::invokeMethod(m_store, name);
+    return m_store ? m_store->language() : QString();
+}
+
+QString SidebarModel::syncProblem() const
+{
+    if (!m_account || m_account->syncProblem().isEmpty() || (m_store && m_store->isSyncing()))
+        return {};
+    return translate(QStringLiteral("sync_error"), language()) + QStringLiteral(": ") +
+           accountText(m_account->syncProblem(), language());
+}
+
+void SidebarModel::setAccount(CloudAccount *account)
+{
+    if (m_account == account)
+        return;
+    if (m_account)
+        m_account->disconnect(this);
+    m_account = account;
+    if (m_account) {
+        for (auto sig : {&CloudAccount::sessionChanged, &CloudAccount::rememberedChanged, &CloudAccount::avatarReady,
+                         &CloudAccount::signingInChanged, &CloudAccount::syncFeedbackChanged})
+            connect(m_account, sig, this, &SidebarModel::accountChanged);
+    }
+    Q_EMIT accountObjectChanged();
+    Q_EMIT accountChanged();
+}
+
+bool SidebarModel::cloudConfigured() const
+{
+    return m_account && m_account->configured();
+}
+
+bool SidebarModel::signingIn() const
+{
+    return cloudConfigured() && m_account->signingIn() && !signedIn();
+}
+
+QString SidebarModel::accountNote() const
+{
+    if (!cloudConfigured())
+        return signedIn() ? QString() : accountText(QStringLiteral("not_configured"), language());
+    if (!m_account->remembered())
+        return accountText(QStringLiteral("not_remembered"), language());
+    return {};
+}
+
+QString SidebarModel::signingInText() const
+{
+    return accountText(QStringLiteral("signing_in"), language());
+}
+
+QString SidebarModel::cancelText() const
+{
+    return accountText(QStringLiteral("cancel"), language());
 }
 
 void SidebarModel::signIn()
 {
-    if (!invokeStoreAction("signInWithGoogle"))
+    if (!cloudConfigured()) {
         qCInfo(lcSidebarSync) << "Sign-in is not available: no back end is configured";
+        return;
+    }
+    m_account->signInWithGoogle();
+}
+
+void SidebarModel::cancelSignIn()
+{
+    if (m_account)
+        m_account->cancelSignIn();
 }
 
 void SidebarModel::signOut()
 {
-    if (!invokeStoreAction("signOut"))
-        qCInfo(lcSidebarSync) << "Sign-out is not available: no back end is configured";
+    if (m_account)
+        m_account->signOut();
 }
 
 void SidebarModel::triggerSync()
 {
-    if (!invokeStoreAction("triggerSync"))
-        qCInfo(lcSidebarSync) << "Sync is not available: no back end is configured";
+    if (m_account)
+        m_account->triggerSync();
 }
 
 QString SidebarModel::homePageUrl()

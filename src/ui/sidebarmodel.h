@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appstore.h"
+#include "cloudaccount.h"
 #include "hostservices.h"
 #include "records.h"
 #include "screenrows.h"
@@ -28,6 +29,12 @@ struct SmartListCounts {
 // The status line under the account card while signed in.
 [[nodiscard]] QString syncStatusText(bool syncing, const QString &lastSyncedAt, const QString &language);
 
+// The account area's own texts beside the catalogue's, in the interface
+// language: "not_configured", "not_remembered", "signing_in", "cancel" and the
+// sync engine's reasons of a failed pass ("offline", "server error", ...).
+// An unknown key answers itself.
+[[nodiscard]] QString accountText(const QString &key, const QString &language);
+
 // Initials shown in place of a missing avatar picture.
 [[nodiscard]] QString avatarInitials(const QString &email);
 
@@ -40,6 +47,9 @@ class SidebarModel : public QObject {
     Q_PROPERTY(vantrel::AppStore *store READ store WRITE setStore NOTIFY storeChanged)
     // The host services (QML's Host); used for opening the footer's links.
     Q_PROPERTY(vantrel::HostServices *host READ host WRITE setHost NOTIFY hostChanged)
+    // The cloud account (QML's Account); without one the account area says
+    // that no cloud is configured.
+    Q_PROPERTY(vantrel::CloudAccount *account READ account WRITE setAccount NOTIFY accountObjectChanged)
 
     Q_PROPERTY(int todayCount READ todayCount NOTIFY countsChanged)
     Q_PROPERTY(int overdueCount READ overdueCount NOTIFY countsChanged)
@@ -70,6 +80,17 @@ class SidebarModel : public QObject {
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY accountChanged)
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY accountChanged)
     Q_PROPERTY(QString syncStatus READ syncStatus NOTIFY accountChanged)
+    // Why the last pass failed, for the line under the status; empty otherwise.
+    Q_PROPERTY(QString syncProblem READ syncProblem NOTIFY accountChanged)
+    // false: signing in cannot work here; the account area shows accountNote instead.
+    Q_PROPERTY(bool cloudConfigured READ cloudConfigured NOTIFY accountChanged)
+    // The browser is open for a sign-in; the account area waits for it.
+    Q_PROPERTY(bool signingIn READ signingIn NOTIFY accountChanged)
+    // A line under the account area: no cloud configured, or a session that
+    // will not be remembered; empty otherwise.
+    Q_PROPERTY(QString accountNote READ accountNote NOTIFY accountChanged)
+    Q_PROPERTY(QString signingInText READ signingInText NOTIFY accountChanged)
+    Q_PROPERTY(QString cancelText READ cancelText NOTIFY accountChanged)
 
     Q_PROPERTY(QString homePageUrl READ homePageUrl CONSTANT)
     Q_PROPERTY(QString homePageHost READ homePageHost CONSTANT)
@@ -83,6 +104,8 @@ public:
     void setStore(AppStore *store);
     [[nodiscard]] HostServices *host() const { return m_host; }
     void setHost(HostServices *host);
+    [[nodiscard]] CloudAccount *account() const { return m_account; }
+    void setAccount(CloudAccount *account);
 
     [[nodiscard]] int todayCount() const { return m_counts.today; }
     [[nodiscard]] int overdueCount() const { return m_counts.overdue; }
@@ -113,6 +136,12 @@ public:
     [[nodiscard]] QString avatarUrl() const;
     [[nodiscard]] bool isSyncing() const;
     [[nodiscard]] QString syncStatus() const;
+    [[nodiscard]] QString syncProblem() const;
+    [[nodiscard]] bool cloudConfigured() const;
+    [[nodiscard]] bool signingIn() const;
+    [[nodiscard]] QString accountNote() const;
+    [[nodiscard]] QString signingInText() const;
+    [[nodiscard]] QString cancelText() const;
 
     [[nodiscard]] static QString homePageUrl();
     [[nodiscard]] static QString homePageHost();
@@ -148,6 +177,7 @@ public:
 
     Q_INVOKABLE void setLanguage(const QString &code);
     Q_INVOKABLE void signIn();
+    Q_INVOKABLE void cancelSignIn();
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void triggerSync();
     Q_INVOKABLE void openHomePage();
@@ -156,6 +186,7 @@ public:
 Q_SIGNALS:
     void storeChanged();
     void hostChanged();
+    void accountObjectChanged();
     void countsChanged();
     void activeFilterChanged();
     void viewStateChanged();
@@ -167,11 +198,11 @@ private:
     void refreshCounts();
     void refreshProjects();
     void refreshTags();
-    // Runs an action the store gains with the cloud account, if it has it.
-    bool invokeStoreAction(const char *name);
+    [[nodiscard]] QString language() const;
 
     QPointer<AppStore> m_store;
     QPointer<HostServices> m_host;
+    QPointer<CloudAccount> m_account;
     RowListModel *m_projects;
     RowListModel *m_tags;
     SmartListCounts m_counts;

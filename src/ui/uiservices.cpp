@@ -1,11 +1,13 @@
 #include "uiservices.h"
 
 #include "appstore.h"
+#include "cloudaccount.h"
 #include "fallbackhost.h"
 #include "hostservices.h"
 #include "theme.h"
 #include "translator.h"
 
+#include <QJSValue>
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
 
@@ -34,6 +36,13 @@ void registerUiServices(const UiServices &services)
     registerShared<AppStore>("Store", services.store);
     registerShared<Translator>("I18n", services.translator);
     registerShared<HostServices>("Host", host);
+    if (services.account) {
+        registerShared<CloudAccount>("Account", services.account);
+    } else {
+        // QML binds to it all the same and sees no account.
+        qmlRegisterSingletonType("Vantrel", 1, 0, "Account",
+                                 [](QQmlEngine *, QJSEngine *) { return QJSValue(QJSValue::NullValue); });
+    }
 
     Translator *translator = services.translator;
     AppStore *store = services.store;

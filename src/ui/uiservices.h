@@ -5,17 +5,20 @@ class QQmlEngine;
 namespace vantrel {
 
 class AppStore;
+class CloudAccount;
 class HostServices;
 class Translator;
 
 // The process-wide objects QML may use. Registered once, before any QML is
-// loaded, as the singletons Vantrel.Store, Vantrel.I18n and Vantrel.Host
-// (Host is null when the interface runs without the desktop host: tests and
-// screenshots). That list is the interface's whole access to the program.
+// loaded, as the singletons Vantrel.Store, Vantrel.I18n, Vantrel.Host and
+// Vantrel.Account (Host is null when the interface runs without the desktop
+// host: tests and screenshots; Account is null without a cloud account). That
+// list is the interface's whole access to the program.
 struct UiServices {
     AppStore *store = nullptr;
     Translator *translator = nullptr;
     HostServices *host = nullptr;
+    CloudAccount *account = nullptr;
 };
 
 // Registers the singletons and keeps the translator's language in step with

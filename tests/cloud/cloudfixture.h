@@ -54,6 +54,19 @@ inline CloudSession standinUser(const QString &email) {
     return CloudSession::fromJson(answer).value_or(CloudSession{});
 }
 
+// Follows one redirect of the stand-in by hand; answers its Location.
+inline QUrl redirectOf(const QUrl &url) {
+    static QNetworkAccessManager nam;
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = nam.get(req);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return url.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));
+}
+
 // Runs the event loop until `start` has called back, or fails after `ms`.
 template <typename T>
 std::optional<T> await(const std::function<void(std::function<void(T)>)> &start, int ms = 20000) {

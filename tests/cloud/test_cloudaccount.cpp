@@ -32,19 +32,6 @@ void captureLog(QtMsgType type, const QMessageLogContext &context, const QString
     if (g_previous) g_previous(type, context, message);
 }
 
-// Follows one redirect of the stand-in by hand; answers its Location.
-QUrl redirectOf(const QUrl &url) {
-    static QNetworkAccessManager nam;
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = nam.get(req);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return url.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));
-}
-
 // The provider's consent, approved as `email` (or denied): the address the
 // browser would be sent back to.
 QString approve(const QUrl &authorize, const QString &email, bool deny = false) {

@@ -1,6 +1,9 @@
 // The sidebar's view-model: counts, the project tree and its order, the
 // forms, rename fields, deletion through the confirmation, the account text.
 #include "catalogue.h"
+#include "cloudaccount.h"
+#include "cloudconfig.h"
+#include "secretstore.h"
 #include "projecttree.h"
 #include "sidebarmodel.h"
 #include "tst_sidebar_fixture.h"
@@ -61,6 +64,8 @@ private Q_SLOTS:
     void syncStatusText_data();
     void syncStatusText();
     void avatarInitials();
+    void accountArea_data();
+    void accountArea();
 };
 
 void TestSidebar::orderProjectTree_data()
@@ -290,3 +295,41 @@ void TestSidebar::avatarInitials()
 
 QTEST_GUILESS_MAIN(TestSidebar)
 #include "tst_sidebar.moc"
+
+void TestSidebar::accountArea_data()
+{
+    QTest::addColumn<bool>("withAccount");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("configured");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("no account") << false << "" << false << "Cloud sync is not configured";
+    QTest::newRow("no project address") << true << "" << false << "Cloud sync is not configured";
+    QTest::newRow("plain http elsewhere") << true << "http://example.org" << false << "Cloud sync is not configured";
+    QTest::newRow("configured, no keychain")
+        << true << "https://example.org" << true << "No keychain: the sign-in won't be remembered";
+}
+
+// Which account area shows: a sign-in that cannot work is not offered, and a
+// session that ends with the program says so.
+void TestSidebar::accountArea()
+{
+    QFETCH(bool, withAccount);
+    QFETCH(QString, url);
+    QFETCH(bool, configured);
+    QFETCH(QString, note);
+    ScreenFixture f;
+    f.store.setLanguage(QStringLiteral("en"));
+    CloudAccount account(f.store, f.pages, makeCloudConfig(url, QStringLiteral("sb_publishable_key")),
+                         std::make_unique<MemorySecretStore>(), QString());
+    SidebarModel model;
+    model.setStore(&f.store);
+    if (withAccount)
+        model.setAccount(&account);
+    QCOMPARE(model.cloudConfigured(), configured);
+    QCOMPARE(model.accountNote(), note);
+    QVERIFY(!model.signingIn());
+    model.signIn();  // no browser can open here: the user stays signed out
+    QVERIFY(!model.signingIn());
+    QVERIFY(!model.signedIn());
+    QCOMPARE(model.syncProblem(), QString());
+}

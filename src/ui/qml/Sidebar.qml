@@ -22,6 +22,7 @@ Rectangle {
         objectName: "sidebarModel"
         store: Store
         host: Host
+        account: Account
         onChoiceMade: root.choiceMade()
     }
 

@@ -73,7 +73,21 @@ Rectangle {
         // Account
         Loader {
             width: parent.width
-            sourceComponent: root.sidebar.signedIn ? signedInCard : signInButton
+            // Without a configured cloud only the note below shows.
+            active: root.sidebar.signedIn || root.sidebar.cloudConfigured
+            visible: active
+            sourceComponent: root.sidebar.signedIn ? signedInCard
+                           : root.sidebar.signingIn ? signingInCard : signInButton
+        }
+        Text {
+            objectName: "accountNote"
+            width: parent.width
+            visible: text !== ""
+            text: root.sidebar.accountNote
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily; font.pixelSize: 10
+            color: Theme.mutedText
         }
 
         // Backup export
@@ -137,10 +151,45 @@ Rectangle {
     }
 
     Component {
+        id: signingInCard
+        Rectangle {
+            objectName: "signingInCard"
+            height: 36
+            radius: Theme.radiusButton
+            color: Theme.raised
+            border.width: 1
+            border.color: Theme.border
+            Row {
+                anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+                spacing: 6
+                Icon {
+                    name: "sync"; size: 14; color: Theme.mutedText; anchors.verticalCenter: parent.verticalCenter
+                    RotationAnimation on rotation { from: 360; to: 0; duration: 1000; loops: Animation.Infinite }
+                }
+                Text {
+                    width: 150
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.sidebar.signingInText
+                    elide: Text.ElideRight
+                    font.family: Theme.fontFamily; font.pixelSize: 11; color: Theme.mutedText
+                }
+            }
+            VTextButton {
+                objectName: "cancelSignIn"
+                anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
+                outlined: true
+                height: 24
+                text: root.sidebar.cancelText
+                onClicked: root.sidebar.cancelSignIn()
+            }
+        }
+    }
+
+    Component {
         id: signedInCard
         Rectangle {
             objectName: "accountCard"
-            height: 64
+            height: problemText.visible ? 78 : 64
             radius: Theme.radiusCard
             color: Theme.raised
             border.width: 1
@@ -184,7 +233,22 @@ Rectangle {
                 SidebarToolTip { text: I18n.strings.logout; shown: parent.hovered }
             }
             Text {
+                id: problemText
+                objectName: "syncProblem"
+                x: 10; width: parent.width - 20
+                anchors { bottom: statusText.top; bottomMargin: 2 }
+                visible: text !== ""
+                text: root.sidebar.syncProblem
+                elide: Text.ElideRight
+                font.family: Theme.fontFamily; font.pixelSize: 10
+                color: Theme.shade("amber", 500)
+            }
+            Text {
+                id: statusText
+                objectName: "syncStatus"
                 x: 10; anchors { bottom: parent.bottom; bottomMargin: 8 }
+                width: parent.width - 80
+                elide: Text.ElideRight
                 text: root.sidebar.syncStatus
                 font.family: Theme.fontFamily; font.pixelSize: 10
                 color: Theme.mutedText
