@@ -35,6 +35,11 @@ CloudError notConfigured() {
                       QStringLiteral("No cloud project is configured")};
 }
 
+// The REST interface's answer to a token past its expiry.
+bool expiredToken(const CloudError &e) {
+    return e.status == 401 && e.code == QLatin1String("PGRST303");
+}
+
 std::optional<CloudSession> parseStored(const QString &text) {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isObject()) return std::nullopt;
@@ -383,25 +388,53 @@ void CloudAccount::finishSignOut(const std::function<void()> &done) {
     if (done) done();
 }
 
-void CloudAccount::readTable(const QString &table, CloudCallback<QJsonArray> done) {
-    accessToken([this, table, done](const CloudResult<QString> &token) {
+void CloudAccount::renewRejected(const QString &rejected, CloudCallback<QString> done) {
+    if (!m_client) return done(notConfigured());
+    if (!m_session) return done(sessionMissing());
+    if (!m_renewing && m_session->accessToken != rejected) return done(m_session->accessToken);
+    m_tokenWaiters.append(std::move(done));
+    renew();
+}
+
+template <typename T>
+void CloudAccount::authorized(std::function<void(const QString &, CloudCallback<T>)> request, CloudCallback<T> done) {
+    QPointer<CloudAccount> self(this);
+    accessToken([self, request, done](const CloudResult<QString> &token) {
         if (!token) return done(token.error());
-        m_client->selectAll(table, token.value(), done);
+        const QString used = token.value();
+        request(used, [self, request, done, used](const CloudResult<T> &r) {
+            if (r.ok() || !expiredToken(r.error()) || !self) return done(r);
+            qCInfo(lcCloud) << "The back end found the access token expired: renewing it and trying once more";
+            self->renewRejected(used, [request, done](const CloudResult<QString> &fresh) {
+                if (!fresh) return done(fresh.error());
+                request(fresh.value(), done);
+            });
+        });
     });
+}
+
+void CloudAccount::readTable(const QString &table, CloudCallback<QJsonArray> done) {
+    authorized<QJsonArray>(
+        [this, table](const QString &token, CloudCallback<QJsonArray> answer) {
+            m_client->selectAll(table, token, std::move(answer));
+        },
+        std::move(done));
 }
 
 void CloudAccount::upsertRows(const QString &table, const QJsonArray &rows, CloudCallback<Done> done) {
-    accessToken([this, table, rows, done](const CloudResult<QString> &token) {
-        if (!token) return done(token.error());
-        m_client->upsert(table, token.value(), rows, done);
-    });
+    authorized<Done>(
+        [this, table, rows](const QString &token, CloudCallback<Done> answer) {
+            m_client->upsert(table, token, rows, std::move(answer));
+        },
+        std::move(done));
 }
 
 void CloudAccount::deleteRow(const QString &table, const QString &id, CloudCallback<Done> done) {
-    accessToken([this, table, id, done](const CloudResult<QString> &token) {
-        if (!token) return done(token.error());
-        m_client->deleteRow(table, token.value(), id, userId(), done);
-    });
+    authorized<Done>(
+        [this, table, id](const QString &token, CloudCallback<Done> answer) {
+            m_client->deleteRow(table, token, id, userId(), std::move(answer));
+        },
+        std::move(done));
 }
 
 void CloudAccount::triggerSync(std::function<void(Status)> done) {

@@ -157,6 +157,15 @@ private:
     void renew();
     void finishRenewal(const CloudResult<CloudSession> &result);
     void answerTokenWaiters(const std::optional<CloudError> &error);
+    // Runs `request` with a live token. When the back end answers that the
+    // token has expired although it was live here (revoked early, or the two
+    // clocks disagree), the session is renewed and the request runs once more.
+    template <typename T>
+    void authorized(std::function<void(const QString &token, CloudCallback<T> answer)> request,
+                    CloudCallback<T> done);
+    // A token the back end refused as expired: a renewed one, or the one a
+    // renewal since has brought.
+    void renewRejected(const QString &rejected, CloudCallback<QString> done);
     void finishSignOut(const std::function<void()> &done);
     void storeSecret(const QString &key, const QString &value);
     void removeSecret(const QString &key);

@@ -304,6 +304,114 @@ private Q_SLOTS:
         QVERIFY(!d.pages.getItem(QStringLiteral("korvel_last_synced")).has_value());
     }
 
+    // The network lost part way through a pass: the pass fails, every
+    // confirmed local record is still here, nothing of the cloud's is taken
+    // for a deletion, and the next pass completes what this one began.
+    void networkLostDuringThePass_data() {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<int>("extraTasks");
+        const QString drop = QStringLiteral("drop");
+        // One tombstone goes first, then the upserts table by table, then the fetches.
+        QTest::newRow("after the deletes")
+            << QJsonObject{{"path", "/rest/v1/"}, {"skip", 1}, {"action", drop}} << 0;
+        QTest::newRow("after one upsert")
+            << QJsonObject{{"path", "/rest/v1/"}, {"skip", 2}, {"action", drop}} << 0;
+        QTest::newRow("in the middle of the fetch")
+            << QJsonObject{{"path", "/rest/v1/"}, {"method", "GET"}, {"skip", 2}, {"action", drop}} << 0;
+        QTest::newRow("between two pages of one table")
+            << QJsonObject{{"path", "/rest/v1/tasks"}, {"method", "GET"}, {"query", "offset=1000"}, {"action", drop}}
+            << 1200;
+    }
+    void networkLostDuringThePass() {
+        QFETCH(QJsonObject, rule);
+        QFETCH(int, extraTasks);
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        if (extraTasks > 0) {
+            QVERIFY(d.records.writeTogether([&]() -> Status {
+                            for (int i = 0; i < extraTasks; ++i) {
+                                Task t;
+                                t.id = QStringLiteral("bulk%1").arg(i, 4, 10, QLatin1Char('0'));
+                                t.title = t.id;
+                                if (Status st = d.records.saveTask(t); !st) return st;
+                            }
+                            return success();
+                        })
+                        .ok());
+        }
+        QVERIFY(d.sync());
+        Device other;
+        QVERIFY(other.signIn(m_ann));
+        QVERIFY(other.sync());
+        QVERIFY(other.store.addTask(newTask(QStringLiteral("from elsewhere"))).ok());
+        QVERIFY(other.sync());
+
+        // Staged here without starting a pass: one addition, one deletion.
+        Task mine;
+        mine.id = QStringLiteral("added-here");
+        mine.title = mine.id;
+        QVERIFY(d.records.saveTask(mine).ok());
+        QVERIFY(d.records.deleteTask(QStringLiteral("p1")).ok());
+        const QStringList before = d.ids("tasks");
+        const QString syncedBefore = d.store.lastSyncedAt();
+
+        fault(rule);
+        QVERIFY(!d.sync());
+        QCOMPARE(d.ids("tasks"), before);
+        QCOMPARE(d.store.lastSyncedAt(), syncedBefore);
+        QCOMPARE(d.engine.lastProblem(), QStringLiteral("offline"));
+
+        control("DELETE", QStringLiteral("/_standin/control/faults"));
+        QVERIFY(d.sync());
+        QVERIFY(d.records.getDeletedRecords().value().isEmpty());
+        const QStringList after = d.ids("tasks");
+        QVERIFY(after.contains(mine.id));
+        QVERIFY(!after.contains(QStringLiteral("p1")));
+        QCOMPARE(after.size(), before.size() + 1);  // "from elsewhere"
+        QCOMPARE(cloudIds(QStringLiteral("tasks"), m_ann.userId()), after);
+    }
+
+    // The access token ends early, between two requests of a pass: the
+    // session is renewed once and the pass completes.
+    void tokenExpiringDuringThePass() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.sync());
+        QVERIFY(d.store.addTask(newTask(QStringLiteral("after the renewal"))).ok());
+        QVERIFY(QTest::qWaitFor([&] { return !d.store.isSyncing(); }, 20000));
+        fault({{QStringLiteral("method"), QStringLiteral("POST")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/projects")},
+               {QStringLiteral("action"), QStringLiteral("hold")}, {QStringLiteral("times"), 1}});
+        control("DELETE", QStringLiteral("/_standin/control/requests"));
+        QSignalSpy finished(&d.engine, &SyncEngine::passFinished);
+        d.account.triggerSync();
+        QVERIFY(waitHeld(1));
+        control("POST", QStringLiteral("/_standin/control/expire-access-tokens"));
+        control("POST", QStringLiteral("/_standin/control/release"));
+        QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty() && !d.store.isSyncing(); }, 20000));
+        QVERIFY(finished.last().at(0).toBool());
+        QVERIFY(d.account.signedIn());
+        QVERIFY(requests().contains(QStringLiteral("POST /auth/v1/token")));
+        QCOMPARE(cloudIds(QStringLiteral("tasks"), m_ann.userId()), d.ids("tasks"));
+    }
+
+    // A pass that takes longer than a second tells how far it got.
+    void longPassReportsProgress() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.sync());
+        fault({{QStringLiteral("method"), QStringLiteral("GET")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
+               {QStringLiteral("action"), QStringLiteral("hold")}, {QStringLiteral("times"), 1}});
+        d.account.triggerSync();
+        QVERIFY(waitHeld(1));
+        QVERIFY(QTest::qWaitFor([&] { return d.account.syncLong(); }, 20000));
+        QCOMPARE(d.account.syncSent(), d.ids("projects").size() + d.ids("tags").size() + d.ids("tasks").size() +
+                                           d.ids("subtasks").size());
+        control("POST", QStringLiteral("/_standin/control/release"));
+        QVERIFY(QTest::qWaitFor([&] { return !d.store.isSyncing(); }, 20000));
+        QVERIFY(!d.account.syncLong());
+        QCOMPARE(d.account.syncProblem(), QString());
+    }
+
     // The command line's pass: its exit codes, and a pass of the program
     // on the same data folder at the same time losing nothing.
     void commandLinePassBesideTheProgram() {

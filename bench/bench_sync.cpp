@@ -1,0 +1,209 @@
+// Sync passes against the stand-in of the hosted back end (run it under
+// tests/cloud/cloud-env.sh): 10 000 tasks, 20 000 subtasks and 500 attachments
+// of 10 KiB in a real SQLite data folder. Times three passes and, for each,
+// the longest gap of the event loop while it ran (what the interface would
+// feel: a frame cannot be drawn while the loop is busy):
+//   first pass      this device's data into the user's empty cloud
+//   second device   a freshly seeded device fetching all of it
+//   one change      one task edited on the first device, the pass after it
+//
+//   tests/cloud/cloud-env.sh build/release/bench/bench_sync [tasks=10000]
+#include "appstore.h"
+#include "clock.h"
+#include "cloudaccount.h"
+#include "cloudclient.h"
+#include "cloudconfig.h"
+#include "database.h"
+#include "initdatabase.h"
+#include "pagestorage.h"
+#include "recordstore.h"
+#include "secretstore.h"
+#include "syncengine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace vantrel;
+
+namespace {
+
+QJsonValue control(const QByteArray &verb, const QString &path, const QJsonObject &body = {})
+{
+    static QNetworkAccessManager nam;
+    QNetworkRequest req(QUrl(qEnvironmentVariable("VANTREL_CLOUD_URL") + path));
+    req.setRawHeader("X-Standin-Control", qgetenv("VANTREL_STANDIN_CONTROL"));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = nam.sendCustomRequest(req, verb, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
+struct Device {
+    QTemporaryDir dir;
+    SystemClock clock;
+    PageStorage pages{dir.path() + QStringLiteral("/pagestorage.json")};
+    std::shared_ptr<Database> db =
+        initDatabase(dir.path() + QStringLiteral("/korvel.db"), pages, QDateTime::currentDateTime());
+    std::unique_ptr<RecordStore> records = makeRecordStore(db, pages);
+    AppStore store{*records, pages, clock};
+    CloudAccount account{store, pages,
+                         makeCloudConfig(qEnvironmentVariable("VANTREL_CLOUD_URL"), qEnvironmentVariable("VANTREL_CLOUD_KEY")),
+                         std::make_unique<MemorySecretStore>(), dir.path() + QStringLiteral("/korvel.db")};
+    SyncEngine engine{store, *records, pages, account};
+
+    Device() { (void)store.loadAllData(); }
+
+    bool signIn(const QJsonObject &session)
+    {
+        QEventLoop loop;
+        bool ok = false;
+        account.setSession(session.value(QStringLiteral("access_token")).toString(),
+                           session.value(QStringLiteral("refresh_token")).toString(),
+                           [&](const CloudResult<CloudSession> &r) {
+                               ok = r.ok();
+                               loop.quit();
+                           });
+        loop.exec();
+        // Installed after the sign-in, so that no pass runs before the timed one.
+        engine.install();
+        return ok;
+    }
+};
+
+struct Figures {
+    double passMs = 0;
+    double longestGapMs = 0;
+    bool ok = false;
+    QString summary;
+};
+
+// One pass, with a timer ticking every 2 ms beside it: the longest time
+// between two ticks is the longest the loop was held.
+Figures timedPass(Device &d)
+{
+    Figures f;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        f.longestGapMs = std::max(f.longestGapMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    QEventLoop loop;
+    auto conn = QObject::connect(&d.engine, &SyncEngine::passFinished, &loop, [&](bool ok) {
+        f.ok = ok;
+        loop.quit();
+    });
+    QElapsedTimer t;
+    t.start();
+    sinceTick.start();
+    tick.start();
+    d.account.triggerSync();
+    loop.exec();
+    f.passMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    f.summary = d.engine.lastSummary().text();
+    tick.stop();
+    QObject::disconnect(conn);
+    return f;
+}
+
+void print(const char *name, const Figures &f)
+{
+    std::printf("%-16s %s  pass %8.0f ms   longest event-loop gap %6.1f ms   %s\n", name, f.ok ? "ok    " : "FAILED",
+                f.passMs, f.longestGapMs, qPrintable(f.summary));
+    std::fflush(stdout);
+}
+
+Status fill(Device &d, int tasks)
+{
+    const QString content = QStringLiteral("data:application/octet-stream;base64,") +
+                            QString::fromLatin1(QByteArray(10 * 1024, 'x').toBase64());
+    return d.records->writeTogether([&]() -> Status {
+        for (int i = 0; i < tasks; ++i) {
+            Task t;
+            t.id = QStringLiteral("bench-task-%1").arg(i, 5, 10, QLatin1Char('0'));
+            t.title = QStringLiteral("Task number %1").arg(i);
+            t.description = QStringLiteral("Some words about task %1").arg(i);
+            t.due_date = QDate(2026, 1, 1).addDays(i % 365).toString(Qt::ISODate);
+            t.priority = i % 4;
+            if (Status s = d.records->saveTask(t); !s) return s;
+            for (int j = 0; j < 2; ++j) {
+                Subtask s;
+                s.id = t.id + QStringLiteral("-sub-%1").arg(j);
+                s.task_id = t.id;
+                s.title = QStringLiteral("Step %1").arg(j);
+                if (Status st = d.records->saveSubtask(s); !st) return st;
+            }
+            if (i % (tasks / 500 > 0 ? tasks / 500 : 1) == 0) {
+                Attachment a;
+                a.id = t.id + QStringLiteral("-file");
+                a.task_id = t.id;
+                a.name = QStringLiteral("notes.bin");
+                a.type = QStringLiteral("application/octet-stream");
+                a.size = 10 * 1024;
+                a.content = content;
+                if (Status st = d.records->saveAttachment(a); !st) return st;
+            }
+        }
+        return success();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("VANTREL_CLOUD_URL")) {
+        std::fprintf(stderr, "run under tests/cloud/cloud-env.sh\n");
+        return 2;
+    }
+    const int tasks = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 10000;
+    control("POST", QStringLiteral("/_standin/control/reset"));
+    const QJsonObject session =
+        control("POST", QStringLiteral("/_standin/control/users"), {{QStringLiteral("email"), QStringLiteral("bench@example.com")}})
+            .toObject();
+
+    Device first;
+    // Signed in before the data arrives: the pass of the sign-in is small.
+    if (!first.signIn(session)) {
+        std::fprintf(stderr, "sign-in failed\n");
+        return 1;
+    }
+    if (Status s = fill(first, tasks); !s) {
+        std::fprintf(stderr, "fill: %s\n", qPrintable(s.error()));
+        return 1;
+    }
+    (void)first.store.loadAllData();
+    std::printf("%d tasks, %d subtasks, %d attachments of 10 KiB (and the sample data)\n", tasks, tasks * 2,
+                std::min(tasks, 500));
+    print("first pass", timedPass(first));
+
+    Device second;
+    if (!second.signIn(control("POST", QStringLiteral("/_standin/control/users"),
+                               {{QStringLiteral("email"), QStringLiteral("bench@example.com")}})
+                           .toObject())) {
+        std::fprintf(stderr, "second sign-in failed\n");
+        return 1;
+    }
+    print("second device", timedPass(second));
+
+    Task t = *first.store.findTask(QStringLiteral("bench-task-00042"));
+    t.title = QStringLiteral("changed once");
+    (void)first.records->saveTask(t);
+    print("one change", timedPass(first));
+    return 0;
+}
