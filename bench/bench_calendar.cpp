@@ -6,7 +6,6 @@
 #include "clock.h"
 #include "pagerecordstore.h"
 #include "pagestorage.h"
-#include "pagerecordstore.h"
 
 #include <benchmark/benchmark.h>
 

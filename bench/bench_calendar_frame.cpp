@@ -10,7 +10,6 @@
 #include "fallbackhost.h"
 #include "pagerecordstore.h"
 #include "pagestorage.h"
-#include "pagerecordstore.h"
 #include "translator.h"
 #include "uiservices.h"
 
@@ -119,11 +118,20 @@ int main(int argc, char **argv)
 
     // From the switch to the first frame swapped once the calendar exists
     // (the screen may be built over more than one turn of the event loop).
+    // The screen's loader is looked up once: walking the whole tree on every
+    // frame would be timed along with the calendar.
+    QObject *screen = findByName(view.rootObject(), QStringLiteral("currentScreen"));
+    if (!screen) {
+        std::fprintf(stderr, "no screen loader\n");
+        return 1;
+    }
+    const auto calendarShown = [screen] {
+        const auto *item = screen->property("item").value<QObject *>();
+        return item && item->objectName() == QStringLiteral("calendarScreen");
+    };
     const auto showCalendar = [&]() -> double {
         bool shown = false;
-        auto conn = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] {
-            shown = shown || findByName(view.rootObject(), QStringLiteral("calendarModel")) != nullptr;
-        });
+        auto conn = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { shown = shown || calendarShown(); });
         QElapsedTimer t;
         t.start();
         store.setActiveFilter(QStringLiteral("calendar"));
@@ -138,7 +146,8 @@ int main(int argc, char **argv)
     for (int r = 0; r < runs; ++r) {
         waitForFrame(view, [&] { store.setActiveFilter(QStringLiteral("today")); });
         toCalendar.push_back(showCalendar());
-        QObject *model = findByName(view.rootObject(), QStringLiteral("calendarModel"));
+        auto *calendar = screen->property("item").value<QObject *>();
+        auto *model = calendar ? calendar->property("model").value<QObject *>() : nullptr;
         if (!model) {
             std::fprintf(stderr, "no calendar on screen\n");
             return 1;

@@ -47,7 +47,8 @@ QString upperFirst(QString text)
 
 bool hasTime(const Task &task)
 {
-    return hasValue(task.due_time) && !task.due_time->trimmed().isEmpty();
+    return hasValue(task.due_time)
+        && std::any_of(task.due_time->cbegin(), task.due_time->cend(), [](QChar c) { return !c.isSpace(); });
 }
 
 // The "HH" of a time text, padded to two digits.
@@ -453,9 +454,13 @@ void CalendarModel::refresh()
         m_title = upperFirst(longDayText(m_reference, lang));
     }
     m_selectedDayLabel = longDayText(m_selected, lang);
-    m_weekdayNames.clear();
+    QStringList weekdayNames;
     for (const char *key : kWeekdayKeys)
-        m_weekdayNames.append(msg(key, lang));
+        weekdayNames.append(msg(key, lang));
+    if (weekdayNames != m_weekdayNames) {
+        m_weekdayNames = weekdayNames;
+        Q_EMIT weekdayNamesChanged();
+    }
 
     static const QList<Task> kNoTasks;
     const QList<Task> &tasks = m_store ? m_store->tasks() : kNoTasks;
@@ -469,17 +474,23 @@ void CalendarModel::refresh()
         for (const Project &p : m_store->projects())
             projects.insert(p.id, &p);
     }
-    const auto chip = [&](const Task *t) {
+    // One chip per task, shared by every day it shows on and by the side
+    // panel (recurring tasks show on many days).
+    QHash<const Task *, QVariantMap> chips;
+    const auto chip = [&](const Task *t) -> const QVariantMap & {
+        auto it = chips.find(t);
+        if (it != chips.end())
+            return *it;
         const Project *p = hasValue(t->project_id) ? projects.value(*t->project_id) : nullptr;
         const QString color = p && hasValue(p->color) ? *p->color : QString::fromLatin1(kCalendarGrey);
-        return QVariantMap{{QStringLiteral("id"), t->id},
-                           {QStringLiteral("taskId"), t->id},
-                           {QStringLiteral("title"), t->title},
-                           {QStringLiteral("time"), hasTime(*t) ? *t->due_time : QString()},
-                           {QStringLiteral("color"), color},
-                           {QStringLiteral("completed"), t->status == 1},
-                           {QStringLiteral("priority"), t->priority},
-                           {QStringLiteral("project"), p ? p->name : QString()}};
+        return *chips.insert(t, QVariantMap{{QStringLiteral("id"), t->id},
+                                            {QStringLiteral("taskId"), t->id},
+                                            {QStringLiteral("title"), t->title},
+                                            {QStringLiteral("time"), hasTime(*t) ? *t->due_time : QString()},
+                                            {QStringLiteral("color"), color},
+                                            {QStringLiteral("completed"), t->status == 1},
+                                            {QStringLiteral("priority"), t->priority},
+                                            {QStringLiteral("project"), p ? p->name : QString()}});
     };
 
     QList<QVariantMap> cells;
@@ -506,7 +517,7 @@ void CalendarModel::refresh()
         }
     } else {
         for (int i = 0; i < leading; ++i)
-            cells.append({{QStringLiteral("id"), QStringLiteral("lead:%1").arg(i)},
+            cells.append({{QStringLiteral("id"), i},
                           {QStringLiteral("date"), QString()},
                           {QStringLiteral("dayNumber"), 0},
                           {QStringLiteral("label"), QString()},
@@ -521,12 +532,12 @@ void CalendarModel::refresh()
             const QDate d = first.addDays(i);
             const QList<const Task *> &dayTasks = byDay.at(i);
             const int shown = m_mode == kMonth ? std::min<int>(kMonthChips, dayTasks.size()) : dayTasks.size();
-            QVariantList chips;
-            chips.reserve(shown);
+            QVariantList dayChips;
+            dayChips.reserve(shown);
             for (int c = 0; c < shown; ++c)
-                chips.append(chip(dayTasks.at(c)));
+                dayChips.append(chip(dayTasks.at(c)));
             const QString date = formatLocalDate(d);
-            cells.append({{QStringLiteral("id"), date},
+            cells.append({{QStringLiteral("id"), static_cast<int>(cells.size())},
                           {QStringLiteral("date"), date},
                           {QStringLiteral("dayNumber"), d.day()},
                           {QStringLiteral("label"), dayNameText(d, lang)},
@@ -535,7 +546,7 @@ void CalendarModel::refresh()
                           {QStringLiteral("today"), d == todayDate},
                           {QStringLiteral("selected"), d == m_selected},
                           {QStringLiteral("count"), dayTasks.size()},
-                          {QStringLiteral("tasks"), chips},
+                          {QStringLiteral("tasks"), dayChips},
                           {QStringLiteral("more"), dayTasks.size() - shown}});
         }
     }

@@ -55,7 +55,7 @@ class CalendarModel : public QObject {
     Q_PROPERTY(QString selectedDay READ selectedDay NOTIFY viewChanged)
     Q_PROPERTY(QString title READ title NOTIFY viewChanged)
     Q_PROPERTY(QString selectedDayLabel READ selectedDayLabel NOTIFY viewChanged)
-    Q_PROPERTY(QStringList weekdayNames READ weekdayNames NOTIFY viewChanged)
+    Q_PROPERTY(QStringList weekdayNames READ weekdayNames NOTIFY weekdayNamesChanged)
     // Month and week mode: one row per cell (month: the leading empty cells
     // first). Roles below.
     Q_PROPERTY(vantrel::RowListModel *days READ days CONSTANT)
@@ -133,6 +133,7 @@ public:
 Q_SIGNALS:
     void storeChanged();
     void viewChanged();
+    void weekdayNamesChanged();
     void draggedTaskIdChanged();
     void quickTextChanged();
 

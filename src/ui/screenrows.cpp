@@ -1,5 +1,7 @@
 #include "screenrows.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 RowListModel::RowListModel(QList<QByteArray> roles, QObject *parent)
@@ -37,23 +39,36 @@ QVariantMap RowListModel::get(int row) const
 
 void RowListModel::setRows(QList<QVariantMap> rows)
 {
-    const auto idAt = [](const QList<QVariantMap> &list, int i) { return list.at(i).value(QStringLiteral("id")); };
-    bool sameIds = rows.size() == m_rows.size();
-    for (int i = 0; sameIds && i < rows.size(); ++i)
-        sameIds = idAt(rows, i) == idAt(m_rows, i);
+    const auto idAt = [](const QList<QVariantMap> &list, qsizetype i) { return list.at(i).value(QStringLiteral("id")); };
+    const qsizetype common = std::min(rows.size(), m_rows.size());
+    qsizetype same = 0;
+    while (same < common && idAt(rows, same) == idAt(m_rows, same))
+        ++same;
 
-    if (!sameIds) {
+    // Rows only added or removed at the end keep the ones before them.
+    if (same < common) {
         beginResetModel();
         m_rows = std::move(rows);
         endResetModel();
         Q_EMIT countChanged();
         return;
     }
-    for (int i = 0; i < rows.size(); ++i) {
+    for (qsizetype i = 0; i < common; ++i) {
         if (rows.at(i) == m_rows.at(i))
             continue;
         m_rows[i] = std::move(rows[i]);
-        Q_EMIT dataChanged(index(i), index(i));
+        Q_EMIT dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)));
+    }
+    if (m_rows.size() > rows.size()) {
+        beginRemoveRows({}, static_cast<int>(rows.size()), static_cast<int>(m_rows.size()) - 1);
+        m_rows.resize(rows.size());
+        endRemoveRows();
+        Q_EMIT countChanged();
+    } else if (rows.size() > m_rows.size()) {
+        beginInsertRows({}, static_cast<int>(m_rows.size()), static_cast<int>(rows.size()) - 1);
+        m_rows.append(rows.mid(m_rows.size()));
+        endInsertRows();
+        Q_EMIT countChanged();
     }
 }
 

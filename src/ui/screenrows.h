@@ -10,8 +10,10 @@ namespace vantrel {
 // A list model of plain rows (one QVariantMap each) for the screens' small
 // lists: the sidebar's projects and tags, the detail panel's subtasks. Each
 // key of `roleNames` is a role. setRows keeps delegates alive when only the
-// content of rows changed (same ids in the same order), so an open rename
-// field or a focused check box survives an unrelated store change.
+// content of rows changed (same ids in the same order, rows added or removed
+// only at the end), so an open rename field or a focused check box survives
+// an unrelated store change, and a screen that keys its rows by position
+// (the calendar's cells) updates them in place.
 class RowListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)

@@ -41,10 +41,11 @@ QStringList shownDays(const Task &task, const QDate &first, const QDate &last)
     return out;
 }
 
+// A day's cell by its date, or an hour row by its time.
 QVariantMap rowOf(const RowListModel &m, const QString &id)
 {
     for (const QVariantMap &r : m.rows()) {
-        if (r.value(QStringLiteral("id")).toString() == id)
+        if (r.value(QStringLiteral("date")).toString() == id || r.value(QStringLiteral("time")).toString() == id)
             return r;
     }
     return {};

@@ -9,6 +9,8 @@ Column {
     required property var ghost
     required property Item focusTarget
     property int allDayColumns: 1
+    // Read once: each read of I18n.strings converts the whole catalogue.
+    readonly property var strings: I18n.strings
 
     spacing: 12
 
@@ -22,7 +24,7 @@ Column {
         border.width: allDayDrop.containsDrag ? 2 : 1
         border.color: allDayDrop.containsDrag ? Theme.shade("indigo", 500) : Theme.border
         Accessible.role: Accessible.Grouping
-        Accessible.name: I18n.strings.all_day
+        Accessible.name: root.strings.all_day
 
         DropArea {
             id: allDayDrop
@@ -40,13 +42,13 @@ Column {
             width: parent.width - 24
             spacing: 8
             Text {
-                text: I18n.strings.all_day.toUpperCase()
+                text: root.strings.all_day.toUpperCase()
                 font.family: Theme.fontFamily; font.pixelSize: 10; font.weight: Font.Bold; font.letterSpacing: 0.5
                 color: Theme.mutedText
             }
             Text {
                 visible: root.cal.allDay.length === 0
-                text: I18n.strings.no_all_day_tasks
+                text: root.strings.no_all_day_tasks
                 font.family: Theme.fontFamily; font.pixelSize: 12; font.italic: true
                 color: Theme.shade("zinc", 400)
             }
@@ -56,12 +58,13 @@ Column {
                 columns: root.allDayColumns
                 spacing: 8
                 Repeater {
-                    model: root.cal.allDay
+                    model: root.cal.allDay.length
                     CalendarTask {
-                        required property var modelData
+                        id: allDayCard
+                        required property int index
                         cal: root.cal
                         ghost: root.ghost
-                        task: modelData
+                        task: root.cal.allDay[index] ?? allDayCard.noTask
                         kind: "day"
                         width: (allDayColumn.width - (root.allDayColumns - 1) * 8) / root.allDayColumns
                     }
@@ -108,7 +111,7 @@ Column {
             Text {
                 visible: hourRow.tasks.length === 0
                 x: 56; y: 13
-                text: I18n.strings.free_slot
+                text: root.strings.free_slot
                 font.family: Theme.fontFamily; font.pixelSize: 11; font.italic: true
                 color: Theme.pick(Theme.shade("zinc", 300), Theme.shade("zinc", 700))
             }
@@ -119,12 +122,13 @@ Column {
                 columns: hourRow.columns
                 spacing: 8
                 Repeater {
-                    model: hourRow.tasks
+                    model: hourRow.tasks.length
                     CalendarTask {
-                        required property var modelData
+                        id: hourCard
+                        required property int index
                         cal: root.cal
                         ghost: root.ghost
-                        task: modelData
+                        task: hourRow.tasks[index] ?? hourCard.noTask
                         kind: "day"
                         width: (cards.width - (hourRow.columns - 1) * 8) / hourRow.columns
                     }

@@ -20,6 +20,10 @@ Rectangle {
     required property int count
     required property var tasks
     required property int more
+    // Catalogue words, read once by the layout (each read of I18n.strings
+    // converts the whole catalogue).
+    property string moreWord
+    property string freeWord
 
     readonly property bool column: kind === "column"
     readonly property bool hovered: hover.hovered
@@ -73,17 +77,19 @@ Rectangle {
         Item {
             width: parent.width
             height: root.column ? 38 : 18
-            Column {
-                visible: root.column
-                Text {
-                    text: root.weekday.toUpperCase()
-                    font.family: Theme.fontFamily; font.pixelSize: 10; font.weight: Font.DemiBold
-                    color: Theme.mutedText
-                }
-                Text {
-                    text: root.dayNumber
-                    font.family: Theme.fontFamily; font.pixelSize: 16; font.weight: Font.ExtraBold
-                    color: root.today ? Theme.shade("red", 500) : Theme.strongText
+            Loader {
+                active: root.column
+                sourceComponent: Column {
+                    Text {
+                        text: root.weekday.toUpperCase()
+                        font.family: Theme.fontFamily; font.pixelSize: 10; font.weight: Font.DemiBold
+                        color: Theme.mutedText
+                    }
+                    Text {
+                        text: root.dayNumber
+                        font.family: Theme.fontFamily; font.pixelSize: 16; font.weight: Font.ExtraBold
+                        color: root.today ? Theme.shade("red", 500) : Theme.strongText
+                    }
                 }
             }
             Text {
@@ -107,13 +113,15 @@ Rectangle {
             }
         }
 
+        // By count, so a new month or week updates the chips in place.
         Repeater {
-            model: root.tasks
+            model: root.tasks.length
             CalendarTask {
-                required property var modelData
+                id: dayTask
+                required property int index
                 cal: root.cal
                 ghost: root.ghost
-                task: modelData
+                task: root.tasks[index] ?? dayTask.noTask
                 kind: root.column ? "week" : "chip"
                 width: parent ? parent.width : 0
             }
@@ -122,7 +130,7 @@ Rectangle {
         Text {
             objectName: "moreLine"
             visible: root.more > 0
-            text: "+" + root.more + " " + I18n.strings.more
+            text: "+" + root.more + " " + root.moreWord
             font.family: Theme.fontFamily; font.pixelSize: 9; font.weight: Font.DemiBold
             color: Theme.shade("indigo", 500)
             Accessible.role: Accessible.StaticText
@@ -130,15 +138,17 @@ Rectangle {
         }
 
         // A week column without tasks.
-        Column {
-            visible: root.column && root.count === 0
+        Loader {
+            active: root.column && root.count === 0
             width: parent.width
-            topPadding: 24
-            spacing: 4
-            Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "schedule"; size: 22
-                   color: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 700)) }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: I18n.strings.free
-                   font.family: Theme.fontFamily; font.pixelSize: 11; color: Theme.shade("zinc", 400) }
+            sourceComponent: Column {
+                topPadding: 24
+                spacing: 4
+                Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "schedule"; size: 22
+                       color: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 700)) }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: root.freeWord
+                       font.family: Theme.fontFamily; font.pixelSize: 11; color: Theme.shade("zinc", 400) }
+            }
         }
     }
 }

@@ -10,6 +10,7 @@ Column {
     required property var ghost
     required property Item focusTarget
     readonly property real cellWidth: (width - 6 * 6) / 7
+    readonly property string moreWord: I18n.strings.more
 
     spacing: 6
 
@@ -41,6 +42,7 @@ Column {
                 cal: root.cal
                 ghost: root.ghost
                 focusTarget: root.focusTarget
+                moreWord: root.moreWord
                 width: root.cellWidth
                 height: 104
             }

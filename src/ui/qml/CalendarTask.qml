@@ -12,6 +12,9 @@ FocusScope {
     required property var ghost     // the screen's drag ghost
     required property var task      // {taskId, title, time, color, completed, priority, project}
     property string kind: "chip"
+    // What a chip shows while its row is being taken down.
+    readonly property var noTask: ({ taskId: "", title: "", time: "", color: "transparent", completed: false,
+                                     priority: 0, project: "" })
 
     readonly property bool dragged: cal.draggedTaskId !== "" && cal.draggedTaskId === task.taskId
     readonly property color priorityColor: task.priority === 3 ? Theme.shade("red", 500)
@@ -87,7 +90,7 @@ FocusScope {
 
     // Month chip: title and time on one line.
     Row {
-        visible: root.kind === "chip"
+        visible: !root.card
         anchors { left: parent.left; leftMargin: 7; right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
         spacing: 3
         Text {
@@ -112,77 +115,83 @@ FocusScope {
         }
     }
 
-    // Week and day card.
-    Item {
+    // Week and day card (built only for cards: chips are many).
+    Loader {
         id: content
-        visible: root.card
+        active: root.card
         anchors { left: parent.left; leftMargin: 10; right: parent.right; rightMargin: 8; top: parent.top; topMargin: 7 }
-        implicitHeight: Math.max(check.height, cardText.implicitHeight)
+        sourceComponent: cardContent
+    }
+    Component {
+        id: cardContent
+        Item {
+            implicitHeight: Math.max(check.height, cardText.implicitHeight)
 
-        Rectangle {
-            id: check
-            objectName: "checkButton"
-            width: root.kind === "day" && root.task.completed ? 16 : 14
-            height: width
-            radius: width / 2
-            y: 1
-            color: root.task.completed ? Theme.shade("indigo", 500) : "transparent"
-            border.width: root.task.completed ? 0 : 2
-            border.color: root.priorityColor
-            Icon { anchors.centerIn: parent; visible: root.task.completed; name: "check"; size: parent.width - 4; color: "white" }
-            MouseArea {
-                anchors.fill: parent
-                anchors.margins: -3
-                cursorShape: Qt.PointingHandCursor
-                onClicked: root.cal.toggleTask(root.task.taskId)
-            }
-        }
-
-        Column {
-            id: cardText
-            anchors { left: check.right; leftMargin: 8; right: parent.right }
-            spacing: 4
-            Item {
-                width: parent.width
-                height: Math.max(cardTitle.implicitHeight, dayChips.height)
-                Text {
-                    id: cardTitle
-                    objectName: "title"
-                    anchors { left: parent.left; right: dayChips.left; rightMargin: dayChips.width > 0 ? 6 : 0 }
-                    text: root.task.title
-                    elide: Text.ElideRight
-                    property bool mayElide: true  // the user's words
-                    font.family: Theme.fontFamily
-                    font.pixelSize: root.kind === "day" ? 12 : 11
-                    font.weight: root.task.completed && root.kind === "day" ? Font.Normal : Font.DemiBold
-                    font.strikeout: root.task.completed
-                    color: root.task.completed ? Theme.shade("zinc", 400) : Theme.strongText
-                }
-                // Day cards: time and project at the right.
-                Row {
-                    id: dayChips
-                    anchors.right: parent.right
-                    visible: root.kind === "day"
-                    width: visible ? implicitWidth : 0
-                    spacing: 4
-                    TaskRowChip { visible: root.task.time !== ""; text: root.task.time.toUpperCase(); size: 9
-                                  fg: Theme.shade("indigo", 600); bg: Theme.shade("indigo", 500, 0.1) }
-                    ProjectChip { visible: root.task.project !== ""; text: root.task.project }
+            Rectangle {
+                id: check
+                objectName: "checkButton"
+                width: root.kind === "day" && root.task.completed ? 16 : 14
+                height: width
+                radius: width / 2
+                y: 1
+                color: root.task.completed ? Theme.shade("indigo", 500) : "transparent"
+                border.width: root.task.completed ? 0 : 2
+                border.color: root.priorityColor
+                Icon { anchors.centerIn: parent; visible: root.task.completed; name: "check"; size: parent.width - 4; color: "white" }
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.cal.toggleTask(root.task.taskId)
                 }
             }
-            // Week cards: a second line with time and project.
-            Item {
-                visible: root.kind === "week" && (root.task.time !== "" || root.task.project !== "")
-                width: parent.width
-                height: visible ? 16 : 0
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: root.task.time
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 10
-                    color: Theme.mutedText
+
+            Column {
+                id: cardText
+                anchors { left: check.right; leftMargin: 8; right: parent.right }
+                spacing: 4
+                Item {
+                    width: parent.width
+                    height: Math.max(cardTitle.implicitHeight, dayChips.height)
+                    Text {
+                        id: cardTitle
+                        objectName: "title"
+                        anchors { left: parent.left; right: dayChips.left; rightMargin: dayChips.width > 0 ? 6 : 0 }
+                        text: root.task.title
+                        elide: Text.ElideRight
+                        property bool mayElide: true  // the user's words
+                        font.family: Theme.fontFamily
+                        font.pixelSize: root.kind === "day" ? 12 : 11
+                        font.weight: root.task.completed && root.kind === "day" ? Font.Normal : Font.DemiBold
+                        font.strikeout: root.task.completed
+                        color: root.task.completed ? Theme.shade("zinc", 400) : Theme.strongText
+                    }
+                    // Day cards: time and project at the right.
+                    Row {
+                        id: dayChips
+                        anchors.right: parent.right
+                        visible: root.kind === "day"
+                        width: visible ? implicitWidth : 0
+                        spacing: 4
+                        TaskRowChip { visible: root.task.time !== ""; text: root.task.time.toUpperCase(); size: 9
+                                      fg: Theme.shade("indigo", 600); bg: Theme.shade("indigo", 500, 0.1) }
+                        ProjectChip { visible: root.task.project !== ""; text: root.task.project }
+                    }
                 }
-                ProjectChip { anchors.right: parent.right; visible: root.task.project !== ""; text: root.task.project }
+                // Week cards: a second line with time and project.
+                Item {
+                    visible: root.kind === "week" && (root.task.time !== "" || root.task.project !== "")
+                    width: parent.width
+                    height: visible ? 16 : 0
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.task.time
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 10
+                        color: Theme.mutedText
+                    }
+                    ProjectChip { anchors.right: parent.right; visible: root.task.project !== ""; text: root.task.project }
+                }
             }
         }
     }

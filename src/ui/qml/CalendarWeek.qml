@@ -9,6 +9,7 @@ Item {
     required property var ghost
     required property Item focusTarget
     property bool columns: true
+    readonly property string freeWord: I18n.strings.free
 
     implicitHeight: grid.implicitHeight
 
@@ -26,6 +27,7 @@ Item {
                 ghost: root.ghost
                 focusTarget: root.focusTarget
                 kind: "column"
+                freeWord: root.freeWord
                 width: root.columns ? (grid.width - 6 * 12) / 7 : grid.width
                 height: Math.max(300, contentHeight)
             }
