@@ -47,8 +47,10 @@ Item {
             keyClick(Qt.Key_End);
             typeText(" v2");
             compare(Support.newestTask().title, "Draft v2");
-            const row = findChild(host, "taskRow_" + id);
-            compare(findChild(row, "title").text, "Draft v2");
+            // The list's rows are built as it lays itself out: wait for this one.
+            let row = null;
+            tryVerify(() => (row = findChild(host, "taskRow_" + id)) !== null, 5000, "the task's row");
+            tryCompare(findChild(row, "title"), "text", "Draft v2");
         }
 
         function test_oversizedDropShowsTheMessageAndStoresNothing() {
