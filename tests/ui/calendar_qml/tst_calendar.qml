@@ -158,6 +158,24 @@ Item {
             compare(view.model.selectedDay, "2025-03-10");
         }
 
+        function test_chipsReachedWithTabOpenWithEnter() {
+            const view = makeCalendar();
+            item(view, "calendarArea").forceActiveFocus();
+            // Tab walks from the calendar area to the chips of the month.
+            let chip = null;
+            for (let i = 0; i < 20 && chip === null; ++i) {
+                keyClick(Qt.Key_Tab);
+                const focused = view.Window.activeFocusItem;
+                if (focused && focused.objectName.startsWith("calTask_chip_"))
+                    chip = focused;
+            }
+            verify(chip !== null, "a chip takes the keyboard");
+            const selected = view.model.selectedDay;
+            keyClick(Qt.Key_Return);
+            compare(Store.selectedTaskId, chip.task.taskId);
+            compare(view.model.selectedDay, selected, "opening a chip keeps the selected day");
+        }
+
         function test_comingBackStartsOnTodayInMonthMode() {
             const frame = createTemporaryObject(frameComponent, top);
             let screen = null;
