@@ -8,6 +8,7 @@
 #include "sampledata.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +28,17 @@ Q_LOGGING_CATEGORY(lcSync, "vantrel.sync")
 namespace {
 
 const QString LastSyncedKey = QStringLiteral("korvel_last_synced");
+
+// The interface keeps drawing during a pass: the pass's work on this thread
+// runs in slices of about this length, each followed by a turn of the event
+// loop.
+constexpr qint64 SliceMs = 12;
+// Rows per upsert request, and records looked at or written per step of the
+// apply (each write step is one short transaction).
+constexpr qsizetype SendBatch = 500;
+constexpr qsizetype IndexStep = 2000;
+constexpr qsizetype PlanStep = 200;
+constexpr qsizetype WriteStep = 50;
 
 // Empty text reads as no value everywhere; the stored form has none.
 OptText norm(const OptText &v) {
@@ -82,6 +94,7 @@ struct Table<Project> {
     static Result<QList<Project>> read(RecordStore &s) { return s.getProjects(); }
     static Status save(RecordStore &s, const Project &r) { return s.saveProject(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteProject(id, true); }
+    static Result<std::optional<Project>> find(RecordStore &s, const QString &id) { return s.findProject(id); }
     static QList<Project> samples(const SampleSet &set) { return set.projects; }
 };
 template <>
@@ -93,6 +106,7 @@ struct Table<Tag> {
     static Result<QList<Tag>> read(RecordStore &s) { return s.getTags(); }
     static Status save(RecordStore &s, const Tag &r) { return s.saveTag(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteTag(id, true); }
+    static Result<std::optional<Tag>> find(RecordStore &s, const QString &id) { return s.findTag(id); }
     static QList<Tag> samples(const SampleSet &set) { return set.tags; }
 };
 template <>
@@ -104,6 +118,7 @@ struct Table<Task> {
     static Result<QList<Task>> read(RecordStore &s) { return s.getTasks(); }
     static Status save(RecordStore &s, const Task &r) { return s.saveTask(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteTask(id, true); }
+    static Result<std::optional<Task>> find(RecordStore &s, const QString &id) { return s.findTask(id); }
     static QList<Task> samples(const SampleSet &set) { return set.tasks; }
 };
 template <>
@@ -115,6 +130,7 @@ struct Table<Subtask> {
     static Result<QList<Subtask>> read(RecordStore &s) { return s.getSubtasks(); }
     static Status save(RecordStore &s, const Subtask &r) { return s.saveSubtask(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteSubtask(id, true); }
+    static Result<std::optional<Subtask>> find(RecordStore &s, const QString &id) { return s.findSubtask(id); }
     static QList<Subtask> samples(const SampleSet &set) { return set.subtasks; }
 };
 template <>
@@ -126,6 +142,7 @@ struct Table<Attachment> {
     static Result<QList<Attachment>> read(RecordStore &s) { return s.getAttachments(); }
     static Status save(RecordStore &s, const Attachment &r) { return s.saveAttachment(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteAttachment(id, true); }
+    static Result<std::optional<Attachment>> find(RecordStore &s, const QString &id) { return s.findAttachment(id); }
     static QList<Attachment> samples(const SampleSet &) { return {}; }
 };
 
@@ -148,7 +165,9 @@ bool isForeignKeyError(const QString &error) {
 // Whether `r` is still exactly a sample record as some seeding wrote it: in
 // any of the sample languages, on the local day of its own timestamp.
 template <typename T>
-bool untouchedSample(const T &r, QHash<QString, SampleSet> &cache) {
+bool untouchedSample(const T &r, const QSet<QString> &sampleIds, QHash<QString, SampleSet> &cache) {
+    // Most records are the user's own: only a sample's id needs the closer look.
+    if (!sampleIds.contains(r.id)) return false;
     QDateTime seeded = QDateTime::currentDateTimeUtc();
     if (hasValue(r.created_at)) {
         QDateTime stamp = QDateTime::fromString(*r.created_at, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -282,12 +301,18 @@ void SyncEngine::finish(const std::shared_ptr<Pass> &pass, bool ok) {
 // other on this thread's event loop.
 namespace {
 
+// Sends the table's records in batches; each batch's rows are built just
+// before it goes, so no long stretch of work holds the event loop. A failed
+// batch ends the table's sending: its records stay here (see the apply).
 template <typename T>
-void sendTable(Steps s, std::function<void()> next) {
+void sendBatch(Steps s, qsizetype from, std::function<void()> next) {
     auto &pass = *s.pass;
     const int i = Table<T>::index;
+    const QList<T> &list = pass.local<T>();
     QJsonArray rows;
-    for (const T &r : pass.local<T>()) {
+    qsizetype at = from;
+    for (; at < list.size() && rows.size() < SendBatch; ++at) {
+        const T &r = list.at(at);
         if (pass.givingWay[i].contains(r.id)) continue;
         QJsonObject o = toJson(r);
         o.insert(QStringLiteral("user_id"), pass.userId);
@@ -296,90 +321,241 @@ void sendTable(Steps s, std::function<void()> next) {
     if (rows.isEmpty()) return next();
     const int count = static_cast<int>(rows.size());
     QPointer<SyncEngine> engine(s.engine);
-    s.account.upsertRows(QLatin1String(Table<T>::name), rows, [s, next, count, engine](const CloudStatus &r) {
+    s.account.upsertRows(QLatin1String(Table<T>::name), rows, [s, next, count, engine, at](const CloudStatus &r) {
         if (!engine) return;
-        if (r.ok()) {
-            s.pass->summary.sent += count;
-            Q_EMIT engine->progress(s.pass->summary.sent, s.pass->summary.received);
-        } else {
+        if (!r.ok()) {
             qCWarning(lcSync).noquote() << Table<T>::sendError << r.error().text();
             s.pass->upsertOk[Table<T>::index] = false;
             s.pass->problem = problemOf(r.error());
+            return next();
         }
-        next();
+        s.pass->summary.sent += count;
+        Q_EMIT engine->progress(s.pass->summary.sent, s.pass->summary.received);
+        sendBatch<T>(s, at, next);
     });
 }
 
-// Writes the fetched rows of one table and removes the local records the
-// cloud no longer has, in one write transaction, so no other writer of this
-// database comes between the look at a record and its write.
 template <typename T>
-Status applyTable(Steps s) {
-    auto &pass = *s.pass;
-    const int i = Table<T>::index;
-    auto current = Table<T>::read(s.records);
-    if (!current) return failure(current.error());
-    QHash<QString, T> now;
-    for (const T &r : current.value()) now.insert(r.id, r);
-    QHash<QString, T> before;
-    for (const T &r : pass.local<T>()) before.insert(r.id, r);
+void sendTable(Steps s, std::function<void()> next) {
+    sendBatch<T>(s, 0, std::move(next));
+}
 
-    // Deletions not yet in the cloud (a failed delete, or one made during
-    // the pass) must not be undone by the cloud's copy.
-    auto tombstones = s.records.getDeletedRecords();
-    if (!tombstones) return failure(tombstones.error());
+// The apply of one table as small steps. First the plan, from the fetched
+// rows and the records the pass read, without the database: which rows to
+// write here and which local records the cloud no longer has. Then the
+// writes, a few records per transaction: inside it each record is looked at
+// again, so a change saved since the pass read it (by this process between
+// two steps, or by another one) is neither overwritten, revived nor removed.
+template <typename T>
+struct TableApply {
+    struct Write {
+        T incoming;
+        std::optional<T> read;  // the record as the pass read it
+    };
+    QHash<QString, T> before;
     QSet<QString> deletedHere;
-    for (const DeletedRecord &t : tombstones.value()) {
-        if (t.table_name == QLatin1String(Table<T>::name)) deletedHere.insert(t.record_id);
+    QSet<QString> cloudIds;
+    QList<Write> writes;
+    QList<T> removals;
+    qsizetype at = 0;
+    int stage = -1;  // -1 index the records read, 0 plan, 1 list the removals, 2 write, 3 remove
+
+    Status prepare(const Steps &s) {
+        // Deletions not yet in the cloud (a failed delete, or one made during
+        // the pass) must not be undone by the cloud's copy.
+        auto tombstones = s.records.getDeletedRecords();
+        if (!tombstones) return failure(tombstones.error());
+        for (const DeletedRecord &t : tombstones.value()) {
+            if (t.table_name == QLatin1String(Table<T>::name)) deletedHere.insert(t.record_id);
+        }
+        return success();
     }
 
-    QSet<QString> cloudIds;
-    for (const QJsonValue &v : pass.fetched[i]) {
-        QJsonObject o = v.toObject();
-        o.remove(QStringLiteral("user_id"));
-        const T incoming = Table<T>::fromJson(o);
-        cloudIds.insert(incoming.id);
-        if (deletedHere.contains(incoming.id)) continue;
-        const auto here = now.constFind(incoming.id);
-        const auto read = before.constFind(incoming.id);
-        if (here == now.cend()) {
+    // One step; true once the table is done.
+    Result<bool> step(const Steps &s) {
+        auto &pass = *s.pass;
+        const int i = Table<T>::index;
+        if (stage == -1) {
+            const QList<T> &read = pass.local<T>();
+            if (at == 0) {
+                if (Status st = prepare(s); !st) return failure(st.error());
+                before.reserve(read.size());
+            }
+            const qsizetype end = std::min(read.size(), at + IndexStep);
+            for (; at < end; ++at) before.insert(read.at(at).id, read.at(at));
+            if (at == read.size()) {
+                stage = 0;
+                at = 0;
+            }
+            return false;
+        }
+        if (stage == 0) {
+            const QJsonArray &fetched = pass.fetched[i];
+            const qsizetype end = std::min(fetched.size(), at + PlanStep);
+            for (; at < end; ++at) {
+                QJsonObject o = fetched.at(at).toObject();
+                o.remove(QStringLiteral("user_id"));
+                T incoming = Table<T>::fromJson(o);
+                cloudIds.insert(incoming.id);
+                if (deletedHere.contains(incoming.id)) continue;
+                const auto read = before.constFind(incoming.id);
+                if (read != before.cend() && content(*read) == content(incoming)) continue;  // nothing to write
+                writes.append({std::move(incoming), read == before.cend() ? std::nullopt : std::optional<T>(*read)});
+            }
+            if (at == fetched.size()) {
+                // The rows are read: their memory can go.
+                pass.fetched[i] = QJsonArray();
+                stage = 1;
+                at = 0;
+            }
+            return false;
+        }
+        if (stage == 1) {
+            for (const T &r : pass.local<T>()) {
+                if (cloudIds.contains(r.id)) continue;
+                // Never sent (its upsert failed): not a deletion in the cloud.
+                if (!pass.upsertOk[i] && !pass.givingWay[i].contains(r.id)) continue;
+                removals.append(r);
+            }
+            stage = 2;
+            return false;
+        }
+        if (stage == 2) {
+            const qsizetype end = std::min(writes.size(), at + WriteStep);
+            Status written = s.records.writeTogether([&]() -> Status {
+                for (qsizetype k = at; k < end; ++k) {
+                    if (Status st = writeOne(s, writes.at(k)); !st) return st;
+                }
+                return success();
+            });
+            if (!written) return failure(written.error());
+            at = end;
+            if (at == writes.size()) {
+                writes.clear();
+                stage = 3;
+                at = 0;
+            }
+            return false;
+        }
+        const qsizetype end = std::min(removals.size(), at + WriteStep);
+        Status removed = s.records.writeTogether([&]() -> Status {
+            for (qsizetype k = at; k < end; ++k) {
+                if (Status st = removeOne(s, removals.at(k)); !st) return st;
+            }
+            return success();
+        });
+        if (!removed) return failure(removed.error());
+        at = end;
+        return at == removals.size();
+    }
+
+    Status writeOne(const Steps &s, const Write &w) {
+        auto &pass = *s.pass;
+        auto here = Table<T>::find(s.records, w.incoming.id);
+        if (!here) return failure(here.error());
+        if (!here.value()) {
             // Deleted here after the pass read it: the tombstone carries
             // that to the cloud next time; do not bring it back.
-            if (read != before.cend()) continue;
+            if (w.read) return success();
         } else {
-            const bool changedHere = read == before.cend() || !(*read == *here);
-            if (content(*here) == content(incoming)) continue;  // nothing to write
-            if (changedHere && !pass.givingWay[i].contains(incoming.id)) {
+            const T &current = *here.value();
+            if (content(current) == content(w.incoming)) return success();
+            const bool changedHere = !w.read || !(*w.read == current);
+            if (changedHere && !pass.givingWay[Table<T>::index].contains(w.incoming.id)) {
                 // A change made after the pass read the record: it wins and
                 // goes up with the next pass.
                 pass.summary.localChangeKept = true;
-                continue;
+                return success();
             }
         }
-        if (Status saved = Table<T>::save(s.records, incoming); !saved) {
+        if (Status saved = Table<T>::save(s.records, w.incoming); !saved) {
             if (!isForeignKeyError(saved.error())) return saved;
-            qCInfo(lcSync).noquote() << "[SyncEngine] Skipped" << Table<T>::name << incoming.id
+            qCInfo(lcSync).noquote() << "[SyncEngine] Skipped" << Table<T>::name << w.incoming.id
                                      << "(its parent is not here)";
-            continue;
+            return success();
         }
         ++pass.summary.received;
+        return success();
     }
 
-    for (const T &r : pass.local<T>()) {
-        if (cloudIds.contains(r.id)) continue;
-        const bool givesWay = pass.givingWay[i].contains(r.id);
-        // Never sent (its upsert failed): not a deletion in the cloud.
-        if (!pass.upsertOk[i] && !givesWay) continue;
-        const auto here = now.constFind(r.id);
-        if (here == now.cend()) continue;                  // already gone
-        if (!(*here == r)) {                               // changed meanwhile
+    Status removeOne(const Steps &s, const T &r) {
+        auto &pass = *s.pass;
+        auto here = Table<T>::find(s.records, r.id);
+        if (!here) return failure(here.error());
+        if (!here.value()) return success();  // already gone
+        if (!(*here.value() == r)) {          // changed meanwhile
             pass.summary.localChangeKept = true;
-            continue;
+            return success();
         }
         if (Status removed = Table<T>::remove(s.records, r.id); !removed) return removed;
         ++pass.summary.removed;
+        return success();
     }
-    return success();
+};
+
+// The steps hold no reference to the pass, which holds them.
+template <typename T>
+std::function<Result<bool>(const Steps &)> applySteps() {
+    auto table = std::make_shared<TableApply<T>>();
+    return [table](const Steps &s) { return table->step(s); };
+}
+
+// Reads the local list of table `table` and goes on with the next one on the
+// following turn of the event loop; `then` after the last.
+void readTables(Steps s, int table, std::function<void()> then) {
+    if (s.abandoned()) {
+        s.pass->problem = QStringLiteral("signed out");
+        return s.finish(false);
+    }
+    auto &p = *s.pass;
+    QString error;
+    auto take = [&error](auto result, auto &into) {
+        if (!result) {
+            error = result.error();
+            return;
+        }
+        into = std::move(result).value();
+    };
+    switch (table) {
+    case 0: take(s.records.getProjects(), p.projects); break;
+    case 1: take(s.records.getTags(), p.tags); break;
+    case 2: take(s.records.getTasks(), p.tasks); break;
+    case 3: take(s.records.getSubtasks(), p.subtasks); break;
+    default: take(s.records.getAttachments(), p.attachments); break;
+    }
+    if (!error.isEmpty()) return s.unexpected(error);
+    if (table == 4) return then();
+    QPointer<SyncEngine> engine(s.engine);
+    QTimer::singleShot(0, s.engine, [s, table, then, engine] {
+        if (engine) readTables(s, table + 1, then);
+    });
+}
+
+using ApplySteps = QList<std::function<Result<bool>(const Steps &)>>;
+
+// Runs the apply's steps in slices, one slice per turn of the event loop.
+void runApply(Steps s, std::shared_ptr<ApplySteps> all, qsizetype next, std::function<void()> completed) {
+    QElapsedTimer slice;
+    slice.start();
+    const ApplySteps &steps = *all;
+    while (next < steps.size()) {
+        // A sign-out between two steps: the reset it made stays as it is.
+        if (s.abandoned()) {
+            qCInfo(lcSync).noquote() << "[SyncEngine] Signed out during the pass: nothing more written";
+            s.pass->problem = QStringLiteral("signed out");
+            return s.finish(false);
+        }
+        const Result<bool> done = steps[next](s);
+        if (!done) return s.unexpected(done.error());
+        if (done.value()) ++next;
+        if (slice.elapsed() >= SliceMs) break;
+    }
+    if (next == steps.size()) return completed();
+    Q_EMIT s.engine->progress(s.pass->summary.sent, s.pass->summary.received);
+    QPointer<SyncEngine> engine(s.engine);
+    QTimer::singleShot(0, s.engine, [s, all, next, completed, engine] {
+        if (engine) runApply(s, all, next, completed);
+    });
 }
 
 }  // namespace
@@ -418,17 +594,13 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
                                         << QString::fromUtf8(QJsonDocument(errors).toJson(QJsonDocument::Compact));
             return s.finish(false);
         }
-        auto body = [s]() -> Status {
-            for (auto step : {&applyTable<Project>, &applyTable<Tag>, &applyTable<Task>, &applyTable<Subtask>,
-                              &applyTable<Attachment>}) {
-                if (Status st = step(s); !st) return st;
-            }
-            return success();
-        };
-        Status applied = s.records.writeTogether(body);
-        if (!applied) return s.unexpected(applied.error());
-        qCInfo(lcSync).noquote() << "[SyncEngine] Sincronizzazione completata con successo.";
-        s.finish(true);
+        auto steps = std::make_shared<ApplySteps>(ApplySteps{applySteps<Project>(), applySteps<Tag>(),
+                                                             applySteps<Task>(), applySteps<Subtask>(),
+                                                             applySteps<Attachment>()});
+        runApply(s, steps, 0, [s] {
+            qCInfo(lcSync).noquote() << "[SyncEngine] Sincronizzazione completata con successo.";
+            s.finish(true);
+        });
     };
 
     auto fetch = [s, apply]() {
@@ -461,28 +633,8 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
         });
     };
 
-    auto readLocal = [s, send]() {
-        if (s.abandoned()) {
-            s.pass->problem = QStringLiteral("signed out");
-            return s.finish(false);
-        }
+    auto afterRead = [s, send]() {
         auto &p = *s.pass;
-        auto projects = s.records.getProjects();
-        auto tags = s.records.getTags();
-        auto tasks = s.records.getTasks();
-        auto subtasks = s.records.getSubtasks();
-        auto attachments = s.records.getAttachments();
-        for (const QString *error : {projects.ok() ? nullptr : &projects.error(), tags.ok() ? nullptr : &tags.error(),
-                                     tasks.ok() ? nullptr : &tasks.error(),
-                                     subtasks.ok() ? nullptr : &subtasks.error(),
-                                     attachments.ok() ? nullptr : &attachments.error()}) {
-            if (error) return s.unexpected(*error);
-        }
-        p.projects = std::move(projects).value();
-        p.tags = std::move(tags).value();
-        p.tasks = std::move(tasks).value();
-        p.subtasks = std::move(subtasks).value();
-        p.attachments = std::move(attachments).value();
 
         // The first pass after a sign-in: records still exactly as seeded
         // must not overwrite or revive what the user keeps in the cloud.
@@ -490,17 +642,25 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
         std::array<QSet<QString>, 5> untouched;
         if (p.firstPass) {
             QHash<QString, SampleSet> cache;
+            QSet<QString> sampleIds;
+            for (const QString &language : sampleLanguages()) {
+                const SampleSet set = sampleRecords(language, QDateTime::currentDateTimeUtc());
+                for (const Project &r : set.projects) sampleIds.insert(r.id);
+                for (const Tag &r : set.tags) sampleIds.insert(r.id);
+                for (const Task &r : set.tasks) sampleIds.insert(r.id);
+                for (const Subtask &r : set.subtasks) sampleIds.insert(r.id);
+            }
             for (const Project &r : p.projects) {
-                if (untouchedSample(r, cache)) untouched[0].insert(r.id);
+                if (untouchedSample(r, sampleIds, cache)) untouched[0].insert(r.id);
             }
             for (const Tag &r : p.tags) {
-                if (untouchedSample(r, cache)) untouched[1].insert(r.id);
+                if (untouchedSample(r, sampleIds, cache)) untouched[1].insert(r.id);
             }
             for (const Task &r : p.tasks) {
-                if (untouchedSample(r, cache)) untouched[2].insert(r.id);
+                if (untouchedSample(r, sampleIds, cache)) untouched[2].insert(r.id);
             }
             for (const Subtask &r : p.subtasks) {
-                if (untouchedSample(r, cache)) untouched[3].insert(r.id);
+                if (untouchedSample(r, sampleIds, cache)) untouched[3].insert(r.id);
             }
         }
         bool anyUntouched = false;
@@ -533,6 +693,9 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
                                 });
         }
     };
+
+    // The five local lists, one per turn of the event loop.
+    auto readLocal = [s, afterRead]() { readTables(s, 0, afterRead); };
 
     // Step: deletions first. A tombstone goes only once its delete succeeded.
     auto tombstones = m_records.getDeletedRecords();
@@ -590,7 +753,12 @@ void SyncEngine::install() {
             if (Status stored = self->m_pages.setItem(LastSyncedKey, text); !stored)
                 qCWarning(lcSync).noquote() << "Failed to sync:" << stored.error();
             self->m_store.setLastSyncedAt(text);
-            if (Status loaded = self->m_store.loadAllData(); !loaded) {
+            // A pass that wrote nothing here leaves the records as the store
+            // shows them: the reload (long with many records) is skipped.
+            const SyncSummary &moved = self->m_summary;
+            Status loaded = success();
+            if (moved.received > 0 || moved.removed > 0 || moved.localChangeKept) loaded = self->m_store.loadAllData();
+            if (!loaded) {
                 qCWarning(lcSync).noquote() << "Failed to sync:" << loaded.error();
                 return done(failure(QStringLiteral("local data could not be read or written")));
             }

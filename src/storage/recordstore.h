@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vantrel {
 
@@ -50,6 +51,14 @@ public:
     virtual Result<QList<Attachment>> getAttachments(const QString &taskId = {}) = 0;
     virtual Status saveAttachment(const Attachment &a) = 0;
     virtual Status deleteAttachment(const QString &id, bool fromSync = false) = 0;
+
+    // One record by its id, or none. Here by reading the whole list; the
+    // database looks it up by its key.
+    virtual Result<std::optional<Project>> findProject(const QString &id);
+    virtual Result<std::optional<Tag>> findTag(const QString &id);
+    virtual Result<std::optional<Task>> findTask(const QString &id);
+    virtual Result<std::optional<Subtask>> findSubtask(const QString &id);
+    virtual Result<std::optional<Attachment>> findAttachment(const QString &id);
 
     virtual Status trackDeletion(const QString &tableName, const QString &recordId) = 0;
     virtual Result<QList<DeletedRecord>> getDeletedRecords() = 0;

@@ -272,6 +272,30 @@ Status SqliteRecordStore::deleteOne(const QString &id, bool fromSync) {
 
 // ---- Projects ----
 
+template <typename T>
+Result<std::optional<T>> selectOne(Database &db, const char *table, const QString &id) {
+    auto rows = selectAll<T>(db, QStringLiteral("SELECT * FROM %1 WHERE id = $1").arg(QLatin1String(table)), {id});
+    if (!rows) return failure(rows.error());
+    if (rows.value().isEmpty()) return std::optional<T>();
+    return std::optional<T>(rows.value().first());
+}
+
+Result<std::optional<Project>> SqliteRecordStore::findProject(const QString &id) {
+    return selectOne<Project>(*m_db, "projects", id);
+}
+Result<std::optional<Tag>> SqliteRecordStore::findTag(const QString &id) {
+    return selectOne<Tag>(*m_db, "tags", id);
+}
+Result<std::optional<Task>> SqliteRecordStore::findTask(const QString &id) {
+    return selectOne<Task>(*m_db, "tasks", id);
+}
+Result<std::optional<Subtask>> SqliteRecordStore::findSubtask(const QString &id) {
+    return selectOne<Subtask>(*m_db, "subtasks", id);
+}
+Result<std::optional<Attachment>> SqliteRecordStore::findAttachment(const QString &id) {
+    return selectOne<Attachment>(*m_db, "attachments", id);
+}
+
 Result<QList<Project>> SqliteRecordStore::getProjects() {
     return selectAll<Project>(*m_db, QStringLiteral("SELECT * FROM projects ORDER BY created_at ASC"));
 }

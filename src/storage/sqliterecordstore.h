@@ -34,6 +34,12 @@ public:
     Status saveAttachment(const Attachment &a) override;
     Status deleteAttachment(const QString &id, bool fromSync = false) override;
 
+    Result<std::optional<Project>> findProject(const QString &id) override;
+    Result<std::optional<Tag>> findTag(const QString &id) override;
+    Result<std::optional<Task>> findTask(const QString &id) override;
+    Result<std::optional<Subtask>> findSubtask(const QString &id) override;
+    Result<std::optional<Attachment>> findAttachment(const QString &id) override;
+
     Status trackDeletion(const QString &tableName, const QString &recordId) override;
     Result<QList<DeletedRecord>> getDeletedRecords() override;
     Status clearDeletedRecords() override;
