@@ -40,7 +40,8 @@ void key(const QString &keys)
 // One running copy of the program on its own data folder.
 class App {
 public:
-    App()
+    // `display` overrides the desktop's X display ("" keeps it).
+    explicit App(const QString &display = QString()) : m_display(display)
     {
         m_control = QStringLiteral("vantrel-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         start(m_process, {});
@@ -59,6 +60,8 @@ public:
         env.insert(QStringLiteral("VANTREL_HOME"), m_home.path());
         env.insert(QStringLiteral("VANTREL_TEST_CONTROL"), m_control);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (!m_display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), m_display);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(QStringLiteral(VANTREL_APP_PATH), args);
@@ -107,9 +110,81 @@ public:
     QString databasePath() const { return QDir(m_home.path()).filePath(QStringLiteral("korvel.db")); }
 
 private:
+    QString m_display;
     QTemporaryDir m_home;
     QString m_control;
     QProcess m_process;
+};
+
+// A second X server with nothing on it, for a tray that comes later.
+class BareDisplay {
+public:
+    BareDisplay()
+    {
+        // -displayfd 1: the server picks a free display and prints its number.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        QElapsedTimer t;
+        t.start();
+        while (!m_server.canReadLine() && t.elapsed() < Patience)
+            m_server.waitForReadyRead(100);
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_name = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~BareDisplay()
+    {
+        for (QProcess *p : {&m_tray, &m_server}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(Patience)) {
+                    p->kill();
+                    p->waitForFinished(Patience);
+                }
+            }
+        }
+    }
+    [[nodiscard]] QString name() const { return m_name; }
+
+    // Runs a desktop tool on this display.
+    QByteArray tool(const QString &program, const QStringList &args) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        if (!p.waitForFinished(Patience))
+            return {};
+        return p.readAllStandardOutput();
+    }
+
+    // Starts a tray (trayer) and answers its window id once it is up.
+    QString startTray()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        m_tray.setProcessEnvironment(env);
+        m_tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                                                QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
+                                                QStringLiteral("true")});
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < Patience) {
+            const QByteArray id = tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")}).trimmed();
+            if (!id.isEmpty())
+                return QString::fromLatin1(id.split('\n').first());
+            QTest::qWait(100);
+        }
+        return {};
+    }
+
+private:
+    QProcess m_server;
+    QProcess m_tray;
+    QString m_name;
 };
 
 QStringList notificationLog()
@@ -204,6 +279,33 @@ private Q_SLOTS:
         QVERIFY(app.process().waitForFinished(Patience));
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.process().exitCode(), 0);
+    }
+
+    // A panel started after the program: its tray gets the icon, and from
+    // then on closing the main window leaves the program running.
+    void tray_appearingLater_getsTheIcon()
+    {
+        BareDisplay display;
+        QVERIFY2(!display.name().isEmpty(), "a second X server");
+        App app(display.name());
+        QVERIFY(app.waitReady());
+
+        // No tray yet: the icon has no place on the screen.
+        const auto iconWidth = [&app] {
+            return QJsonDocument::fromJson(app.ask(QStringLiteral("tray-icon"))).object()[QStringLiteral("width")].toInt();
+        };
+        QCOMPARE(iconWidth(), 0);
+
+        const QString trayer = display.startTray();
+        QVERIFY2(!trayer.isEmpty(), "trayer is up");
+        QTRY_VERIFY_WITH_TIMEOUT(display.tool(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), trayer})
+                                     .contains("child"),
+                                 Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(iconWidth() > 0, Patience);
+
+        app.ask(QStringLiteral("close-main"));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("exists")].toBool(), Patience);
+        QCOMPARE(app.process().state(), QProcess::Running);
     }
 
     void quickAdd_typedTaskReachesDatabaseAndStore()

@@ -20,6 +20,12 @@ Rectangle {
     radius: size / 2
     color: baseColor
     scale: mouse.pressed ? 0.95 : hovered ? 1.05 : 1
+    // Reachable with Tab; Space and Enter press it.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    FocusRing {}
     Behavior on scale { NumberAnimation { duration: 150 } }
 
     VShadow { target: root; radius: root.radius; z: -1; strength: 0.1; spread: 6; offsetY: 3; x: 0; y: 3 }

@@ -53,6 +53,11 @@ Rectangle {
                             required property var modelData
                             readonly property bool current: timer.mode === modelData.mode
                             objectName: "mode_" + modelData.mode
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: timer.setMode(modelData.mode)
+                            Keys.onReturnPressed: timer.setMode(modelData.mode)
+                            Keys.onEnterPressed: timer.setMode(modelData.mode)
+                            FocusRing { gap: 1 }
                             width: (parent.width) / 3
                             height: parent.height
                             radius: height / 2

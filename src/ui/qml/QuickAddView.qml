@@ -80,9 +80,13 @@ Item {
             anchors { left: parent.left; right: parent.right; top: titleRow.bottom; bottom: previewLine.top
                       leftMargin: 16; rightMargin: 16 }
 
+            // Beside the field, which clips its text.
+            FocusRing { target: textField; gap: 6 }
+
             TextInput {
                 id: textField
                 objectName: "quickAddText"
+                activeFocusOnTab: true
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
                 text: controller.text
                 onTextEdited: controller.text = text
@@ -320,6 +324,8 @@ Item {
         width: fieldRow.implicitWidth + 12
         radius: Theme.radiusSmall
         color: input.activeFocus || hover.hovered ? Theme.pick(Theme.shade("zinc", 200, 0.6), Theme.shade("zinc", 800, 0.6)) : "transparent"
+        border.width: input.activeFocus ? 2 : 0
+        border.color: Theme.focusRing
         HoverHandler { id: hover }
 
         Row {
@@ -335,6 +341,7 @@ Item {
             }
             TextInput {
                 id: input
+                activeFocusOnTab: true
                 // Never narrower than its placeholder.
                 width: Math.max(field.fieldWidth, placeholderText.implicitWidth)
                 anchors.verticalCenter: parent.verticalCenter
@@ -380,6 +387,9 @@ Item {
         background: Rectangle {
             radius: Theme.radiusSmall
             color: choice.hovered || choice.pressed ? Theme.pick(Theme.shade("zinc", 200, 0.6), Theme.shade("zinc", 800, 0.6)) : "transparent"
+            // Down changes the choice only where the ring shows it has the keys.
+            border.width: choice.visualFocus ? 2 : 0
+            border.color: Theme.focusRing
         }
         contentItem: Row {
             spacing: 4

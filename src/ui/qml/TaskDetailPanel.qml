@@ -107,8 +107,8 @@ Rectangle {
                     selectByMouse: true
                     Text { anchors.fill: parent; visible: !titleField.text; text: I18n.strings.task_title_placeholder
                            font: titleField.font; color: Theme.shade("zinc", 400) }
+                    FocusRing { gap: 4 }
                 }
-                Rectangle { width: parent.width; height: 1; color: titleField.activeFocus ? Theme.shade("indigo", 500) : "transparent" }
             }
 
             // Properties
@@ -202,9 +202,15 @@ Rectangle {
                             Repeater {
                                 model: [{ mode: "edit", text: I18n.strings.edit }, { mode: "preview", text: I18n.strings.preview }]
                                 Rectangle {
+                                    id: modePill
                                     required property var modelData
                                     objectName: "mode_" + modelData.mode
                                     readonly property bool active: detail.notesMode === modelData.mode
+                                    activeFocusOnTab: true
+                                    Keys.onSpacePressed: detail.notesMode = modelData.mode
+                                    Keys.onReturnPressed: detail.notesMode = modelData.mode
+                                    Keys.onEnterPressed: detail.notesMode = modelData.mode
+                                    FocusRing { gap: 1 }
                                     width: modeText.implicitWidth + 16; height: 20; radius: 4
                                     color: active ? Theme.pick("white", Theme.shade("zinc", 700)) : "transparent"
                                     Text { id: modeText; anchors.centerIn: parent; text: parent.modelData.text
@@ -237,6 +243,9 @@ Rectangle {
                             // The whole box: a click below the last line puts the cursor there.
                             height: Math.max(implicitHeight, notesFlick.height)
                             activeFocusOnTab: true
+                            // Tab leaves the notes (a tab character is not a thing notes need).
+                            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             onCursorRectangleChanged: {
                                 const r = cursorRectangle;
                                 if (r.y < notesFlick.contentY)
@@ -311,6 +320,11 @@ Rectangle {
                             name: subRow.done ? "check_box" : "check_box_outline_blank"
                             size: 18
                             color: subRow.done ? Theme.shade("indigo", 500) : Theme.shade("zinc", 400)
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: detail.toggleSubtask(subRow.subtaskId)
+                            Keys.onReturnPressed: detail.toggleSubtask(subRow.subtaskId)
+                            Keys.onEnterPressed: detail.toggleSubtask(subRow.subtaskId)
+                            FocusRing {}
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor
                                         onClicked: detail.toggleSubtask(subRow.subtaskId) }
                         }
@@ -328,7 +342,7 @@ Rectangle {
                             objectName: "subtaskDelete"
                             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                             width: 24; height: 24
-                            opacity: subHover.hovered ? 1 : 0
+                            opacity: subHover.hovered || activeFocus ? 1 : 0
                             icon: "delete"; iconSize: 14
                             hoverIconColor: Theme.shade("red", 500)
                             onClicked: detail.requestDeleteSubtask(subRow.subtaskId)
@@ -376,6 +390,11 @@ Rectangle {
                 width: parent.width - 44; height: 36
                 radius: Theme.radiusButton
                 color: focusMouse.containsMouse ? Theme.shade("indigo", 700) : Theme.shade("indigo", 600)
+                activeFocusOnTab: true
+                Keys.onSpacePressed: detail.startFocus()
+                Keys.onReturnPressed: detail.startFocus()
+                Keys.onEnterPressed: detail.startFocus()
+                FocusRing {}
                 Row {
                     anchors.centerIn: parent
                     spacing: 6

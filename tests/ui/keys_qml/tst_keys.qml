@@ -9,6 +9,7 @@ Item {
     height: 800
 
     Component { id: frameComponent; AppFrame { width: 1200; height: 800 } }
+    Component { id: quickAddComponent; QuickAddView { width: 550; height: 180 } }
 
     TestCase {
         name: "Keys"
@@ -29,14 +30,15 @@ Item {
                 keyClick(text[i]);
         }
 
-        // A ring, a coloured border on the item or on one of its two
-        // closest ancestors, or the control's own visual focus.
+        // A ring (inside the item or beside it), a coloured border on the
+        // item or on one of its closest ancestors, or the control's own
+        // visual focus.
         function showsFocus(item) {
             if (item.visualFocus === true || item.focusRingShown === true)
                 return true;
-            for (let i = 0; i < item.children.length; ++i) {
-                const c = item.children[i];
-                if (c.objectName === "focusRing" && c.visible)
+            const near = Array.from(item.children).concat(item.parent ? Array.from(item.parent.children) : []);
+            for (const c of near) {
+                if (c.objectName === "focusRing" && c.visible && c.target === item)
                     return true;
             }
             for (let a = item, depth = 0; a && depth < 4; a = a.parent, ++depth) {
@@ -44,6 +46,47 @@ Item {
                     return true;
             }
             return false;
+        }
+
+        // The control an item belongs to: the nearest with a name (a picker
+        // field's inner line counts as the field).
+        function ownerName(item) {
+            let owner = item;
+            while (owner && (owner.objectName === "" || owner.objectName === "pickerInput"))
+                owner = owner.parent;
+            return owner ? owner.objectName : "";
+        }
+
+        function isInside(item, container) {
+            for (let a = item; a; a = a.parent) {
+                if (a === container)
+                    return true;
+            }
+            return false;
+        }
+
+        // Tab once around the window from where the keyboard is: the controls
+        // reached inside `container`, in order, each showing the focus.
+        // Nothing may keep Tab to itself.
+        function walkTabChain(container) {
+            const win = container.Window.window;
+            const start = win.activeFocusItem;
+            verify(start, "something has the keyboard");
+            const names = [];
+            let previous = start;
+            for (let i = 0; i < 300; ++i) {
+                keyClick(Qt.Key_Tab);
+                const item = win.activeFocusItem;
+                verify(item !== previous, ownerName(previous) + " keeps Tab to itself");
+                if (item === start)
+                    return names;
+                if (isInside(item, container)) {
+                    verify(showsFocus(item), ownerName(item) + " shows the focus");
+                    names.push(ownerName(item));
+                }
+                previous = item;
+            }
+            fail("Tab never came back to " + ownerName(start));
         }
 
         function test_listKeys_data() {
@@ -159,6 +202,80 @@ Item {
             verify(priority.activeFocus && showsFocus(priority));
             keyClick(Qt.Key_Down);
             compare(findChild(frame, "addTaskForm").priority, 1);
+        }
+
+        // Every control of the detail panel is a Tab stop with a ring, in
+        // the order drawn; Space and Enter press the ones that are not text.
+        function test_tabChainThroughTheDetailPanel() {
+            Store.setActiveFilter("inbox");
+            const frame = makeFrame();
+            Store.setSelectedTaskId("s2");
+            const panel = findChild(frame, "detailPanel");
+            let title = null;
+            tryVerify(() => (title = findChild(panel, "titleField")) !== null && title.visible);
+            findChild(panel, "detailController").notesMode = "edit";
+            mouseClick(title);
+            verify(title.activeFocus && showsFocus(title));
+            compare(walkTabChain(panel),
+                    ["projectChoice", "dueDateField", "timeField", "priorityChoice", "recurrenceChoice", "endDateField",
+                     "reminder1Choice", "reminder2Choice", "mode_edit", "mode_preview", "notesEdit",
+                     "subtaskCheck", "subtaskDelete", "subtaskCheck", "subtaskDelete", "subtaskCheck", "subtaskDelete",
+                     "newSubtaskField", "addSubtaskButton", "focusButton", "deleteButton", "closeButton"]);
+
+            // A subtask's box under Space; the delete button it Tabs to shows itself.
+            const check = findChild(panel, "subtaskCheck");
+            const row = check.parent;
+            const wasDone = row.done;
+            check.forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Space);
+            tryCompare(row, "done", !wasDone);
+            verify(row.done !== wasDone);
+            keyClick(Qt.Key_Tab);
+            compare(findChild(row, "subtaskDelete").opacity, 1);
+
+            // The notes' mode switch.
+            findChild(panel, "mode_preview").forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Space);
+            compare(findChild(panel, "detailController").notesMode, "preview");
+
+            // Enter on the focus button opens the focus timer for the task.
+            findChild(panel, "focusButton").forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Return);
+            compare(Store.activeFilter, "pomodoro");
+            let timer = null;
+            tryVerify(() => (timer = findChild(frame, "focusTimerModel")) !== null);
+            if (timer.running)
+                timer.startOrPause();  // the next test starts with a stopped timer
+        }
+
+        // The focus timer's modes and controls: Tab stops with rings; Space
+        // picks a mode.
+        function test_tabChainThroughTheFocusTimer() {
+            Store.setActiveFilter("pomodoro");
+            const frame = makeFrame();
+            let screen = null;
+            tryVerify(() => (screen = findChild(frame, "focusTimerScreen")) !== null);
+            const work = findChild(screen, "mode_work");
+            work.forceActiveFocus(Qt.TabFocusReason);
+            verify(showsFocus(work));
+            const model = findChild(screen, "focusTimerModel");
+            compare(walkTabChain(screen), ["mode_shortBreak", "mode_longBreak", "resetButton",
+                                           model.running ? "pauseButton" : "startButton"]);
+            findChild(screen, "mode_longBreak").forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Space);
+            compare(model.mode, "longBreak");
+        }
+
+        // The quick-add window: from the text line through every field to
+        // the save button, each with its ring.
+        function test_tabChainThroughQuickAdd() {
+            const view = createTemporaryObject(quickAddComponent, top);
+            tryVerify(() => view.textField.activeFocus);
+            verify(showsFocus(view.textField));
+            view.controller.recurrence = "custom";
+            compare(walkTabChain(view),
+                    ["quickAddDate", "quickAddTime", "quickAddPriority", "quickAddRecurrence", "quickAddIntervalField",
+                     "quickAddUntilField", "quickAddReminder", "quickAddSave", "quickAddClose"]);
         }
     }
 }
