@@ -295,8 +295,9 @@ Rectangle {
         height: 44
         radius: Theme.radiusButton
         color: Theme.pick(Theme.shade("zinc", 800), Theme.shade("zinc", 100))
+        property int shownFor: 6000  // ms
         onTargetChanged: if (target.filter !== undefined) noticeTimer.restart()
-        Timer { id: noticeTimer; interval: 6000; onTriggered: formModel.dismissAddedElsewhere() }
+        Timer { id: noticeTimer; interval: addedNotice.shownFor; onTriggered: formModel.dismissAddedElsewhere() }
         Row {
             id: noticeRow
             anchors.centerIn: parent

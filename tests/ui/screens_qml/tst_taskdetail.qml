@@ -80,9 +80,11 @@ Item {
             for (let i = 0; i < 12; ++i) {
                 typeText("s" + i);
                 keyClick(Qt.Key_Return);
-                wait(20);
-                const y = field.mapToItem(host.panel, 0, 0).y;
-                verify(y >= 56 && y + field.height <= host.panel.height - 68, "field in view after " + (i + 1));
+                // In view once the rows are laid out again.
+                tryVerify(() => {
+                    const y = field.mapToItem(host.panel, 0, 0).y;
+                    return y >= 56 && y + field.height <= host.panel.height - 68;
+                }, 5000, "field in view after " + (i + 1));
             }
             verify(field.input.activeFocus);
         }

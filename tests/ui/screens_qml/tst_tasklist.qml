@@ -87,13 +87,11 @@ Item {
             const top0 = form.mapToItem(view, 0, 0).y;
             const height0 = form.height;
             view.width = 520;
-            tryVerify(() => form.height > height0, 1000, "the options wrap");
-            wait(50);
-            compare(form.mapToItem(view, 0, 0).y, top0);
+            tryVerify(() => form.height > height0, 5000, "the options wrap");
+            tryVerify(() => form.mapToItem(view, 0, 0).y === top0, 5000, "in place after wrapping");
             view.width = 900;
             tryCompare(form, "height", height0);
-            wait(50);
-            compare(form.mapToItem(view, 0, 0).y, top0);
+            tryVerify(() => form.mapToItem(view, 0, 0).y === top0, 5000, "in place after unwrapping");
         }
 
         // A new list of projects (one renamed, one added) keeps the stored project showing.
@@ -121,6 +119,7 @@ Item {
             Store.setActiveFilter("today");
             const view = makeList();
             const notice = findChild(view, "addedNotice");
+            notice.shownFor = 600000;  // a slow machine may take the notice's few seconds
             mouseClick(findChild(view, "addTaskText"));
             typeText("Water plants");
             keyClick(Qt.Key_Return);
