@@ -107,6 +107,8 @@ private Q_SLOTS:
     void signIn_byDeepLink_thenAWindowChangeReachesTheCloud() {
         App app;
         QTRY_VERIFY_WITH_TIMEOUT(app.windowShown(QStringLiteral("main")), Patience);
+        // The sidebar is built once the records are loaded.
+        QTRY_VERIFY_WITH_TIMEOUT(app.account().contains(QStringLiteral("signedIn")), Patience);
 
         // Signed out, with a cloud and a keychain: the sign-in button, no note.
         QJsonObject card = app.account();
