@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QQuickView>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
@@ -204,9 +205,21 @@ int main(int argc, char **argv)
     // Let animations (the dialog's opening) finish and a few frames pass.
     waitFor([] { return false; }, 600);
 
-    QImage image = view.grabWindow();
-    if (quickAdd && !image.isNull() && !image.hasAlphaChannel())
-        image = image.convertToFormat(QImage::Format_ARGB32);
+    QImage image;
+    if (quickAdd) {
+        // The window grab of the software renderer has no alpha channel; the
+        // item's own grab keeps the see-through corners.
+        QSharedPointer<QQuickItemGrabResult> grab = root->grabToImage();
+        bool done = false;
+        if (grab) {
+            QObject::connect(grab.data(), &QQuickItemGrabResult::ready, [&done] { done = true; });
+            waitFor([&done] { return done; }, 10000);
+        }
+        if (done)
+            image = grab->image();
+    } else {
+        image = view.grabWindow();
+    }
     if (image.isNull())
         return fail(QStringLiteral("nothing was rendered"));
     if (!image.save(cli.value(outOpt), "PNG"))
