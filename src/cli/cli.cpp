@@ -14,6 +14,7 @@
 #include "paths.h"
 #include "quickadd.h"
 #include "quickentry.h"
+#include "recordjson.h"
 #include "recordstore.h"
 #include "secretstore.h"
 #include "synccommand.h"
@@ -29,6 +30,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -128,9 +130,6 @@ std::optional<Rejection> readOptions(const QStringList &args, bool acceptsJson, 
 QString compact(const QJsonObject &o) {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
-QString compact(const QJsonArray &a) {
-    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
-}
 
 QJsonValue textOrNull(const OptText &v) {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
@@ -155,6 +154,8 @@ public:
 
     Status load() { return m_store.loadAllData(); }
     AppStore &store() { return m_store; }
+    // The records as stored, for commands that read without the store.
+    RecordStore &records() { return *m_records; }
     PageStorage &pages() { return m_pages; }
 
 private:
@@ -330,21 +331,41 @@ private:
         if (!smartList && isFreshHome()) return reject(unknown);
         const QDateTime now = nowOf(*o);
         Session session(now);
-        if (Status s = session.load(); !s) return fail(s.error());
-        const AppStore &store = session.store();
-        if (!smartList) {
-            const bool known = list.is(K::Tag)       ? store.findTag(list.id()) != nullptr
-                               : list.is(K::Project) ? store.findProject(list.id()) != nullptr
-                                                     : false;
+        // Only the tasks and tags: subtasks and attachments play no part in a list.
+        RecordStore &records = session.records();
+        const Result<QList<Tag>> tags = records.getTags();
+        if (!tags) return fail(tags.error());
+        if (list.is(K::Project)) {
+            bool known = false;
+            const Status read =
+                records.visitProjects([&](const Project &p) { known = known || p.id == list.id(); });
+            if (!read) return fail(read.error());
+            if (!known) return reject(unknown);
+        } else if (!smartList) {
+            const bool known = list.is(K::Tag) && std::any_of(tags.value().cbegin(), tags.value().cend(),
+                                                              [&](const Tag &t) { return t.id == list.id(); });
             if (!known) return reject(unknown);
         }
-        const TaskSelection selection = selectTasks(store.tasks(), store.tags(), list, now);
+        const Result<QList<Task>> tasks = records.getTasks();
+        if (!tasks) return fail(tasks.error());
+        const TaskSelection selection = selectTasks(tasks.value(), tags.value(), list, now);
         if (o->json) {
-            QJsonArray rows;
+            // The compact array form, written a piece at a time.
+            QString text;
+            text += QLatin1Char('[');
+            bool first = true;
             for (const QList<Task> *part : {&selection.pending, &selection.completed}) {
-                for (const Task &t : *part) rows.append(toJson(t));
+                for (const Task &t : *part) {
+                    if (!first) text += QLatin1Char(',');
+                    first = false;
+                    appendCompactJson(text, t);
+                    if (text.size() >= 64 * 1024) {
+                        m_out << text;
+                        text.resize(0);
+                    }
+                }
             }
-            m_out << compact(rows) << '\n';
+            m_out << text << "]\n";
             return CliOk;
         }
         for (const QList<Task> *part : {&selection.pending, &selection.completed}) {
@@ -401,19 +422,21 @@ private:
         if (!o) return CliRejected;
         if (o->words.size() > 1) return reject(QStringLiteral("vantrel: export takes at most one FILE"));
         const QDateTime now = nowOf(*o);
+        // Written record by record as it is read: nothing is loaded whole.
         Session session(now);
-        if (Status s = session.load(); !s) return fail(s.error());
-        const AppStore &store = session.store();
-        const QString text = backupText(store.projects(), store.tags(), store.tasks(), store.subtasks(),
-                                        store.attachments(), now.toUTC());
         if (o->words.isEmpty()) {
-            m_out << text << '\n';
+            const Status written =
+                writeBackup(session.records(), now.toUTC(), [this](const QString &piece) { m_out << piece; });
+            if (!written) return fail(written.error());
+            m_out << '\n';
             return CliOk;
         }
         QSaveFile file(o->words.first());
         if (!file.open(QIODevice::WriteOnly))
             return fail(QStringLiteral("cannot write %1: %2").arg(o->words.first(), file.errorString()));
-        file.write(text.toUtf8());
+        const Status written =
+            writeBackup(session.records(), now.toUTC(), [&file](const QString &piece) { file.write(piece.toUtf8()); });
+        if (!written) return fail(written.error());
         if (!file.commit())
             return fail(QStringLiteral("cannot write %1: %2").arg(o->words.first(), file.errorString()));
         return CliOk;

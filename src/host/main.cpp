@@ -38,10 +38,17 @@
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimer>
+
+#include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 
@@ -65,6 +72,35 @@ void chooseSceneGraphBackend()
     if (renderNodes.isEmpty())
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 #endif
+}
+
+// What a load and the building of the screens needed only for a while
+// (rows as read, SQLite's pages, the QML compiler's work) goes back to the
+// system instead of waiting in the allocator's free lists.
+void returnFreeMemory(Database *db)
+{
+    if (db)
+        db->releaseCache();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// Once the main window has drawn its full layout (not just the loading
+// screen), the start-up's temporary memory is returned.
+void returnFreeMemoryWhenShown(QQuickView *main, Database *db)
+{
+    if (!main)
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(main, &QQuickWindow::frameSwapped, main, [main, db, connection] {
+        const QObject *root = main->rootObject();
+        if (!root || !root->property("ready").toBool())
+            return;
+        QObject::disconnect(*connection);
+        // After this frame's event, not inside the render pass.
+        QTimer::singleShot(0, main, [db] { returnFreeMemory(db); });
+    });
 }
 
 }  // namespace
@@ -125,6 +161,7 @@ int main(int argc, char *argv[])
         qFatal("Set-up failed: a window could not be created: %s", qPrintable(windowError));
     host.setWindows(&windows);
     probe.watch(windows);
+    returnFreeMemoryWhenShown(windows.window(QStringLiteral("main")), db.get());
 
     std::unique_ptr<GlobalShortcut> shortcut = createGlobalShortcut();
     if (shortcut && !shortcut->registerShortcut())
@@ -196,9 +233,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<DatabaseWatcher> watcher;
     if (db) {
         watcher = std::make_unique<DatabaseWatcher>(DatabaseWatcher::dataVersionProbe(*db));
-        QObject::connect(watcher.get(), &DatabaseWatcher::changed, &store, [&store] {
+        QObject::connect(watcher.get(), &DatabaseWatcher::changed, &store, [&store, &db] {
             if (Status loaded = store.loadAllData(); !loaded)
                 qCWarning(lcApp).noquote() << "Reloading the records failed:" << loaded.error();
+            returnFreeMemory(db.get());
         });
         watcher->start();
     }

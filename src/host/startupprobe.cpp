@@ -7,6 +7,7 @@
 #include <QQuickView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vantrel {
@@ -35,7 +36,7 @@ void StartupProbe::watch(AppWindows &windows)
                     return;
                 m_startup = false;
                 printMarker("first-frame-ms", m_sinceStart.elapsed());
-                QTimer::singleShot(1000, this, [] {
+                QTimer::singleShot(std::max<qint64>(0, 3000 - m_sinceStart.elapsed()), this, [] {
                     printMarker("rss-kb", residentKiB());
                     QCoreApplication::exit(0);
                 });

@@ -10,8 +10,8 @@ class AppWindows;
 // Timing markers for the whole-process benchmarks, written to standard
 // output only when the environment asks for them:
 //   VANTREL_BENCH_STARTUP=1   "first-frame-ms N" when the main window has
-//                             drawn its first frame, "rss-kb N" a second
-//                             later, then the program ends.
+//                             drawn its first frame, "rss-kb N" 3 s after
+//                             start, then the program ends.
 //   VANTREL_BENCH_QUICKADD=1  "quick-add-ms N" from an Alt+Space press to
 //                             the quick-add window's first frame.
 class StartupProbe : public QObject {

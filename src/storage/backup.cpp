@@ -2,73 +2,16 @@
 
 #include "database.h"
 #include "pagestorage.h"
+#include "recordjson.h"
+#include "recordstore.h"
 #include "sampledata.h"
 #include "storagelog.h"
 
-#include <QJsonObject>
+#include <type_traits>
 
 namespace vantrel {
 
 namespace {
-
-// A JSON string as JSON.stringify writes it: the two-character escapes,
-// \u00XX for the other control characters, everything else as it is.
-void appendString(QString &out, const QString &s) {
-    out += QLatin1Char('"');
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        // A surrogate without its partner cannot be written as UTF-8: escape it.
-        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
-            out += c;
-            out += s.at(++i);
-            continue;
-        }
-        if (c.isSurrogate()) {
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            continue;
-        }
-        switch (c.unicode()) {
-            case '"':
-                out += QLatin1String("\\\"");
-                break;
-            case '\\':
-                out += QLatin1String("\\\\");
-                break;
-            case '\b':
-                out += QLatin1String("\\b");
-                break;
-            case '\f':
-                out += QLatin1String("\\f");
-                break;
-            case '\n':
-                out += QLatin1String("\\n");
-                break;
-            case '\r':
-                out += QLatin1String("\\r");
-                break;
-            case '\t':
-                out += QLatin1String("\\t");
-                break;
-            default:
-                if (c.unicode() < 0x20)
-                    out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-                else
-                    out += c;
-        }
-    }
-    out += QLatin1Char('"');
-}
-
-void appendValue(QString &out, const QJsonValue &v) {
-    if (v.isString())
-        appendString(out, v.toString());
-    else if (v.isDouble())
-        out += QString::number(v.toInteger());
-    else if (v.isBool())
-        out += v.toBool() ? QLatin1String("true") : QLatin1String("false");
-    else
-        out += QLatin1String("null");
-}
 
 constexpr int Indent = 2;
 
@@ -77,38 +20,89 @@ void newline(QString &out, int level) {
     out += QString(level * Indent, QLatin1Char(' '));
 }
 
+// One record of a list: `index` counts the records written before it.
 template <typename T>
-void appendList(QString &out, const char *name, const QList<T> &records, const QStringList &columns) {
+void appendRecord(QString &out, const T &record, qsizetype index) {
+    if (index > 0) out += QLatin1Char(',');
+    newline(out, 2);
+    out += QLatin1Char('{');
+    bool first = true;
+    visitJsonMembers(record, [&](const char *name, auto value) {
+        if (!first) out += QLatin1Char(',');
+        first = false;
+        newline(out, 3);
+        out += QLatin1Char('"');
+        out += QLatin1String(name);
+        out += QLatin1String("\": ");
+        if constexpr (std::is_same_v<decltype(value), qint64>)
+            out += QString::number(value);
+        else if (value)
+            appendJsonString(out, *value);
+        else
+            out += QLatin1String("null");
+    });
+    newline(out, 2);
+    out += QLatin1Char('}');
+}
+
+void beginList(QString &out, const char *name) {
     out += QLatin1Char(',');
     newline(out, 1);
-    appendString(out, QLatin1String(name));
+    appendJsonString(out, QLatin1String(name));
     out += QLatin1String(": [");
-    if (records.isEmpty()) {
-        out += QLatin1Char(']');
-        return;
-    }
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (i > 0) out += QLatin1Char(',');
-        newline(out, 2);
-        out += QLatin1Char('{');
-        const QJsonObject json = toJson(records.at(i));
-        bool first = true;
-        for (const QString &column : columns) {
-            const auto it = json.constFind(column);
-            if (it == json.constEnd())  // created_at of a record not yet read back
-                continue;
-            if (!first) out += QLatin1Char(',');
-            first = false;
-            newline(out, 3);
-            appendString(out, column);
-            out += QLatin1String(": ");
-            appendValue(out, it.value());
-        }
-        newline(out, 2);
-        out += QLatin1Char('}');
-    }
-    newline(out, 1);
+}
+
+void endList(QString &out, qsizetype count) {
+    if (count > 0) newline(out, 1);
     out += QLatin1Char(']');
+}
+
+template <typename T>
+void appendList(QString &out, const char *name, const QList<T> &records) {
+    beginList(out, name);
+    for (qsizetype i = 0; i < records.size(); ++i) appendRecord(out, records.at(i), i);
+    endList(out, records.size());
+}
+
+void appendHead(QString &out, const QDateTime &exportedAtUtc) {
+    out += QLatin1Char('{');
+    newline(out, 1);
+    out += QLatin1String("\"exportedAt\": ");
+    appendJsonString(out, exportedAtUtc.toUTC().toString(Qt::ISODateWithMs));
+    out += QLatin1Char(',');
+    newline(out, 1);
+    out += QLatin1String("\"app\": \"Vantrel\",");
+    newline(out, 1);
+    out += QLatin1String("\"version\": \"0.1.0\"");
+}
+
+void appendTail(QString &out) {
+    out += QLatin1String("\n}");
+}
+
+// Text is handed on once this much has gathered, so that an export of any
+// size holds one piece of the document at a time.
+constexpr qsizetype PieceSize = 64 * 1024;
+
+template <typename T>
+using Visitor = std::function<void(const T &)>;
+
+// Writes one list record by record as `visit` reads it.
+template <typename T>
+Status streamList(QString &out, const char *name, const std::function<Status(const Visitor<T> &)> &visit,
+                  const std::function<void(const QString &)> &write) {
+    beginList(out, name);
+    qsizetype count = 0;
+    const Status read = visit([&](const T &record) {
+        appendRecord(out, record, count++);
+        if (out.size() >= PieceSize) {
+            write(out);
+            out.resize(0);  // keeps the buffer for the next piece
+        }
+    });
+    if (!read) return read;
+    endList(out, count);
+    return success();
 }
 
 }  // namespace
@@ -117,22 +111,41 @@ QString backupText(const QList<Project> &projects, const QList<Tag> &tags, const
                    const QList<Subtask> &subtasks, const QList<Attachment> &attachments,
                    const QDateTime &exportedAtUtc) {
     QString out;
-    out += QLatin1Char('{');
-    newline(out, 1);
-    out += QLatin1String("\"exportedAt\": ");
-    appendString(out, exportedAtUtc.toUTC().toString(Qt::ISODateWithMs));
-    out += QLatin1Char(',');
-    newline(out, 1);
-    out += QLatin1String("\"app\": \"Vantrel\",");
-    newline(out, 1);
-    out += QLatin1String("\"version\": \"0.1.0\"");
-    appendList(out, "projects", projects, projectColumns());
-    appendList(out, "tags", tags, tagColumns());
-    appendList(out, "tasks", tasks, taskColumns());
-    appendList(out, "subtasks", subtasks, subtaskColumns());
-    appendList(out, "attachments", attachments, attachmentColumns());
-    out += QLatin1String("\n}");
+    appendHead(out, exportedAtUtc);
+    appendList(out, "projects", projects);
+    appendList(out, "tags", tags);
+    appendList(out, "tasks", tasks);
+    appendList(out, "subtasks", subtasks);
+    appendList(out, "attachments", attachments);
+    appendTail(out);
     return out;
+}
+
+Status writeBackup(RecordStore &records, const QDateTime &exportedAtUtc,
+                   const std::function<void(const QString &)> &write) {
+    QString out;
+    out.reserve(PieceSize * 2);
+    appendHead(out, exportedAtUtc);
+    Status st = streamList<Project>(
+        out, "projects", [&](const Visitor<Project> &f) { return records.visitProjects(f); }, write);
+    if (st)
+        st = streamList<Tag>(
+            out, "tags", [&](const Visitor<Tag> &f) { return records.visitTags(f); }, write);
+    if (st)
+        st = streamList<Task>(
+            out, "tasks", [&](const Visitor<Task> &f) { return records.visitTasks(f); }, write);
+    if (st)
+        st = streamList<Subtask>(
+            out, "subtasks", [&](const Visitor<Subtask> &f) { return records.visitSubtasks(f); },
+            write);
+    if (st)
+        st = streamList<Attachment>(
+            out, "attachments",
+            [&](const Visitor<Attachment> &f) { return records.visitAttachments(f); }, write);
+    if (!st) return st;
+    appendTail(out);
+    write(out);
+    return success();
 }
 
 QString backupFileName(const QDateTime &nowUtc) {

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "records.h"
+#include "result.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace vantrel {
 
 class PageStorage;
+class RecordStore;
 
 // The backup document as text: members exportedAt, app, version, projects,
 // tags, tasks, subtasks, attachments; two-space indentation, "[]" for an
@@ -17,6 +21,12 @@ class PageStorage;
 QString backupText(const QList<Project> &projects, const QList<Tag> &tags, const QList<Task> &tasks,
                    const QList<Subtask> &subtasks, const QList<Attachment> &attachments,
                    const QDateTime &exportedAtUtc);
+
+// The same document, written piece by piece to `write` (a few dozen KiB at a
+// time) while the records are read from `records` one at a time. A failed
+// read ends it early with the error; what was written stays incomplete.
+Status writeBackup(RecordStore &records, const QDateTime &exportedAtUtc,
+                   const std::function<void(const QString &)> &write);
 
 // "vantrel_backup_" + the UTC date of `nowUtc` + ".json".
 QString backupFileName(const QDateTime &nowUtc);

@@ -133,6 +133,10 @@ Result<std::shared_ptr<Database>> Database::open(const QString &path) {
     return db;
 }
 
+void Database::releaseCache() {
+    sqlite3_db_release_memory(m_db);
+}
+
 Error Database::lastError() const {
     return sqliteError(m_db, SQLITE_ERROR);
 }

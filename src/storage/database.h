@@ -76,6 +76,10 @@ public:
     Status transaction(const std::function<Status()> &body);
     [[nodiscard]] bool inTransaction() const;
 
+    // Hands back the memory of cached pages not in use (the next read of
+    // them goes to the file, or the system's file cache).
+    void releaseCache();
+
     [[nodiscard]] const QString &path() const { return m_path; }
     [[nodiscard]] sqlite3 *handle() const { return m_db; }
 

@@ -16,6 +16,13 @@ Result<std::optional<T>> findIn(const Result<QList<T>> &all, const QString &id) 
     return std::optional<T>();
 }
 
+template <typename T>
+Status visitAll(Result<QList<T>> records, const std::function<void(const T &)> &onRecord) {
+    if (!records) return failure(records.error());
+    for (const T &r : std::as_const(records.value())) onRecord(r);
+    return success();
+}
+
 }  // namespace
 
 Result<std::optional<Project>> RecordStore::findProject(const QString &id) {
@@ -32,6 +39,21 @@ Result<std::optional<Subtask>> RecordStore::findSubtask(const QString &id) {
 }
 Result<std::optional<Attachment>> RecordStore::findAttachment(const QString &id) {
     return findIn(getAttachments(), id);
+}
+Status RecordStore::visitProjects(const std::function<void(const Project &)> &onRecord) {
+    return visitAll(getProjects(), onRecord);
+}
+Status RecordStore::visitTags(const std::function<void(const Tag &)> &onRecord) {
+    return visitAll(getTags(), onRecord);
+}
+Status RecordStore::visitTasks(const std::function<void(const Task &)> &onRecord) {
+    return visitAll(getTasks(), onRecord);
+}
+Status RecordStore::visitSubtasks(const std::function<void(const Subtask &)> &onRecord) {
+    return visitAll(getSubtasks(), onRecord);
+}
+Status RecordStore::visitAttachments(const std::function<void(const Attachment &)> &onRecord) {
+    return visitAll(getAttachments(), onRecord);
 }
 
 std::unique_ptr<RecordStore> makeRecordStore(std::shared_ptr<Database> db, PageStorage &pages) {

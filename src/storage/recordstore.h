@@ -72,6 +72,14 @@ public:
     // it wrote where the store can.
     virtual Status writeTogether(const std::function<Status()> &body) = 0;
 
+    // Every record of a kind, in the order of its get function, handed over
+    // one at a time: a store that can read row by row never holds them all.
+    virtual Status visitProjects(const std::function<void(const Project &)> &onRecord);
+    virtual Status visitTags(const std::function<void(const Tag &)> &onRecord);
+    virtual Status visitTasks(const std::function<void(const Task &)> &onRecord);
+    virtual Status visitSubtasks(const std::function<void(const Subtask &)> &onRecord);
+    virtual Status visitAttachments(const std::function<void(const Attachment &)> &onRecord);
+
 protected:
     RecordStore() = default;
     RecordStore(const RecordStore &) = default;

@@ -232,16 +232,29 @@ struct Sql<DeletedRecord> {
 // ---- Reads and writes ----
 
 template <typename T>
+Status visitRows(Database &db, const QString &sql, const QVariantList &values,
+                 const std::function<void(const T &)> &onRecord) {
+    std::optional<typename Sql<T>::Reader> reader;
+    return db.forEach(sql, values, [&](const Row &row) {
+        if (!reader) reader.emplace(row);
+        onRecord(reader->read(row));
+    });
+}
+
+template <typename T>
 Result<QList<T>> selectAll(Database &db, const QString &sql, const QVariantList &values = {}) {
     QList<T> out;
-    std::optional<typename Sql<T>::Reader> reader;
-    auto st = db.forEach(sql, values, [&](const Row &row) {
-        if (!reader) reader.emplace(row);
-        out.append(reader->read(row));
-    });
+    auto st = visitRows<T>(db, sql, values, [&out](const T &r) { out.append(r); });
     if (!st) return failure(st.error());
     return out;
 }
+
+// The full reads, in the order the get functions answer.
+const QString AllProjects = QStringLiteral("SELECT * FROM projects ORDER BY created_at ASC");
+const QString AllTags = QStringLiteral("SELECT * FROM tags ORDER BY created_at ASC");
+const QString AllTasks = QStringLiteral("SELECT * FROM tasks ORDER BY priority DESC, created_at DESC");
+const QString AllSubtasks = QStringLiteral("SELECT * FROM subtasks ORDER BY created_at ASC");
+const QString AllAttachments = QStringLiteral("SELECT * FROM attachments ORDER BY created_at ASC");
 
 template <typename T>
 Status upsert(Database &db, const T &record) {
@@ -297,7 +310,7 @@ Result<std::optional<Attachment>> SqliteRecordStore::findAttachment(const QStrin
 }
 
 Result<QList<Project>> SqliteRecordStore::getProjects() {
-    return selectAll<Project>(*m_db, QStringLiteral("SELECT * FROM projects ORDER BY created_at ASC"));
+    return selectAll<Project>(*m_db, AllProjects);
 }
 
 Status SqliteRecordStore::saveProject(const Project &p) {
@@ -333,7 +346,7 @@ Status SqliteRecordStore::deleteProject(const QString &id, bool fromSync) {
 // ---- Tags ----
 
 Result<QList<Tag>> SqliteRecordStore::getTags() {
-    return selectAll<Tag>(*m_db, QStringLiteral("SELECT * FROM tags ORDER BY created_at ASC"));
+    return selectAll<Tag>(*m_db, AllTags);
 }
 
 Status SqliteRecordStore::saveTag(const Tag &t) {
@@ -347,7 +360,7 @@ Status SqliteRecordStore::deleteTag(const QString &id, bool fromSync) {
 // ---- Tasks ----
 
 Result<QList<Task>> SqliteRecordStore::getTasks() {
-    return selectAll<Task>(*m_db, QStringLiteral("SELECT * FROM tasks ORDER BY priority DESC, created_at DESC"));
+    return selectAll<Task>(*m_db, AllTasks);
 }
 
 Status SqliteRecordStore::saveTask(const Task &t) {
@@ -392,7 +405,7 @@ Status SqliteRecordStore::deleteTask(const QString &id, bool fromSync) {
 
 Result<QList<Subtask>> SqliteRecordStore::getSubtasks(const QString &taskId) {
     if (taskId.isEmpty())
-        return selectAll<Subtask>(*m_db, QStringLiteral("SELECT * FROM subtasks ORDER BY created_at ASC"));
+        return selectAll<Subtask>(*m_db, AllSubtasks);
     return selectAll<Subtask>(
         *m_db, QStringLiteral("SELECT * FROM subtasks WHERE task_id = $1 ORDER BY created_at ASC"), {taskId});
 }
@@ -409,7 +422,7 @@ Status SqliteRecordStore::deleteSubtask(const QString &id, bool fromSync) {
 
 Result<QList<Attachment>> SqliteRecordStore::getAttachments(const QString &taskId) {
     if (taskId.isEmpty())
-        return selectAll<Attachment>(*m_db, QStringLiteral("SELECT * FROM attachments ORDER BY created_at ASC"));
+        return selectAll<Attachment>(*m_db, AllAttachments);
     return selectAll<Attachment>(
         *m_db, QStringLiteral("SELECT * FROM attachments WHERE task_id = $1 ORDER BY created_at ASC"), {taskId});
 }
@@ -455,6 +468,22 @@ Status SqliteRecordStore::removeDeletedRecords(const QList<DeletedRecord> &recor
 
 Status SqliteRecordStore::writeTogether(const std::function<Status()> &body) {
     return m_db->transaction(body);
+}
+
+Status SqliteRecordStore::visitProjects(const std::function<void(const Project &)> &onRecord) {
+    return visitRows<Project>(*m_db, AllProjects, {}, onRecord);
+}
+Status SqliteRecordStore::visitTags(const std::function<void(const Tag &)> &onRecord) {
+    return visitRows<Tag>(*m_db, AllTags, {}, onRecord);
+}
+Status SqliteRecordStore::visitTasks(const std::function<void(const Task &)> &onRecord) {
+    return visitRows<Task>(*m_db, AllTasks, {}, onRecord);
+}
+Status SqliteRecordStore::visitSubtasks(const std::function<void(const Subtask &)> &onRecord) {
+    return visitRows<Subtask>(*m_db, AllSubtasks, {}, onRecord);
+}
+Status SqliteRecordStore::visitAttachments(const std::function<void(const Attachment &)> &onRecord) {
+    return visitRows<Attachment>(*m_db, AllAttachments, {}, onRecord);
 }
 
 }  // namespace vantrel

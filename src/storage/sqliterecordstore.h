@@ -46,6 +46,12 @@ public:
     Status removeDeletedRecords(const QList<DeletedRecord> &records) override;
     Status writeTogether(const std::function<Status()> &body) override;
 
+    Status visitProjects(const std::function<void(const Project &)> &onRecord) override;
+    Status visitTags(const std::function<void(const Tag &)> &onRecord) override;
+    Status visitTasks(const std::function<void(const Task &)> &onRecord) override;
+    Status visitSubtasks(const std::function<void(const Subtask &)> &onRecord) override;
+    Status visitAttachments(const std::function<void(const Attachment &)> &onRecord) override;
+
 private:
     template <typename T>
     Status deleteOne(const QString &id, bool fromSync);

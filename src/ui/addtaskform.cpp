@@ -35,9 +35,13 @@ void AddTaskForm::setStore(AppStore *store)
     if (m_store)
         m_store->disconnect(this);
     m_store = store;
+    m_projectChoices.reset();
     if (m_store) {
-        for (auto sig : {&AppStore::projectsChanged, &AppStore::activeFilterChanged})
-            connect(m_store, sig, this, &AddTaskForm::contextChanged);
+        connect(m_store, &AppStore::projectsChanged, this, [this] {
+            m_projectChoices.reset();
+            Q_EMIT contextChanged();
+        });
+        connect(m_store, &AppStore::activeFilterChanged, this, &AddTaskForm::contextChanged);
         connect(m_store, &AppStore::languageChanged, this, &AddTaskForm::changed);
         connect(m_store, &AppStore::activeFilterChanged, this, &AddTaskForm::dismissAddedElsewhere);
     }
@@ -136,11 +140,14 @@ bool AddTaskForm::showProjectField() const
 
 QVariantList AddTaskForm::projectChoices() const
 {
+    if (m_projectChoices)
+        return *m_projectChoices;
     QVariantList out{QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("name"), QStringLiteral("Inbox")}}};
-    if (!m_store)
-        return out;
-    for (const ProjectChoice &c : orderProjectTree(m_store->projects()))
-        out.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name}});
+    if (m_store) {
+        for (const ProjectChoice &c : orderProjectTree(m_store->projects()))
+            out.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name}});
+    }
+    m_projectChoices = out;
     return out;
 }
 

@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace vantrel {
 
 // A typed number of days: the whole-number part, or 1 when that is not a
@@ -113,6 +115,9 @@ private:
     OptText m_parsedTime;
     QSet<QString> m_unfinished;
     QVariantMap m_addedElsewhere;
+    // projectChoices as last built: QML reads the list once per element it
+    // visits, so it is built once per change of the projects.
+    mutable std::optional<QVariantList> m_projectChoices;
 };
 
 }  // namespace vantrel

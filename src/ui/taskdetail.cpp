@@ -55,12 +55,17 @@ void TaskDetailController::setStore(AppStore *store)
     if (m_store)
         m_store->disconnect(this);
     m_store = store;
+    m_projectChoices.reset();
     if (m_store) {
         for (auto sig : {&AppStore::tasksChanged, &AppStore::selectedTaskIdChanged})
             connect(m_store, sig, this, &TaskDetailController::onStoreChanged);
         connect(m_store, &AppStore::subtasksChanged, this, &TaskDetailController::refreshSubtasks);
-        connect(m_store, &AppStore::projectsChanged, this, &TaskDetailController::choicesChanged);
+        connect(m_store, &AppStore::projectsChanged, this, [this] {
+            m_projectChoices.reset();
+            Q_EMIT choicesChanged();
+        });
         connect(m_store, &AppStore::languageChanged, this, [this] {
+            m_projectChoices.reset();
             Q_EMIT choicesChanged();
             Q_EMIT taskChanged();
         });
@@ -222,12 +227,15 @@ void TaskDetailController::setNewSubtaskText(const QString &text)
 
 QVariantList TaskDetailController::projectChoices() const
 {
+    if (m_projectChoices)
+        return *m_projectChoices;
     const QString lang = m_store ? m_store->language() : QString();
     QVariantList out{choice(QString(), translate(QStringLiteral("inbox"), lang))};
     if (m_store) {
         for (const ProjectChoice &c : orderProjectTree(m_store->projects()))
             out.append(choice(c.id, c.name));
     }
+    m_projectChoices = out;
     return out;
 }
 

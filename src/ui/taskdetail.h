@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace vantrel {
 
 // Files dropped on the detail panel larger than this are refused.
@@ -130,6 +132,10 @@ Q_SIGNALS:
     void choicesChanged();
 
 private:
+    // projectChoices as last built: QML reads the list once per element it
+    // visits, so it is built once per change of the projects or language.
+    mutable std::optional<QVariantList> m_projectChoices;
+
     [[nodiscard]] const Task *task() const;
     void save(const Task &changed);
     template <typename F>

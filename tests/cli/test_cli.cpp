@@ -1,3 +1,4 @@
+#include "backup.h"
 #include "cli.h"
 #include "database.h"
 #include "desktopentry.h"
@@ -33,7 +34,11 @@ Run cli(const QStringList &args, const QString &input = {}) {
 QJsonArray listJson(const QString &filter) {
     const Run r = cli({QStringLiteral("list"), filter, QStringLiteral("--json"), QStringLiteral("--now"),
                        QStringLiteral("2025-03-05T10:00")});
-    return QJsonDocument::fromJson(r.out.toUtf8()).array();
+    const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    // One line: the rows' compact JSON form.
+    (void)QTest::qCompare(r.out, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) + u'\n',
+                          "list --json", "compact rows", __FILE__, __LINE__);
+    return rows;
 }
 
 QStringList titles(const QJsonArray &rows) {
@@ -286,6 +291,17 @@ private Q_SLOTS:
         const QJsonObject doc = QJsonDocument::fromJson(toStdout.out.toUtf8()).object();
         QCOMPARE(doc.value("exportedAt").toString(), QStringLiteral("2025-03-05T09:00:00.000Z"));
         QCOMPARE(doc.value("tasks").toArray().first().toObject().value("title").toString(), QStringLiteral("Caffè ☕"));
+        {
+            // The document the records make in memory, byte for byte.
+            auto db = Database::open(home() + QStringLiteral("/korvel.db"));
+            QVERIFY(db.ok());
+            SqliteRecordStore records(db.value());
+            QCOMPARE(toStdout.out,
+                     backupText(records.getProjects().value(), records.getTags().value(), records.getTasks().value(),
+                                records.getSubtasks().value(), records.getAttachments().value(),
+                                QDateTime(QDate(2025, 3, 5), QTime(9, 0), Qt::UTC)) +
+                         u'\n');
+        }
 
         const QString file = home() + QStringLiteral("/out/backup.json");
         QVERIFY(QDir().mkpath(home() + QStringLiteral("/out")));
