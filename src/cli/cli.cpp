@@ -2,6 +2,7 @@
 
 #include "appstore.h"
 #include "backup.h"
+#include "backuprestore.h"
 #include "clock.h"
 #include "cloudaccount.h"
 #include "cloudconfig.h"
@@ -16,12 +17,14 @@
 #include "quickentry.h"
 #include "recordjson.h"
 #include "recordstore.h"
+#include "search.h"
 #include "secretstore.h"
 #include "synccommand.h"
 #include "tasklist.h"
 
 #include <QDateTime>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,6 +60,10 @@ const char *const Usage =
     "  status [--json]                            the signed-in account and the time of the last sync\n"
     "  logout                                     sign out and put the sample data in place of the records\n"
     "  sync                                       one synchronisation pass with the cloud (exit 3: nobody signed in)\n"
+    "  import FILE [--merge|--replace]            restore a backup: --merge (the default) adds the records that\n"
+    "                                             are missing, --replace makes the local data equal to FILE\n"
+    "  search TEXT... [--json]                    find tasks by title, notes, subtasks and tags, ignoring case\n"
+    "                                             and accents, grouped by project (completed ones included)\n"
     "\n"
     "Options:\n"
     "  --now YYYY-MM-DDTHH:MM   act as if the local time were the one given\n"
@@ -249,6 +256,8 @@ public:
         if (command == QLatin1String("lists")) return lists(rest);
         if (command == QLatin1String("done")) return done(rest);
         if (command == QLatin1String("export")) return exportBackup(rest);
+        if (command == QLatin1String("search")) return search(rest);
+        if (command == QLatin1String("import")) return importBackup(rest);
         if (command == QLatin1String("delete")) return deleteTask(rest);
         if (command == QLatin1String("login")) return login(rest);
         if (command == QLatin1String("deeplink")) return deeplink(rest);
@@ -556,6 +565,95 @@ private:
             return CliOk;
         }
         waitFor([&](auto done) { account->signOut(done); });
+        return CliOk;
+    }
+
+    // Every match, grouped as the search panel groups them; the JSON form
+    // gives each task's record with its project and what matched.
+    int search(const QStringList &args) {
+        const auto o = options(args, true);
+        if (!o)
+            return CliRejected;
+        const QString query = o->words.join(QLatin1Char(' '));
+        if (searchWords(query).isEmpty())
+            return reject(QStringLiteral("vantrel: search needs TEXT"));
+        Session session(nowOf(*o));
+        if (Status s = session.load(); !s)
+            return fail(s.error());
+        const AppStore &store = session.store();
+        SearchIndex index;
+        index.rebuild(store.tasks(), store.subtasks(), store.tags());
+        const SearchResults results = searchTasks(index, query, store.tasks(), store.projects(), store.subtasks(),
+                                                  store.tags(), store.tasks().size());
+        QJsonArray rows;
+        for (const SearchGroup &group : results.groups) {
+            for (const SearchHit &hit : group.hits) {
+                const Task &t = store.tasks().at(hit.taskIndex);
+                if (o->json) {
+                    QJsonArray marks;
+                    for (const SearchMark &m : hit.titleMarks)
+                        marks.append(QJsonArray{m.start, m.length});
+                    rows.append(QJsonObject{
+                        {QStringLiteral("project"), group.projectId.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                              : QJsonValue(group.projectName)},
+                        {QStringLiteral("task"), toJson(t)},
+                        {QStringLiteral("title_marks"), marks},
+                        {QStringLiteral("matched_in"), hit.detailField.isEmpty() ? QStringLiteral("title")
+                                                                                 : hit.detailField},
+                        {QStringLiteral("detail"), hit.detail},
+                    });
+                    continue;
+                }
+                m_out << (t.status == 0 ? "[ ]" : "[x]") << '\t' << t.id << '\t'
+                      << (group.projectId.isEmpty() ? QStringLiteral("-") : oneLine(group.projectName)) << '\t'
+                      << oneLine(t.title);
+                if (!hit.detailField.isEmpty())
+                    m_out << '\t' << hit.detailField << ": " << oneLine(hit.detail);
+                m_out << '\n';
+            }
+        }
+        if (o->json)
+            m_out << compact(rows) << '\n';
+        return CliOk;
+    }
+
+    // The whole file is checked before anything is written; a bad file is
+    // refused with what is wrong and where, and changes nothing.
+    int importBackup(const QStringList &args) {
+        QStringList rest;
+        std::optional<ImportMode> mode;
+        for (const QString &arg : args) {
+            if (arg == QLatin1String("--merge") || arg == QLatin1String("--replace")) {
+                const ImportMode m = arg == QLatin1String("--merge") ? ImportMode::Merge : ImportMode::Replace;
+                if (mode && *mode != m)
+                    return reject(QStringLiteral("vantrel: import takes either --merge or --replace"));
+                mode = m;
+            } else {
+                rest << arg;
+            }
+        }
+        const auto o = options(rest, false);
+        if (!o)
+            return CliRejected;
+        if (o->words.size() != 1)
+            return reject(QStringLiteral("vantrel: import needs one FILE"));
+        QFile file(o->words.first());
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read %1: %2").arg(o->words.first(), file.errorString()));
+        const QByteArray bytes = file.readAll();
+        Session session(nowOf(*o));
+        if (Status s = session.load(); !s)
+            return fail(s.error());
+        const ImportMode chosen = mode.value_or(ImportMode::Merge);
+        const auto contents = readBackupFor(session.store(), bytes, chosen);
+        if (!contents)
+            return fail(QStringLiteral("%1: %2").arg(o->words.first(), contents.error()));
+        const auto summary = restoreBackup(session.store(), contents.value(), chosen);
+        if (!summary)
+            return fail(summary.error());
+        const ImportSummary &r = summary.value();
+        m_out << "added " << r.added << ", updated " << r.updated << ", removed " << r.removed << ", kept "
+              << r.skipped << '\n';
         return CliOk;
     }
 

@@ -1,5 +1,6 @@
 #include "appstore.h"
 
+#include "recordimport.h"
 #include "clock.h"
 #include "dates.h"
 #include "engine_log.h"
@@ -241,6 +242,11 @@ Status AppStore::updateProject(Project project) {
 }
 
 Status AppStore::deleteProject(QString id) {
+    UndoSnapshot before{UndoSnapshot::Kind::ProjectDeleted, {}, {}, {}, {}, {}};
+    for (qsizetype i = 0; i < m_projects.size(); ++i) {
+        if (m_projects.at(i).id == id || m_projects.at(i).parent_id == id)
+            before.projects.append({i, m_projects.at(i)});
+    }
     if (Status s = m_records.deleteProject(id); !s)
         return s;
     QSet<QString> gone{id};
@@ -260,12 +266,17 @@ Status AppStore::deleteProject(QString id) {
         }
         tasks.append(std::move(t));
     }
+    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+        if (m_tasks.at(i).project_id && gone.contains(*m_tasks.at(i).project_id))
+            before.tasks.append({i, m_tasks.at(i)});
+    }
     if (tasksTouched)
         setTasks(std::move(tasks));
     if (m_listFilter.is(ListFilter::Kind::Project) && gone.contains(m_listFilter.id()))
         setListFilter(ListFilter::of(ListFilter::Kind::Inbox));
     bumpRevision();
     applySyncRule();
+    Q_EMIT undoableChange(before);
     return success();
 }
 
@@ -297,6 +308,11 @@ Status AppStore::updateTag(Tag tag) {
 }
 
 Status AppStore::deleteTag(QString id) {
+    UndoSnapshot before{UndoSnapshot::Kind::TagDeleted, {}, {}, {}, {}, {}};
+    for (qsizetype i = 0; i < m_tags.size(); ++i) {
+        if (m_tags.at(i).id == id)
+            before.tags.append({i, m_tags.at(i)});
+    }
     if (Status s = m_records.deleteTag(id); !s)
         return s;
     setTags(without(m_tags, [&](const Tag &t) { return t.id == id; }));
@@ -304,6 +320,7 @@ Status AppStore::deleteTag(QString id) {
         setListFilter(ListFilter::of(ListFilter::Kind::Today));
     bumpRevision();
     applySyncRule();
+    Q_EMIT undoableChange(before);
     return success();
 }
 
@@ -339,16 +356,39 @@ Result<Task> AppStore::addTask(const NewTask &args) {
 }
 
 Status AppStore::updateTask(Task task) {
+    // A task moved to another day or project can be moved back.
+    UndoSnapshot before{UndoSnapshot::Kind::TaskMoved, {}, {}, {}, {}, {}};
+    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+        const Task &old = m_tasks.at(i);
+        if (old.id == task.id && (nonEmpty(old.due_date) != nonEmpty(task.due_date) ||
+                                  nonEmpty(old.project_id) != nonEmpty(task.project_id)))
+            before.tasks.append({i, old});
+    }
     if (Status s = m_records.saveTask(task); !s)
         return s;
     setTasks(replacedById(m_tasks, task));
     clearReminderKeys(task.id);
     bumpRevision();
     applySyncRule();
+    if (!before.tasks.isEmpty())
+        Q_EMIT undoableChange(before);
     return success();
 }
 
 Status AppStore::deleteTask(QString id) {
+    UndoSnapshot before{UndoSnapshot::Kind::TaskDeleted, {}, {}, {}, {}, {}};
+    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+        if (m_tasks.at(i).id == id)
+            before.tasks.append({i, m_tasks.at(i)});
+    }
+    for (qsizetype i = 0; i < m_subtasks.size(); ++i) {
+        if (m_subtasks.at(i).task_id == id)
+            before.subtasks.append({i, m_subtasks.at(i)});
+    }
+    for (qsizetype i = 0; i < m_attachments.size(); ++i) {
+        if (m_attachments.at(i).task_id == id)
+            before.attachments.append({i, m_attachments.at(i)});
+    }
     if (Status s = m_records.deleteTask(id); !s)
         return s;
     setTasks(without(m_tasks, [&](const Task &t) { return t.id == id; }));
@@ -365,6 +405,8 @@ Status AppStore::deleteTask(QString id) {
     clearReminderKeys(id);
     bumpRevision();
     applySyncRule();
+    if (!before.tasks.isEmpty())
+        Q_EMIT undoableChange(before);
     return success();
 }
 
@@ -386,12 +428,18 @@ Status AppStore::toggleTaskStatus(QString id) {
     } else {
         next.status = found->status == 0 ? 1 : 0;
     }
+    // Completing (or rolling a series forward) can be undone; reopening is its own undo.
+    UndoSnapshot before{UndoSnapshot::Kind::TaskCompleted, {}, {}, {}, {}, {}};
+    if (found->status == 0)
+        before.tasks.append({static_cast<qsizetype>(found - m_tasks.constData()), *found});
     if (Status s = m_records.saveTask(next); !s)
         return s;
     setTasks(replacedById(m_tasks, next));
     clearReminderKeys(id);
     bumpRevision();
     applySyncRule();
+    if (!before.tasks.isEmpty())
+        Q_EMIT undoableChange(before);
     return success();
 }
 
@@ -433,9 +481,96 @@ Status AppStore::toggleSubtaskStatus(QString id) {
 }
 
 Status AppStore::deleteSubtask(QString id) {
+    UndoSnapshot before{UndoSnapshot::Kind::SubtaskDeleted, {}, {}, {}, {}, {}};
+    for (qsizetype i = 0; i < m_subtasks.size(); ++i) {
+        if (m_subtasks.at(i).id == id)
+            before.subtasks.append({i, m_subtasks.at(i)});
+    }
     if (Status s = m_records.deleteSubtask(id); !s)
         return s;
     setSubtasks(without(m_subtasks, [&](const Subtask &s) { return s.id == id; }));
+    bumpRevision();
+    applySyncRule();
+    if (!before.subtasks.isEmpty())
+        Q_EMIT undoableChange(before);
+    return success();
+}
+
+namespace {
+
+// Each record back at its former place: one that still exists is replaced
+// where it stands, a removed one is inserted at its old index (in ascending
+// order, so the places come out as they were).
+template <typename T>
+QList<T> putBack(QList<T> list, const QList<Placed<T>> &placed) {
+    QList<Placed<T>> sorted = placed;
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
+    for (const Placed<T> &p : std::as_const(sorted)) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const T &r) { return r.id == p.record.id; });
+        if (it != list.end())
+            *it = p.record;
+        else
+            list.insert(qBound<qsizetype>(0, p.index, list.size()), p.record);
+    }
+    return list;
+}
+
+template <typename T>
+QList<T> recordsOf(const QList<Placed<T>> &placed) {
+    QList<T> out;
+    for (const Placed<T> &p : placed)
+        out.append(p.record);
+    return out;
+}
+
+}  // namespace
+
+Status AppStore::restoreSnapshot(const UndoSnapshot &snapshot) {
+    BackupContents contents;
+    contents.projects = recordsOf(snapshot.projects);
+    contents.tags = recordsOf(snapshot.tags);
+    contents.tasks = recordsOf(snapshot.tasks);
+    contents.subtasks = recordsOf(snapshot.subtasks);
+    contents.attachments = recordsOf(snapshot.attachments);
+    // A subtask or attachment whose task is gone meanwhile stays gone.
+    QSet<QString> taskIds;
+    for (const Task &t : std::as_const(m_tasks))
+        taskIds.insert(t.id);
+    for (const Task &t : std::as_const(contents.tasks))
+        taskIds.insert(t.id);
+    contents.subtasks.removeIf([&](const Subtask &s) { return !taskIds.contains(s.task_id); });
+    contents.attachments.removeIf([&](const Attachment &a) { return !taskIds.contains(a.task_id); });
+    // A task of a project deleted meanwhile keeps no project.
+    QSet<QString> projectIds;
+    for (const Project &p : std::as_const(m_projects))
+        projectIds.insert(p.id);
+    for (const Project &p : std::as_const(contents.projects))
+        projectIds.insert(p.id);
+    QList<Placed<Task>> tasks = snapshot.tasks;
+    for (Placed<Task> &p : tasks) {
+        if (p.record.project_id && !projectIds.contains(*p.record.project_id))
+            p.record.project_id.reset();
+    }
+    contents.tasks = recordsOf(tasks);
+
+    if (Status s = restoreRecords(m_records, contents); !s)
+        return s;
+    QList<Placed<Subtask>> subtasks = snapshot.subtasks;
+    subtasks.removeIf([&](const Placed<Subtask> &p) { return !taskIds.contains(p.record.task_id); });
+    QList<Placed<Attachment>> attachments = snapshot.attachments;
+    attachments.removeIf([&](const Placed<Attachment> &p) { return !taskIds.contains(p.record.task_id); });
+    if (!snapshot.projects.isEmpty())
+        setProjects(putBack(m_projects, snapshot.projects));
+    if (!snapshot.tags.isEmpty())
+        setTags(putBack(m_tags, snapshot.tags));
+    if (!tasks.isEmpty())
+        setTasks(putBack(m_tasks, tasks));
+    if (!subtasks.isEmpty())
+        setSubtasks(putBack(m_subtasks, subtasks));
+    if (!attachments.isEmpty())
+        setAttachments(putBack(m_attachments, attachments));
+    for (const Placed<Task> &p : std::as_const(tasks))
+        clearReminderKeys(p.record.id);
     bumpRevision();
     applySyncRule();
     return success();

@@ -3,6 +3,7 @@
 #include "listfilter.h"
 #include "records.h"
 #include "result.h"
+#include "undo.h"
 
 #include <QObject>
 #include <QSet>
@@ -156,6 +157,11 @@ public:
     // The start-up permission step; answers whether notifications are permitted.
     bool setupNotificationPermission();
 
+    // Undo: puts the records of a snapshot back as they were, in storage (their
+    // tombstones dropped, so a synchronisation does not delete them again)
+    // and at their former places in the lists.
+    Status restoreSnapshot(const UndoSnapshot &snapshot);
+
     // Confirmation dialog.
     void showConfirmDialog(ConfirmDialogState options);
     Q_INVOKABLE void closeConfirmDialog();
@@ -165,6 +171,9 @@ public:
     // Sync hook: called after every record action while a user is set. The
     // cloud layer installs it; until then nobody is signed in and it does nothing.
     void setSyncTrigger(std::function<void()> trigger) { m_syncTrigger = std::move(trigger); }
+    // Starts a synchronisation when a user is signed in; for changes made
+    // outside the record actions (a restored backup).
+    void applySyncRule();
     void setUser(const QVariantMap &user);
     // Set by the sync engine around a pass and after a successful one.
     void setSyncing(bool syncing);
@@ -186,9 +195,10 @@ Q_SIGNALS:
     void userChanged();
     void revisionChanged();
     void notifiedTaskIdsChanged();
+    // An undoable action succeeded; the snapshot holds what it changed, as it was.
+    void undoableChange(const vantrel::UndoSnapshot &before);
 
 private:
-    void applySyncRule();
     // Each replaces one list as a whole and emits its signal.
     void setTasks(QList<Task> tasks);
     void setProjects(QList<Project> projects);

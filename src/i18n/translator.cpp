@@ -1,6 +1,7 @@
 #include "translator.h"
 
 #include "catalogue.h"
+#include "extratexts.h"
 
 namespace vantrel {
 
@@ -19,6 +20,10 @@ void Translator::setLanguage(const QString &language)
     for (const QString &key : catalogueKeys())
         strings.insert(key, translate(key, code));
     m_strings = std::move(strings);
+    QVariantMap more;
+    for (const QString &key : extraTextKeys())
+        more.insert(key, extraText(key, code));
+    m_more = std::move(more);
     Q_EMIT languageChanged();
 }
 

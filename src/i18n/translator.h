@@ -12,6 +12,8 @@ class Translator : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(QVariantMap strings READ strings NOTIFY languageChanged)
+    // The texts of the search, the backup import and the undo notices.
+    Q_PROPERTY(QVariantMap more READ more NOTIFY languageChanged)
 
 public:
     explicit Translator(QObject *parent = nullptr);
@@ -24,6 +26,7 @@ public:
     // Every key of the catalogue with its text in the current language,
     // fallbacks applied.
     [[nodiscard]] QVariantMap strings() const { return m_strings; }
+    [[nodiscard]] QVariantMap more() const { return m_more; }
 
     [[nodiscard]] Q_INVOKABLE QString tr(const QString &key) const;
 
@@ -33,6 +36,7 @@ Q_SIGNALS:
 private:
     QString m_language;
     QVariantMap m_strings;
+    QVariantMap m_more;
 };
 
 }  // namespace vantrel

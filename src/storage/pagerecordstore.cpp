@@ -250,4 +250,8 @@ Status PageRecordStore::writeTogether(const std::function<Status()> &body) {
     return body();
 }
 
+Status PageRecordStore::setCreatedAt(const QString &, const QString &, const QString &) {
+    return success();  // a save here keeps the record's own created_at
+}
+
 }  // namespace vantrel

@@ -38,6 +38,8 @@ public:
     Status removeDeletedRecords(const QList<DeletedRecord> &records) override;
     Status writeTogether(const std::function<Status()> &body) override;
 
+    Status setCreatedAt(const QString &tableName, const QString &id, const QString &createdAt) override;
+
 private:
     template <typename T>
     Status deleteOne(const QString &id, bool fromSync);

@@ -80,6 +80,11 @@ public:
     virtual Status visitSubtasks(const std::function<void(const Subtask &)> &onRecord);
     virtual Status visitAttachments(const std::function<void(const Attachment &)> &onRecord);
 
+    // Sets a record's `created_at`, which every save renews: the lists are
+    // ordered by it, so a record brought back (a backup import, an undo)
+    // keeps its place. Page storage keeps the value the record was saved with.
+    virtual Status setCreatedAt(const QString &tableName, const QString &id, const QString &createdAt) = 0;
+
 protected:
     RecordStore() = default;
     RecordStore(const RecordStore &) = default;

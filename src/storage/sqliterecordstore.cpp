@@ -486,4 +486,11 @@ Status SqliteRecordStore::visitAttachments(const std::function<void(const Attach
     return visitRows<Attachment>(*m_db, AllAttachments, {}, onRecord);
 }
 
+Status SqliteRecordStore::setCreatedAt(const QString &tableName, const QString &id, const QString &createdAt) {
+    static const QStringList tables = {QStringLiteral("projects"), QStringLiteral("tags"), QStringLiteral("tasks"),
+                                       QStringLiteral("subtasks"), QStringLiteral("attachments")};
+    if (!tables.contains(tableName)) return failure(QStringLiteral("no table \"%1\"").arg(tableName));
+    return run(*m_db, QStringLiteral("UPDATE %1 SET created_at = $1 WHERE id = $2").arg(tableName), {createdAt, id});
+}
+
 }  // namespace vantrel

@@ -51,6 +51,7 @@ public:
     Status visitTasks(const std::function<void(const Task &)> &onRecord) override;
     Status visitSubtasks(const std::function<void(const Subtask &)> &onRecord) override;
     Status visitAttachments(const std::function<void(const Attachment &)> &onRecord) override;
+    Status setCreatedAt(const QString &tableName, const QString &id, const QString &createdAt) override;
 
 private:
     template <typename T>

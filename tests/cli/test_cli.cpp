@@ -315,6 +315,68 @@ private Q_SLOTS:
         QCOMPARE(failed.err.count(QLatin1Char('\n')), 1);
     }
 
+    // Search ignores case and accents, reaches notes, and lists completed
+    // tasks too; the JSON form names the project and what matched.
+    void search() {
+        emptyDatabase();
+        Task city;
+        city.id = QStringLiteral("city");
+        city.title = QStringLiteral("Gita a Città di Castello");
+        city.project_id = QStringLiteral("keep");
+        city.status = 1;
+        saveTask(city);
+        Task street;
+        street.id = QStringLiteral("street");
+        street.title = QStringLiteral("Umzug");
+        street.description = QStringLiteral("Neue Adresse: Hauptstraße 5");
+        saveTask(street);
+
+        const Run plain = cli({"search", "CITTA"});
+        QCOMPARE(plain.status, 0);
+        QCOMPARE(plain.out, QStringLiteral("[x]\tcity\tKeep\tGita a Città di Castello\n"));
+
+        const Run json = cli({"search", "strasse", "--json"});
+        QCOMPARE(json.status, 0);
+        const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8()).array();
+        QCOMPARE(rows.size(), 1);
+        const QJsonObject row = rows.first().toObject();
+        QCOMPARE(row.value("task").toObject().value("id").toString(), QStringLiteral("street"));
+        QVERIFY(row.value("project").isNull());
+        QCOMPARE(row.value("matched_in").toString(), QStringLiteral("notes"));
+        QCOMPARE(row.value("detail").toString(), QStringLiteral("Neue Adresse: Hauptstraße 5"));
+
+        QCOMPARE(cli({"search", "nothing-like-this"}).out, QString());
+        QCOMPARE(cli({"search", " "}).status, 2);
+    }
+
+    // Import checks the whole file first: a bad one is refused with its line
+    // and column and changes nothing; a good one is merged or replaces.
+    void importBackup() {
+        emptyDatabase();
+        QCOMPARE(cli({"add", "--now", "2025-03-05T10:00", "Caffè"}).status, 0);
+        const QString file = home() + QStringLiteral("/backup.json");
+        QCOMPARE(cli({"export", file, "--now", "2025-03-05T10:00"}).status, 0);
+        QCOMPARE(cli({"add", "--now", "2025-03-05T10:00", "Later"}).status, 0);
+
+        QFile bad(home() + QStringLiteral("/bad.json"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("{\n  \"app\": \"Vantrel\",\n  oops\n}");
+        bad.close();
+        const Run refused = cli({"import", bad.fileName(), "--replace"});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("line 3, column 4")), qPrintable(refused.err));
+        QCOMPARE(listJson(QStringLiteral("inbox")).size(), 2);
+
+        QCOMPARE(cli({"import", file, "--merge", "--replace"}).status, 2);
+        const Run merged = cli({"import", file});
+        QCOMPARE(merged.status, 0);
+        QCOMPARE(merged.out, QStringLiteral("added 0, updated 0, removed 0, kept 2\n"));
+        const Run replaced = cli({"import", file, "--replace"});
+        QCOMPARE(replaced.status, 0);
+        QCOMPARE(replaced.out, QStringLiteral("added 0, updated 2, removed 1, kept 0\n"));
+        QCOMPARE(titles(listJson(QStringLiteral("inbox"))), QStringList{QStringLiteral("Caffè")});
+    }
+
     void registerDesktop() {
         QTemporaryDir data, bin;
         const QString app = bin.path() + QStringLiteral("/vantrel-app");

@@ -25,6 +25,10 @@ Item {
                                    : Store.activeFilter === "pomodoro" ? "pomodoro" : "tasks"
     readonly property bool detailOpen: Store.selectedTaskId !== ""
 
+    // The search panel lives in the full layout; the screens ask for it here.
+    signal searchRequested(string text)
+    function openSearch(text) { searchRequested(text ?? ""); }
+
     LoadingScreen {
         objectName: "loadingScreen"
         anchors.fill: parent
@@ -80,6 +84,7 @@ Item {
                     height: visible ? 56 : 0
                     anchors { left: parent.left; right: parent.right; top: parent.top }
                     onMenuClicked: root.drawerOpen = true
+                    onSearchClicked: searchPanel.open()
                 }
 
                 Item {
@@ -154,6 +159,36 @@ Item {
                 onCloseRequested: shortcuts.sheetOpen = false
             }
 
+            SearchPanel {
+                id: searchPanel
+                objectName: "searchPanel"
+                anchors.fill: parent
+                Connections {
+                    target: root
+                    function onSearchRequested(text) { searchPanel.open(text); }
+                }
+            }
+
+            // Ctrl+F searches from every screen of the main window.
+            Shortcut {
+                sequence: StandardKey.Find
+                onActivated: searchPanel.open()
+            }
+
+            UndoToast {
+                id: undoToast
+                objectName: "undoToast"
+                anchors.fill: parent
+            }
+
+            // Ctrl+Z undoes the change the notice offers; a text field with
+            // focus keeps Ctrl+Z for its own text.
+            Shortcut {
+                sequence: StandardKey.Undo
+                enabled: undoToast.notice.active
+                onActivated: undoToast.undo()
+            }
+
             ConfirmDialog {
                 objectName: "confirmDialog"
                 anchors.fill: parent
@@ -161,7 +196,7 @@ Item {
         }
     }
 
-    Component { id: taskScreen; TaskListView { objectName: "taskListScreen" } }
+    Component { id: taskScreen; TaskListView { objectName: "taskListScreen"; onSearchRequested: (text) => root.openSearch(text) } }
     Component { id: focusScreen; FocusTimerView { objectName: "focusTimerScreen" } }
     Component { id: calendarScreen; CalendarView { objectName: "calendarScreen" } }
 }

@@ -1,11 +1,11 @@
-// The narrow layout's header: menu button, product name, and a spacer that
-// keeps the name centred.
+// The narrow layout's header: menu button, product name centred, search button.
 import QtQuick
 import Vantrel
 
 Rectangle {
     id: root
     signal menuClicked()
+    signal searchClicked()
 
     color: Theme.dark ? Theme.shade("zinc", 900, 0.8) : Theme.shade("zinc", 50, 0.8)
 
@@ -28,6 +28,20 @@ Rectangle {
         font.pixelSize: 14
         font.weight: Font.DemiBold
         font.letterSpacing: 0.35
+    }
+
+    VIconButton {
+        objectName: "headerSearchButton"
+        icon: "search"
+        iconSize: 20
+        width: 36
+        height: 36
+        iconColor: Theme.text
+        anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        Accessible.role: Accessible.Button
+        Accessible.name: I18n.more.search_placeholder ?? ""
+        Accessible.onPressAction: root.searchClicked()
+        onClicked: root.searchClicked()
     }
 
     Rectangle {

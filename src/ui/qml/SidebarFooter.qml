@@ -1,5 +1,5 @@
 // The sidebar's footer: focus-timer entry, language, account area, backup
-// export, the two links and the rights notice.
+// export and import, the two links and the rights notice.
 import QtQuick
 import QtQuick.Controls.Basic
 import Vantrel
@@ -109,6 +109,27 @@ Rectangle {
             }
             MouseArea { id: exportMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
                         onClicked: root.exportClicked() }
+        }
+
+        // Backup import
+        Rectangle {
+            objectName: "importButton"
+            width: parent.width; height: 34
+            radius: Theme.radiusButton
+            color: importMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 200, 0.5), Theme.shade("zinc", 800, 0.5)) : "transparent"
+            Accessible.role: Accessible.Button
+            Accessible.name: I18n.more.import_backup ?? ""
+            Accessible.onPressAction: importer.start()
+            Row {
+                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                spacing: 12
+                Icon { name: "upload"; size: 18; color: Theme.mutedText; anchors.verticalCenter: parent.verticalCenter }
+                Text { anchors.verticalCenter: parent.verticalCenter; text: I18n.more.import_backup ?? ""
+                       font.family: Theme.fontFamily; font.pixelSize: 13; color: Theme.mutedText }
+            }
+            MouseArea { id: importMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
+                        onClicked: importer.start() }
+            ImportDialog { id: importer; objectName: "importDialog" }
         }
 
         // Links and notice

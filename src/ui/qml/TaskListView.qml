@@ -10,6 +10,8 @@ import Vantrel
 Rectangle {
     id: root
     color: Theme.background
+    // The header's search box asks the frame for the search panel.
+    signal searchRequested(string text)
 
     // What a row piece shows while it is being taken down.
     readonly property var emptyRow: ({ taskId: "", title: "", priority: 0, dueLabel: "", dueOverdue: false, dueTime: "",
@@ -60,6 +62,40 @@ Rectangle {
                 font.weight: Font.Bold
                 color: Theme.strongText
             }
+        }
+        // Looks like a field; a click or a typed key opens the search panel.
+        Rectangle {
+            objectName: "headerSearchBox"
+            anchors { right: parent.right; rightMargin: 32; verticalCenter: parent.verticalCenter }
+            width: Math.min(260, parent.width / 3)
+            height: 32
+            radius: Theme.radiusButton
+            color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 900))
+            border.width: 1
+            border.color: Theme.border
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: I18n.more.search_placeholder ?? ""
+            Accessible.onPressAction: root.searchRequested("")
+            Keys.onPressed: (event) => {
+                if (event.text !== "" && event.text.trim() !== "" && !(event.modifiers & Qt.ControlModifier)) {
+                    root.searchRequested(event.text);
+                    event.accepted = true;
+                } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                    root.searchRequested("");
+                    event.accepted = true;
+                }
+            }
+            Row {
+                anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+                spacing: 8
+                Icon { name: "search"; size: 16; color: Theme.shade("zinc", 400); anchors.verticalCenter: parent.verticalCenter }
+                Text { text: I18n.more.search_placeholder ?? ""; color: Theme.shade("zinc", 400); font.family: Theme.fontFamily
+                       font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+            }
+            Text { text: "Ctrl+F"; color: Theme.shade("zinc", 400); font.family: Theme.fontFamily; font.pixelSize: 10
+                   anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter } }
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.searchRequested("") }
         }
         Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.border }
     }
