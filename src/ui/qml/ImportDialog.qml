@@ -5,6 +5,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
+import QtQuick.Templates as T
 import Vantrel
 
 Item {
@@ -31,7 +32,7 @@ Item {
     Popup {
         id: popup
         objectName: "importPopup"
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(420, (parent ? parent.width : 420) - 32)
         modal: true
@@ -42,7 +43,7 @@ Item {
         onClosed: controller.reset()
         Accessible.role: Accessible.Dialog
         Accessible.name: I18n.more.import_title ?? ""
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
+        T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
 
         background: Rectangle {
             radius: Theme.radiusDialog
