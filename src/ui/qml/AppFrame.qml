@@ -171,7 +171,7 @@ Item {
 
             // Ctrl+F searches from every screen of the main window.
             Shortcut {
-                sequence: StandardKey.Find
+                sequences: [StandardKey.Find]
                 onActivated: searchPanel.open()
             }
 
@@ -184,7 +184,7 @@ Item {
             // Ctrl+Z undoes the change the notice offers; a text field with
             // focus keeps Ctrl+Z for its own text.
             Shortcut {
-                sequence: StandardKey.Undo
+                sequences: [StandardKey.Undo]
                 enabled: undoToast.notice.active
                 onActivated: undoToast.undo()
             }

@@ -41,8 +41,6 @@ Item {
         padding: 24
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: controller.reset()
-        Accessible.role: Accessible.Dialog
-        Accessible.name: I18n.more.import_title ?? ""
         T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
 
         background: Rectangle {
@@ -54,6 +52,8 @@ Item {
 
         contentItem: Column {
             spacing: 14
+            Accessible.role: Accessible.Dialog
+            Accessible.name: I18n.more.import_title ?? ""
 
             Text {
                 width: parent.width
