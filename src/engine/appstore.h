@@ -104,6 +104,8 @@ public:
     [[nodiscard]] QVariantMap user() const { return m_user; }
     [[nodiscard]] int revision() const { return m_revision; }
     [[nodiscard]] const Clock &clock() const { return m_clock; }
+    // The store the records live in (a backup import writes there directly).
+    [[nodiscard]] RecordStore &recordStore() const { return m_records; }
 
     [[nodiscard]] const Task *findTask(const QString &id) const;
     [[nodiscard]] const Project *findProject(const QString &id) const;
