@@ -29,6 +29,11 @@ Result<bool> DesktopHost::saveBackupFile(const QString &content, const QString &
     return vantrel::saveBackupFile(*m_dialog, content, defaultFilename);
 }
 
+QString DesktopHost::chooseBackupFile()
+{
+    return m_dialog->askOpenPath().value_or(QString());
+}
+
 QString DesktopHost::greet(const QString &name)
 {
     return greetText(name);

@@ -30,6 +30,7 @@ public:
 
     // HostServices
     Result<bool> saveBackupFile(const QString &content, const QString &defaultFilename) override;
+    QString chooseBackupFile() override;
     QString greet(const QString &name) override;
     Status openUrl(const QString &url) override;
     [[nodiscard]] QStringList currentDeepLinks() const override;

@@ -15,4 +15,12 @@ std::optional<QString> SystemSaveDialog::askSavePath(const QString &defaultFilen
     return path;
 }
 
+std::optional<QString> SystemSaveDialog::askOpenPath()
+{
+    const QString path = QFileDialog::getOpenFileName(nullptr, QString(), QString(), QStringLiteral("JSON (*.json)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 }  // namespace vantrel

@@ -14,6 +14,8 @@ public:
     // The chosen path, or nothing when the user cancelled. `defaultFilename`
     // is proposed; the only file type offered is "JSON" (*.json).
     virtual std::optional<QString> askSavePath(const QString &defaultFilename) = 0;
+    // The file chosen to be opened (a "JSON" file), or nothing when cancelled.
+    virtual std::optional<QString> askOpenPath() { return std::nullopt; }
 };
 
 // The system's file-save dialog (QFileDialog with the platform's native
@@ -21,6 +23,7 @@ public:
 class SystemSaveDialog final : public SaveDialog {
 public:
     std::optional<QString> askSavePath(const QString &defaultFilename) override;
+    std::optional<QString> askOpenPath() override;
 };
 
 }  // namespace vantrel

@@ -25,10 +25,6 @@ void BackupImport::setState(const QString &state, const QString &detail) {
     Q_EMIT stateChanged();
 }
 
-void BackupImport::choose(const QUrl &file) {
-    chooseFile(file.isLocalFile() ? file.toLocalFile() : file.toString());
-}
-
 void BackupImport::chooseFile(const QString &path) {
     m_path = path;
     m_fileName = QFileInfo(path).fileName();

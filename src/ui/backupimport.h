@@ -5,14 +5,13 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 
 namespace vantrel {
 
 // The sidebar's "Import backup…": the user picks a file, which is read and
 // checked at once; a good file waits for the choice of merge or replace, a
 // bad one shows what is wrong and where. Nothing is written before run().
-//   BackupImport { store: Store }  choose(url), run(replace), reset()
+//   BackupImport { store: Store }  chooseFile(path), run(replace), reset()
 class BackupImport : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,7 +33,6 @@ public:
     [[nodiscard]] QString detail() const { return m_detail; }
     [[nodiscard]] int recordCount() const { return m_recordCount; }
 
-    Q_INVOKABLE void choose(const QUrl &file);
     Q_INVOKABLE void chooseFile(const QString &path);
     Q_INVOKABLE void run(bool replace);
     Q_INVOKABLE void reset();

@@ -26,6 +26,9 @@ public:
     // `defaultFilename`, one "JSON" filter) and writes `content` there as UTF-8.
     // true: written; false: the user cancelled; error: the system's text.
     virtual Result<bool> saveBackupFile(const QString &content, const QString &defaultFilename) = 0;
+    // Asks the user for a backup to open with the system's open dialog (one
+    // "JSON" filter): its path, or empty when cancelled or there is no dialog.
+    Q_INVOKABLE virtual QString chooseBackupFile() { return {}; }
     // The host's greeting command.
     Q_INVOKABLE virtual QString greet(const QString &name) = 0;
     // Opens an address that checkOpenableUrl allows with the system's

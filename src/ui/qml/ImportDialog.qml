@@ -1,17 +1,20 @@
-// "Import backup…": the system's file dialog, then a dialog over the window
+// "Import backup…": the system's open dialog (through the host), then a dialog over the window
 // that either offers merge or replace for a checked file, or tells what is
 // wrong with it and where. Nothing is written before the user picks a mode.
 //   ImportDialog { id: importer }  importer.start()
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Templates as T
 import Vantrel
 
 Item {
     id: root
 
-    function start() { fileDialog.open(); }
+    function start() {
+        const path = Host.chooseBackupFile();
+        if (path !== "")
+            controller.chooseFile(path);
+    }
     readonly property alias controller: controller
 
     BackupImport {
@@ -19,14 +22,6 @@ Item {
         objectName: "backupImport"
         store: Store
         onStateChanged: if (state !== "idle") popup.open()
-    }
-
-    FileDialog {
-        id: fileDialog
-        title: I18n.more.import_title ?? ""
-        fileMode: FileDialog.OpenFile
-        nameFilters: ["JSON (*.json)"]
-        onAccepted: controller.choose(selectedFile)
     }
 
     Popup {
