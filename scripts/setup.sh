@@ -18,6 +18,7 @@ PACKAGES=(
   qtkeychain-qt6-dev libsecret-1-0
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
   xvfb xauth x11-utils trayer dunst xdotool dbus dbus-x11 libnotify-bin
+  at-spi2-core gir1.2-atspi-2.0 python3-pyatspi
   postgresql python3-psycopg2 gnome-keyring
   clang-format clang-tidy
   dpkg-dev file lintian desktop-file-utils appstream xdg-utils man-db bash-completion

@@ -49,6 +49,17 @@ const Row Rows[] = {
     {"undo_tag_deleted", "Tag eliminato", "Tag deleted", "Etiqueta eliminada", "Étiquette supprimée", "Tag gelöscht"},
     {"undo_task_moved", "Attività spostata", "Task moved", "Tarea movida", "Tâche déplacée", "Aufgabe verschoben"},
     {"undo_restored", "Ripristinato", "Restored", "Restaurado", "Restauré", "Wiederhergestellt"},
+    {"a11y_close", "Chiudi", "Close", "Cerrar", "Fermer", "Schließen"},
+    {"a11y_menu", "Menu", "Menu", "Menú", "Menu", "Menü"},
+    {"a11y_search", "Cerca", "Search", "Buscar", "Rechercher", "Suchen"},
+    {"a11y_rename", "Rinomina", "Rename", "Renombrar", "Renommer", "Umbenennen"},
+    {"a11y_add_subproject", "Aggiungi sottoprogetto", "Add sub-project", "Añadir subproyecto", "Ajouter un sous-projet",
+     "Unterprojekt hinzufügen"},
+    {"a11y_open", "da completare", "open", "pendiente", "à faire", "offen"},
+    {"a11y_done", "completata", "completed", "completada", "terminée", "erledigt"},
+    {"a11y_no_due_date", "senza scadenza", "no due date", "sin fecha", "sans échéance", "ohne Fälligkeit"},
+    {"a11y_subtasks_done", "sottoattività completate", "subtasks done", "subtareas completadas", "sous-tâches terminées",
+     "Unteraufgaben erledigt"},
 };
 // clang-format on
 

@@ -3,20 +3,28 @@
 Starts the real program on the headless desktop with accessibility on, walks
 its accessibility tree and checks, by role and name in the interface language
 (English here): the add field, a task row that reads its title, due date,
-priority and state, and the confirmation dialog's buttons, which it presses.
+priority and state, the confirmation dialog with its title and buttons, which
+it presses, and the calendar's title, a day cell and a task chip.
 Prints "N passed, N failed" and exits non-zero on a failure.
 """
+import datetime
 import json
 import os
+import re
+import sqlite3
 import subprocess
 import sys
 import tempfile
 import time
+import warnings
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
+
+# Debian 12's binding marks the action calls deprecated without a replacement it exposes.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 APP, CLI = sys.argv[1], sys.argv[2]
 results = {"passed": 0, "failed": 0}
@@ -64,7 +72,7 @@ def find_app(deadline):
         desktop = Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
-            if app is not None and (app.get_name() or "").startswith("vantrel"):
+            if app is not None and (app.get_name() or "").lower().startswith("vantrel"):
                 return app
         time.sleep(0.3)
     return None
@@ -80,10 +88,19 @@ def wait_for(app, match, seconds=20):
     return None
 
 
+def wait_gone(app, match, seconds=20):
+    """True once no showing node matches any more."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if not any(match(node) for node in nodes(app)):
+            return True
+        time.sleep(0.3)
+    return False
+
+
 def press(node):
-    action = node.get_action_iface() if hasattr(node, "get_action_iface") else None
-    if action is None:
-        action = node
+    """Runs the node's press action (its first action when none is named so)."""
+    action = node.get_action_iface()
     for i in range(action.get_n_actions()):
         if action.get_action_name(i) in ("press", "click", "Press"):
             return action.do_action(i)
@@ -100,9 +117,9 @@ def main():
     added = subprocess.run([CLI, "add", "Pay the rent today 10:00"], env=env, capture_output=True, text=True,
                            check=True)
     task = json.loads(added.stdout)
-    update = subprocess.run(["sqlite3", os.path.join(home, "korvel.db"),
-                             f"UPDATE tasks SET priority = 3 WHERE id = '{task['id']}'"], check=False)
-    check(update.returncode == 0, "the task is given a high priority")
+    with sqlite3.connect(os.path.join(home, "korvel.db")) as db:
+        changed = db.execute("UPDATE tasks SET priority = 3 WHERE id = ?", (task["id"],)).rowcount
+    check(changed == 1, "the task is given a high priority")
 
     app_process = subprocess.Popen([APP], env=env)
     try:
@@ -116,8 +133,13 @@ def main():
         row = wait_for(app, lambda n: (n.get_name() or "").startswith("Pay the rent"))
         if check(row is not None, "the task row is in the tree"):
             name = row.get_name()
-            check("Today" in name and "High" in name and "open" in name.lower(),
+            # Past midnight between the add and the look, the task is overdue instead.
+            due = "Today" in name or "Overdue" in name
+            check(due and "Priority: High" in name and name.endswith(", open"),
                   f"the row reads its due date, priority and state: {describe(row)}")
+            box = wait_for(app, lambda n: n.get_role() == Atspi.Role.CHECK_BOX and n.get_name() == "Pay the rent")
+            check(box is not None and not box.get_state_set().contains(Atspi.StateType.CHECKED),
+                  "the row's check button is an unchecked check box named by the title")
 
         # The confirmation dialog: select the task, press the detail panel's delete button.
         if row is not None:
@@ -133,10 +155,23 @@ def main():
             check(dialog is not None, "the confirmation dialog is announced with its title")
             if cancel is not None:
                 press(cancel)
-                time.sleep(1)
-                gone = wait_for(app, lambda n: n.get_role() == Atspi.Role.PUSH_BUTTON and n.get_name() == "Confirm",
-                                seconds=2)
-                check(gone is None, "Cancel closes the dialog")
+                check(wait_gone(app, lambda n: n.get_role() == Atspi.Role.PUSH_BUTTON and n.get_name() == "Confirm"),
+                      "Cancel closes the dialog")
+
+        # The calendar: its title, the task's day and the task's chip.
+        calendar = wait_for(app, lambda n: n.get_role() == Atspi.Role.PUSH_BUTTON
+                            and (n.get_name() or "").startswith("Calendar"))
+        if check(calendar is not None, "the sidebar's calendar entry is a push button"):
+            press(calendar)
+            title = wait_for(app, lambda n: n.get_role() == Atspi.Role.HEADING
+                             and re.fullmatch(r"[A-Z][a-z]+ \d{4}", n.get_name() or "") is not None)
+            check(title is not None, f"the calendar's title is a heading: {describe(title) if title else None}")
+            days = {datetime.date.fromisoformat(task["due_date"][:10]), datetime.date.today()}
+            labels = {f"{d:%B} {d.day}, {d.year}" for d in days}
+            cell = wait_for(app, lambda n: n.get_role() == Atspi.Role.TABLE_CELL and n.get_name() in labels)
+            check(cell is not None, f"the task's day is a cell named by its date ({' or '.join(sorted(labels))})")
+            chip = wait_for(app, lambda n: n.get_role() == Atspi.Role.PUSH_BUTTON and n.get_name() == "Pay the rent")
+            check(chip is not None, "the task's chip is a push button named by its title")
     finally:
         app_process.terminate()
         try:

@@ -11,3 +11,13 @@ if(TARGET vantrel-app AND VANTREL_TEST_CONTROL)
   set_tests_properties(test_desktop PROPERTIES LABELS desktop TIMEOUT 600 RUN_SERIAL TRUE
     ENVIRONMENT "TZ=Europe/Rome;LANG=C.UTF-8;LC_ALL=C.UTF-8")
 endif()
+
+# The main window as a screen reader sees it: the accessibility tree over
+# AT-SPI, walked by name and role in the interface language.
+if(TARGET vantrel-app AND TARGET vantrel)
+  add_test(NAME test_accessibility
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop-env.sh ${CMAKE_CURRENT_LIST_DIR}/accessibility-run.sh
+                   $<TARGET_FILE:vantrel-app> $<TARGET_FILE:vantrel>)
+  set_tests_properties(test_accessibility PROPERTIES LABELS desktop TIMEOUT 300 RUN_SERIAL TRUE
+    ENVIRONMENT "TZ=Europe/Rome;LANG=C.UTF-8;LC_ALL=C.UTF-8")
+endif()

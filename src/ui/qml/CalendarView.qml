@@ -139,9 +139,7 @@ Rectangle {
                             VIconButton {
                                 objectName: "calPrevious"
                                 icon: "chevron_left"; iconSize: 20
-                                Accessible.role: Accessible.Button
-                                Accessible.name: I18n.strings.prev_month
-                                Accessible.onPressAction: calModel.previous()
+                                accessibleName: I18n.strings.prev_month ?? ""
                                 onClicked: { calModel.previous(); keyArea.forceActiveFocus() }
                             }
                             VTextButton {
@@ -158,9 +156,7 @@ Rectangle {
                             VIconButton {
                                 objectName: "calNext"
                                 icon: "chevron_right"; iconSize: 20
-                                Accessible.role: Accessible.Button
-                                Accessible.name: I18n.strings.next_month
-                                Accessible.onPressAction: calModel.next()
+                                accessibleName: I18n.strings.next_month ?? ""
                                 onClicked: { calModel.next(); keyArea.forceActiveFocus() }
                             }
                         }

@@ -15,6 +15,10 @@ FocusScope {
 
     visible: open
     z: 100
+    // A screen reader announces it when it opens: it takes the keyboard focus.
+    Accessible.role: Accessible.Dialog
+    Accessible.name: titleText
+    Accessible.description: request.message ?? ""
 
     function cancel() { Store.closeConfirmDialog(); }
     function confirm() { Store.confirmDialogAccept(); }
@@ -79,6 +83,7 @@ FocusScope {
         VIconButton {
             objectName: "confirmClose"
             icon: "close"
+            accessibleName: I18n.more.a11y_close ?? ""
             iconSize: 16
             width: 28
             height: 28

@@ -12,8 +12,13 @@ Rectangle {
     property color baseColor
     property color iconColor: "white"
     property string tip
+    property string accessibleName: tip
     readonly property bool hovered: mouse.containsMouse
     signal clicked()
+
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.onPressAction: root.clicked()
 
     width: size
     height: size

@@ -62,6 +62,11 @@ Rectangle {
                             height: parent.height
                             radius: height / 2
                             color: current ? Theme.pick("white", Theme.shade("zinc", 800)) : "transparent"
+                            Accessible.role: Accessible.PageTab
+                            Accessible.name: modelData.text
+                            Accessible.selectable: true
+                            Accessible.selected: current
+                            Accessible.onPressAction: timer.setMode(modelData.mode)
                             Behavior on color { ColorAnimation { duration: 200 } }
                             Text {
                                 anchors.centerIn: parent
@@ -138,6 +143,8 @@ Rectangle {
                         objectName: "timeText"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: timer.timeText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: timer.timeText + ", " + timer.statusWord
                         font.family: "monospace"; font.pixelSize: 48; font.weight: Font.Bold
                         font.letterSpacing: -2.4
                         color: Theme.pick(Theme.shade("zinc", 800), Theme.shade("zinc", 100))

@@ -32,6 +32,17 @@ Rectangle {
                 objectName: "nav_" + (modelData.filter || "lists")
                 width: root.width / 4
                 height: root.height
+                Accessible.role: Accessible.Button
+                Accessible.name: I18n.strings[modelData.key] ?? ""
+                Accessible.checkable: modelData.filter !== ""
+                Accessible.checked: current
+                Accessible.onPressAction: button.activate()
+                function activate() {
+                    if (button.modelData.filter === "")
+                        root.listsClicked();
+                    else
+                        Store.selectList(button.modelData.filter);
+                }
 
                 Column {
                     anchors.centerIn: parent
@@ -56,12 +67,7 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        if (button.modelData.filter === "")
-                            root.listsClicked();
-                        else
-                            Store.selectList(button.modelData.filter);
-                    }
+                    onClicked: button.activate()
                 }
             }
         }

@@ -38,6 +38,7 @@ Item {
         VIconButton {
             objectName: "drawerClose"
             icon: "close"
+            accessibleName: I18n.more.a11y_close ?? ""
             iconSize: 16
             iconColor: Theme.text
             baseColor: Theme.raised

@@ -12,6 +12,7 @@ Rectangle {
     VIconButton {
         objectName: "menuButton"
         icon: "menu"
+        accessibleName: I18n.more.a11y_menu ?? ""
         iconSize: 20
         width: 36
         height: 36
@@ -38,9 +39,7 @@ Rectangle {
         height: 36
         iconColor: Theme.text
         anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-        Accessible.role: Accessible.Button
-        Accessible.name: I18n.more.search_placeholder ?? ""
-        Accessible.onPressAction: root.searchClicked()
+        accessibleName: I18n.more.a11y_search ?? ""
         onClicked: root.searchClicked()
     }
 

@@ -189,7 +189,7 @@ FocusScope {
                         width: grid.width
                         height: 22
                         VIconButton { objectName: "pickerPrevMonth"; icon: "chevron_left"; iconSize: 16; width: 22; height: 22
-                                      Accessible.role: Accessible.Button; Accessible.name: I18n.strings.prev_month ?? ""
+                                      accessibleName: I18n.strings.prev_month ?? ""
                                       onClicked: dateEntry.moveMonths(-1) }
                         Text {
                             objectName: "pickerTitle"
@@ -202,7 +202,7 @@ FocusScope {
                         }
                         VIconButton { objectName: "pickerNextMonth"; icon: "chevron_right"; iconSize: 16; width: 22; height: 22
                                       anchors.right: parent.right
-                                      Accessible.role: Accessible.Button; Accessible.name: I18n.strings.next_month ?? ""
+                                      accessibleName: I18n.strings.next_month ?? ""
                                       onClicked: dateEntry.moveMonths(1) }
                     }
                     Row {

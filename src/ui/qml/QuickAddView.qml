@@ -63,6 +63,7 @@ Item {
             VIconButton {
                 objectName: "quickAddClose"
                 icon: "close"
+                accessibleName: I18n.more.a11y_close ?? ""
                 iconSize: 14
                 width: 22
                 height: 22
@@ -98,6 +99,8 @@ Item {
                 font.weight: Font.Medium
                 clip: true
                 onAccepted: controller.submit()
+                Accessible.role: Accessible.EditableText
+                Accessible.name: I18n.strings.quick_add_placeholder ?? ""
 
                 Text {
                     anchors.fill: parent
@@ -194,6 +197,7 @@ Item {
                     }
                     QuickAddChoice {
                         objectName: "quickAddPriority"
+                        label: I18n.strings.priority ?? ""
                         icon: "flag"
                         iconColor: controller.priorityColor
                         options: controller.priorityOptions
@@ -202,6 +206,7 @@ Item {
                     }
                     QuickAddChoice {
                         objectName: "quickAddRecurrence"
+                        label: I18n.strings.recurrence ?? ""
                         icon: "repeat"
                         options: controller.recurrenceOptions
                         current: controller.recurrence
@@ -215,6 +220,7 @@ Item {
                         QuickAddLabel { text: I18n.strings.repeat_every ?? "" }
                         QuickAddField {
                             objectName: "quickAddIntervalField"
+                            accessibleName: I18n.strings.repeat_every ?? ""
                             value: String(controller.interval)
                             fieldWidth: 24
                             validator: IntValidator { bottom: 0; top: 9999 }
@@ -241,6 +247,7 @@ Item {
                     }
                     QuickAddChoice {
                         objectName: "quickAddReminder"
+                        label: I18n.strings.reminders ?? ""
                         icon: "notifications"
                         options: controller.reminderOptions
                         current: controller.reminder
@@ -313,6 +320,7 @@ Item {
         property string value
         property string mask
         property string placeholder
+        property string accessibleName: placeholder
         property int fieldWidth: 60
         // An empty masked field shows its placeholder instead of the mask's blanks.
         readonly property bool showPlaceholder: placeholder !== "" && !input.activeFocus
@@ -352,6 +360,8 @@ Item {
                 font.pixelSize: 11
                 selectByMouse: true
                 onTextEdited: field.edited(text)
+                Accessible.role: Accessible.EditableText
+                Accessible.name: field.accessibleName
 
                 Text {
                     id: placeholderText
@@ -373,7 +383,9 @@ Item {
         property color iconColor: Theme.mutedText
         property var options: []
         property var current
+        property string label
         signal picked(var value)
+        Accessible.name: label !== "" ? label + ": " + displayText : displayText
 
         height: 24
         model: options.map(o => I18n.strings[o.key] ?? o.key)

@@ -34,6 +34,11 @@ Popup {
                 color: modelData
                 border.width: modelData === root.chosen ? 2 : 0
                 border.color: Theme.shade("indigo", 500)
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: modelData
+                Accessible.checkable: true
+                Accessible.checked: modelData === root.chosen
+                Accessible.onPressAction: root.picked(modelData)
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor

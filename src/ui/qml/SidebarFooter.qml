@@ -29,6 +29,11 @@ Rectangle {
             readonly property bool current: root.sidebar.activeFilter === "pomodoro"
             width: parent.width; height: 36
             radius: Theme.radiusButton
+            Accessible.role: Accessible.Button
+            Accessible.name: I18n.strings.pomodoro_timer ?? ""
+            Accessible.checkable: true
+            Accessible.checked: current
+            Accessible.onPressAction: root.sidebar.select("pomodoro")
             color: current ? Theme.shade("indigo", 600)
                            : pomoMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 200, 0.5), Theme.shade("zinc", 800, 0.5)) : "transparent"
             Row {
@@ -99,6 +104,9 @@ Rectangle {
             FocusRing {}
             width: parent.width; height: 34
             radius: Theme.radiusButton
+            Accessible.role: Accessible.Button
+            Accessible.name: I18n.strings.export_data ?? ""
+            Accessible.onPressAction: root.exportClicked()
             color: exportMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 200, 0.5), Theme.shade("zinc", 800, 0.5)) : "transparent"
             Row {
                 anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
@@ -156,6 +164,9 @@ Rectangle {
             objectName: "signInButton"
             height: 36
             radius: Theme.radiusButton
+            Accessible.role: Accessible.Button
+            Accessible.name: I18n.strings.login_google ?? ""
+            Accessible.onPressAction: root.sidebar.signIn()
             color: signInMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 800)) : Theme.raised
             border.width: 1
             border.color: Theme.border
@@ -250,6 +261,7 @@ Rectangle {
             VIconButton {
                 anchors { right: parent.right; top: parent.top; margins: 6 }
                 width: 24; height: 24; icon: "logout"; iconSize: 14
+                accessibleName: I18n.strings.logout ?? ""
                 onClicked: root.sidebar.signOut()
                 SidebarToolTip { text: I18n.strings.logout; shown: parent.hovered }
             }
@@ -279,6 +291,9 @@ Rectangle {
                 width: syncRow.implicitWidth + 12; height: 22
                 radius: Theme.radiusSmall
                 opacity: root.sidebar.isSyncing ? 0.5 : 1
+                Accessible.role: Accessible.Button
+                Accessible.name: root.sidebar.isSyncing ? (I18n.strings.syncing ?? "") : (I18n.strings.sync_now ?? "")
+                Accessible.onPressAction: if (!root.sidebar.isSyncing) root.sidebar.triggerSync()
                 color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
                 Row {
                     id: syncRow

@@ -6,10 +6,14 @@ Item {
     id: root
     property string text
     property string buttonName
+    // What a screen reader says for the "+" button.
+    property string buttonLabel: (I18n.strings.add ?? "") + ": " + text
     signal addClicked()
     implicitHeight: 24
 
     Text {
+        Accessible.role: Accessible.Heading
+        Accessible.name: root.text
         anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
         text: root.text.toUpperCase()
         font.family: Theme.fontFamily
@@ -23,6 +27,7 @@ Item {
         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
         width: 22; height: 22
         icon: "add"; iconSize: 16
+        accessibleName: root.buttonLabel
         onClicked: root.addClicked()
     }
 }

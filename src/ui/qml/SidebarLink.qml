@@ -11,6 +11,9 @@ Text {
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
     FocusRing { gap: 2; radius: 3 }
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+    Accessible.onPressAction: root.clicked()
     font.family: Theme.fontFamily
     font.pixelSize: 10
     font.underline: mouse.containsMouse

@@ -33,6 +33,8 @@ Column {
             color: Theme.text
             clip: true
             selectByMouse: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: root.placeholder
             Keys.onReturnPressed: if (root.submit(text)) text = ""
             Keys.onEnterPressed: if (root.submit(text)) text = ""
             Text {

@@ -117,6 +117,7 @@ Item {
         VIconButton {
             objectName: "renameButton"
             icon: "edit"; iconSize: 13; width: 22; height: 22
+            accessibleName: (I18n.more.a11y_rename ?? "") + ": " + root.name
             onClicked: root.sidebar.startProjectRename(root.projectId)
             SidebarToolTip { text: "Rinomina"; shown: parent.hovered }
         }
@@ -124,12 +125,14 @@ Item {
             objectName: "addSubButton"
             visible: !root.isSub
             icon: "add"; iconSize: 14; width: 22; height: 22
+            accessibleName: (I18n.more.a11y_add_subproject ?? "") + ": " + root.name
             onClicked: root.sidebar.toggleSubProjectForm(root.projectId)
             SidebarToolTip { text: "Aggiungi sotto-progetto"; shown: parent.hovered }
         }
         VIconButton {
             objectName: "deleteButton"
             icon: "delete"; iconSize: 14; width: 22; height: 22
+            accessibleName: (I18n.strings.delete ?? "") + ": " + root.name
             hoverIconColor: Theme.shade("red", 500)
             onClicked: root.sidebar.requestDeleteProject(root.projectId)
         }

@@ -27,6 +27,8 @@ Rectangle {
         clip: true
         selectByMouse: true
         Component.onCompleted: { forceActiveFocus(); selectAll() }
+        Accessible.role: Accessible.EditableText
+        Accessible.name: I18n.more.a11y_rename ?? ""
         Keys.onReturnPressed: root.committed(text)
         Keys.onEnterPressed: root.committed(text)
         Keys.onEscapePressed: root.cancelled()

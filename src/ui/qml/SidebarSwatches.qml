@@ -25,6 +25,11 @@ Row {
             scale: isChosen ? 1.1 : 1
             border.width: isChosen ? 2 : 0
             border.color: Theme.shade("indigo", 500)
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: modelData
+            Accessible.checkable: true
+            Accessible.checked: isChosen
+            Accessible.onPressAction: root.picked(modelData)
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor

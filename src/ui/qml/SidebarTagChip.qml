@@ -41,6 +41,9 @@ Item {
             width: 8; height: 8; radius: 4
             anchors.verticalCenter: parent.verticalCenter
             color: root.color
+            Accessible.role: Accessible.Button
+            Accessible.name: (I18n.strings.change_color ?? "") + ": " + root.name
+            Accessible.onPressAction: root.sidebar.toggleTagColorPopover(root.tagId)
             MouseArea {
                 anchors.fill: parent
                 anchors.margins: -5
@@ -67,6 +70,11 @@ Item {
             font.pixelSize: 12
             font.weight: Font.Medium
             color: root.selected ? Theme.pick("white", Theme.shade("zinc", 900)) : Theme.text
+            Accessible.role: Accessible.Button
+            Accessible.name: "#" + root.name
+            Accessible.checkable: true
+            Accessible.checked: root.selected
+            Accessible.onPressAction: root.sidebar.select("tag:" + root.tagId)
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
@@ -90,6 +98,9 @@ Item {
             objectName: "deleteTag"
             anchors.verticalCenter: parent.verticalCenter
             text: "×"
+            Accessible.role: Accessible.Button
+            Accessible.name: (I18n.strings.delete ?? "") + ": " + root.name
+            Accessible.onPressAction: root.sidebar.requestDeleteTag(root.tagId)
             font.pixelSize: 14
             color: deleteMouse.containsMouse ? Theme.shade("red", 500) : Theme.mutedText
             MouseArea {

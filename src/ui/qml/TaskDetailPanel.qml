@@ -62,6 +62,8 @@ Rectangle {
         height: 56
         Text {
             anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter }
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             text: I18n.strings.task_details
             font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.DemiBold
             color: Theme.strongText
@@ -70,6 +72,7 @@ Rectangle {
             objectName: "closeButton"
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             icon: "close"; iconSize: 18
+            accessibleName: I18n.more.a11y_close ?? ""
             onClicked: detail.close()
         }
         Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.border }
@@ -105,6 +108,8 @@ Rectangle {
                     color: Theme.strongText
                     wrapMode: TextInput.Wrap
                     selectByMouse: true
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: I18n.strings.task_title_placeholder ?? ""
                     Text { anchors.fill: parent; visible: !titleField.text; text: I18n.strings.task_title_placeholder
                            font: titleField.font; color: Theme.shade("zinc", 400) }
                     FocusRing { gap: 4 }
@@ -126,7 +131,7 @@ Rectangle {
                     spacing: 8
                     TaskDetailLine {
                         icon: "folder_open"; label: I18n.strings.project
-                        TaskListChoice { objectName: "projectChoice"; userTexts: true; width: Math.min(implicitWidth, 190); choices: detail.projectChoices
+                        TaskListChoice { objectName: "projectChoice"; userTexts: true; label: I18n.strings.project ?? ""; width: Math.min(implicitWidth, 190); choices: detail.projectChoices
                                          value: detail.projectId; onChosen: (v) => detail.setProject(v) }
                     }
                     TaskDetailLine {
@@ -145,6 +150,7 @@ Rectangle {
                         icon: "flag"; label: I18n.strings.priority
                         TaskListChoice {
                             objectName: "priorityChoice"
+                            label: I18n.strings.priority ?? ""
                             choices: detail.priorityChoices; value: detail.priority
                             readonly property string hue: detail.priority === 3 ? "red" : detail.priority === 2 ? "orange"
                                                         : detail.priority === 1 ? "blue" : "zinc"
@@ -157,13 +163,13 @@ Rectangle {
                     }
                     TaskDetailLine {
                         icon: "repeat"; label: I18n.strings.recurrence
-                        TaskListChoice { objectName: "recurrenceChoice"; choices: detail.recurrenceChoices
+                        TaskListChoice { objectName: "recurrenceChoice"; label: I18n.strings.recurrence ?? ""; choices: detail.recurrenceChoices
                                          value: detail.recurrence; onChosen: (v) => detail.setRecurrence(v) }
                     }
                     TaskDetailLine {
                         visible: detail.showInterval
                         icon: "tag"; label: I18n.strings.repeat_every_days_custom
-                        TaskListField { objectName: "intervalField"; width: 64; horizontalAlignment: TextInput.AlignHCenter
+                        TaskListField { objectName: "intervalField"; width: 64; accessibleName: I18n.strings.repeat_every_days_custom ?? ""; horizontalAlignment: TextInput.AlignHCenter
                                         value: String(detail.interval); onCommitted: (v) => detail.setIntervalText(v) }
                     }
                     TaskDetailLine {
@@ -174,12 +180,12 @@ Rectangle {
                     Rectangle { width: parent.width; height: 1; color: Theme.border }
                     TaskDetailLine {
                         icon: "notifications"; label: I18n.strings.reminders + " (1)"
-                        TaskListChoice { objectName: "reminder1Choice"; choices: detail.reminderChoices
+                        TaskListChoice { objectName: "reminder1Choice"; label: (I18n.strings.reminders ?? "") + " (1)"; choices: detail.reminderChoices
                                          value: detail.reminder1; onChosen: (v) => detail.setReminder1(v) }
                     }
                     TaskDetailLine {
                         icon: "notifications"; label: I18n.strings.reminders + " (2)"
-                        TaskListChoice { objectName: "reminder2Choice"; choices: detail.reminderChoices
+                        TaskListChoice { objectName: "reminder2Choice"; label: (I18n.strings.reminders ?? "") + " (2)"; choices: detail.reminderChoices
                                          value: detail.reminder2; onChosen: (v) => detail.setReminder2(v) }
                     }
                 }
@@ -213,6 +219,11 @@ Rectangle {
                                     FocusRing { gap: 1 }
                                     width: modeText.implicitWidth + 16; height: 20; radius: 4
                                     color: active ? Theme.pick("white", Theme.shade("zinc", 700)) : "transparent"
+                                    Accessible.role: Accessible.PageTab
+                                    Accessible.name: modelData.text
+                                    Accessible.selectable: true
+                                    Accessible.selected: active
+                                    Accessible.onPressAction: detail.notesMode = modelData.mode
                                     Text { id: modeText; anchors.centerIn: parent; text: parent.modelData.text
                                            font.family: Theme.fontFamily; font.pixelSize: 11; font.weight: Font.Medium
                                            color: parent.active ? Theme.strongText : Theme.mutedText }
@@ -259,6 +270,9 @@ Rectangle {
                             font.family: Theme.fontFamily; font.pixelSize: 13
                             color: Theme.text
                             selectByMouse: true
+                            Accessible.role: Accessible.EditableText
+                            Accessible.multiLine: true
+                            Accessible.name: I18n.strings.notes_label ?? ""
                             Text { visible: !notesEdit.text; text: I18n.strings.add_notes; font: notesEdit.font
                                    color: Theme.shade("zinc", 400) }
                         }
@@ -325,6 +339,12 @@ Rectangle {
                             Keys.onReturnPressed: detail.toggleSubtask(subRow.subtaskId)
                             Keys.onEnterPressed: detail.toggleSubtask(subRow.subtaskId)
                             FocusRing {}
+                            Accessible.role: Accessible.CheckBox
+                            Accessible.name: subRow.title
+                            Accessible.checkable: true
+                            Accessible.checked: subRow.done
+                            Accessible.onPressAction: detail.toggleSubtask(subRow.subtaskId)
+                            Accessible.onToggleAction: detail.toggleSubtask(subRow.subtaskId)
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor
                                         onClicked: detail.toggleSubtask(subRow.subtaskId) }
                         }
@@ -344,6 +364,7 @@ Rectangle {
                             width: 24; height: 24
                             opacity: subHover.hovered || activeFocus ? 1 : 0
                             icon: "delete"; iconSize: 14
+                            accessibleName: (I18n.strings.delete ?? "") + ": " + subRow.title
                             hoverIconColor: Theme.shade("red", 500)
                             onClicked: detail.requestDeleteSubtask(subRow.subtaskId)
                         }
@@ -395,6 +416,9 @@ Rectangle {
                 Keys.onReturnPressed: detail.startFocus()
                 Keys.onEnterPressed: detail.startFocus()
                 FocusRing {}
+                Accessible.role: Accessible.Button
+                Accessible.name: detail.focusLabel
+                Accessible.onPressAction: detail.startFocus()
                 Row {
                     anchors.centerIn: parent
                     spacing: 6
@@ -410,6 +434,7 @@ Rectangle {
                 objectName: "deleteButton"
                 width: 36; height: 36
                 icon: "delete"; iconSize: 18
+                accessibleName: I18n.strings.delete_task ?? ""
                 iconColor: Theme.shade("rose", 600)
                 baseColor: Theme.pick(Theme.shade("rose", 50), Theme.shade("rose", 950, 0.4))
                 hoverColor: Theme.pick(Theme.shade("rose", 100), Theme.shade("rose", 900, 0.4))
@@ -433,6 +458,8 @@ Rectangle {
         contentItem: Column {
             width: sizeMessage.availableWidth
             spacing: 16
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: I18n.strings.file_size_error ?? ""
             Text {
                 objectName: "sizeMessageText"
                 width: parent.width

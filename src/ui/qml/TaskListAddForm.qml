@@ -43,6 +43,8 @@ Rectangle {
                 selectByMouse: true
                 Keys.onReturnPressed: root.form.submit()
                 Keys.onEnterPressed: root.form.submit()
+                Accessible.role: Accessible.EditableText
+                Accessible.name: I18n.strings.add_task_placeholder ?? ""
                 Text {
                     anchors.fill: parent
                     verticalAlignment: Text.AlignVCenter
@@ -108,6 +110,7 @@ Rectangle {
                 }
                 TaskListChoice {
                     objectName: "priorityChoice"
+                    label: I18n.strings.priority ?? ""
                     icon: "flag"
                     iconColor: root.form.priority === 3 ? Theme.shade("red", 500) : root.form.priority === 2 ? Theme.shade("orange", 500)
                              : root.form.priority === 1 ? Theme.shade("blue", 500) : Theme.shade("zinc", 400)
@@ -118,6 +121,7 @@ Rectangle {
                 }
                 TaskListChoice {
                     objectName: "projectChoice"
+                    label: I18n.strings.project ?? ""
                     visible: root.form.showProjectField
                     userTexts: true
                     width: Math.min(implicitWidth, 200)
@@ -128,6 +132,7 @@ Rectangle {
                 }
                 TaskListChoice {
                     objectName: "recurrenceChoice"
+                    label: I18n.strings.recurrence ?? ""
                     icon: "repeat"
                     choices: [{ value: "none", text: I18n.strings.recurrence_none }, { value: "daily", text: I18n.strings.recurrence_daily },
                               { value: "weekly", text: I18n.strings.recurrence_weekly }, { value: "monthly", text: I18n.strings.recurrence_monthly },
@@ -143,6 +148,7 @@ Rectangle {
                            anchors.verticalCenter: parent.verticalCenter }
                     TaskListField {
                         objectName: "intervalField"
+                        accessibleName: I18n.strings.repeat_every ?? ""
                         width: 52
                         value: String(root.form.interval)
                         validator: IntValidator { bottom: 0 }

@@ -15,7 +15,11 @@ ComboBox {
     property var value
     // The texts are the user's own (project names): they may be cut short.
     property bool userTexts: false
+    // What the choice is about ("Priority"), read before the chosen text.
+    property string label
     signal chosen(var value)
+
+    Accessible.name: label !== "" ? label + ": " + displayText : displayText
 
     height: 30
     implicitWidth: leftPadding + rightPadding + Math.ceil(widestText) + 2

@@ -9,6 +9,7 @@ Rectangle {
     property string icon
     property string placeholder
     property string value
+    property string accessibleName: placeholder
     property alias validator: input.validator
     property alias horizontalAlignment: input.horizontalAlignment
     readonly property alias input: input
@@ -40,6 +41,8 @@ Rectangle {
             color: Theme.text
             clip: true
             selectByMouse: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: root.accessibleName
             function report() {
                 // An unfinished date or time counts as no value.
                 const v = input.validator && !input.acceptableInput ? "" : input.text

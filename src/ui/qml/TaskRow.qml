@@ -32,8 +32,27 @@ Rectangle {
     readonly property int chipSize: compact ? 9 : 10
 
     objectName: "taskRow_" + taskId
+    readonly property string priorityText: priority === 3 ? I18n.strings.priority_label_high
+                                         : priority === 2 ? I18n.strings.priority_label_med
+                                         : priority === 1 ? I18n.strings.priority_label_low : ""
+    // What a screen reader says for the row: title, due date, priority, checklist, state.
+    readonly property string spokenText: {
+        const parts = [title];
+        if (!completed) {
+            parts.push(dueLabel !== "" ? dueLabel + (dueTime !== "" ? " " + dueTime : "")
+                                       : (I18n.more.a11y_no_due_date ?? ""));
+            if (dueOverdue) parts.push(I18n.strings.overdue ?? "");
+        }
+        if (priority > 0) parts.push((I18n.strings.priority ?? "") + ": " + priorityText);
+        if (!completed && checklist !== "") parts.push(checklist + " " + (I18n.more.a11y_subtasks_done ?? ""));
+        parts.push(completed ? (I18n.more.a11y_done ?? "") : (I18n.more.a11y_open ?? ""));
+        return parts.join(", ");
+    }
+
     Accessible.role: Accessible.ListItem
-    Accessible.name: title
+    Accessible.name: spokenText
+    Accessible.selectable: true
+    Accessible.selected: selected
     Accessible.onPressAction: root.list.selectTask(root.taskId)
     implicitHeight: content.implicitHeight + (compact ? 16 : 20)
     radius: Theme.radiusButton
@@ -61,6 +80,12 @@ Rectangle {
         color: root.completed ? Theme.shade("indigo", 500) : "transparent"
         border.width: root.completed ? 0 : 2
         border.color: root.priorityColor
+        Accessible.role: Accessible.CheckBox
+        Accessible.name: root.title
+        Accessible.checkable: true
+        Accessible.checked: root.completed
+        Accessible.onPressAction: root.list.toggleTask(root.taskId)
+        Accessible.onToggleAction: root.list.toggleTask(root.taskId)
         Icon { anchors.centerIn: parent; visible: root.completed; name: "check"; size: parent.width - 6; color: "white" }
         MouseArea {
             anchors.fill: parent
@@ -135,6 +160,12 @@ Rectangle {
                             name: modelData.done ? "check_box" : "check_box_outline_blank"
                             size: 14
                             color: modelData.done ? Theme.shade("indigo", 500) : Theme.shade("zinc", 400)
+                            Accessible.role: Accessible.CheckBox
+                            Accessible.name: modelData.title
+                            Accessible.checkable: true
+                            Accessible.checked: modelData.done
+                            Accessible.onPressAction: root.list.toggleSubtask(modelData.id)
+                            Accessible.onToggleAction: root.list.toggleSubtask(modelData.id)
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor
                                         onClicked: root.list.toggleSubtask(modelData.id) }
                         }
@@ -171,8 +202,7 @@ Rectangle {
             Text {
                 id: pillText
                 anchors.centerIn: parent
-                text: root.priority === 3 ? I18n.strings.priority_label_high
-                    : root.priority === 2 ? I18n.strings.priority_label_med : I18n.strings.priority_label_low
+                text: root.priorityText
                 font.family: Theme.fontFamily
                 font.pixelSize: 10
                 font.weight: Font.DemiBold
@@ -184,6 +214,7 @@ Rectangle {
             visible: root.completed
             anchors.fill: parent
             icon: "delete"; iconSize: 16
+            accessibleName: (I18n.strings.delete ?? "") + ": " + root.title
             hoverIconColor: Theme.shade("red", 500)
             onClicked: root.list.requestDelete(root.taskId)
         }

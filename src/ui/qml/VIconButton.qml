@@ -1,5 +1,6 @@
 // A square button holding one icon; its ground lights up under the pointer.
-//   VIconButton { icon: "close"; iconSize: 16; onClicked: ... }
+//   VIconButton { icon: "close"; iconSize: 16; accessibleName: I18n.more.a11y_close; onClicked: ... }
+// `accessibleName` is what a screen reader says for it (the icon says nothing).
 import QtQuick
 import Vantrel
 
@@ -9,6 +10,7 @@ Rectangle {
     property int iconSize: 16
     property color iconColor: Theme.mutedText
     property color hoverIconColor: iconColor
+    property string accessibleName
     property color baseColor: "transparent"
     property color hoverColor: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
     readonly property bool hovered: mouse.containsMouse
@@ -20,6 +22,9 @@ Rectangle {
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
     FocusRing {}
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.onPressAction: if (visible) root.clicked()
 
     implicitWidth: 32
     implicitHeight: 32

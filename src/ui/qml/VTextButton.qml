@@ -20,6 +20,9 @@ Rectangle {
     Keys.onReturnPressed: if (root.enabledState) root.clicked()
     Keys.onEnterPressed: if (root.enabledState) root.clicked()
     FocusRing {}
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: if (root.enabledState) root.clicked()
 
     implicitHeight: 36
     implicitWidth: label.implicitWidth + 24
