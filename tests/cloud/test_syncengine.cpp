@@ -1,6 +1,7 @@
 // The synchronisation pass between real data folders (SQLite) and the
 // stand-in of the hosted back end over PostgreSQL, with its faults.
 #include "appstore.h"
+#include "backuprestore.h"
 #include "clock.h"
 #include "cloudaccount.h"
 #include "cloudfixture.h"
@@ -10,6 +11,7 @@
 #include "recordstore.h"
 #include "secretstore.h"
 #include "syncengine.h"
+#include "undo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -274,6 +276,60 @@ private Q_SLOTS:
                 found = row[QStringLiteral("title")] == QStringLiteral("changed during the pass");
         }
         QVERIFY(found);
+    }
+
+    // A deletion undone while the pass that sent it runs: the records come
+    // back here without tombstones, and the pass that follows sends them, so
+    // the cloud holds them again.
+    void undoneDeletionReturnsToTheCloud() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.sync());
+        const QString tasks = QStringLiteral("tasks");
+        const QStringList cloudTasks = cloudIds(tasks, m_ann.userId());
+        const QStringList cloudSubtasks = cloudIds(QStringLiteral("subtasks"), m_ann.userId());
+        QVERIFY(cloudTasks.contains(QStringLiteral("p1")));
+        std::optional<UndoSnapshot> before;
+        connect(&d.store, &AppStore::undoableChange, this, [&](const UndoSnapshot &s) { before = s; });
+        fault({{QStringLiteral("method"), QStringLiteral("GET")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
+               {QStringLiteral("action"), QStringLiteral("hold")}, {QStringLiteral("times"), 1}});
+        QSignalSpy finished(&d.engine, &SyncEngine::passFinished);
+
+        QVERIFY(d.store.deleteTask(QStringLiteral("p1")).ok());  // starts a pass
+        QVERIFY(waitHeld(1));                                     // its delete went out
+        QVERIFY(!cloudIds(tasks, m_ann.userId()).contains(QStringLiteral("p1")));
+        QVERIFY(before.has_value());
+        QVERIFY(d.store.restoreSnapshot(*before).ok());
+        QVERIFY(d.records.getDeletedRecords().value().isEmpty());
+        control("POST", QStringLiteral("/_standin/control/release"));
+
+        QVERIFY(QTest::qWaitFor([&] { return finished.size() >= 2 && !d.store.isSyncing(); }, 20000));
+        QVERIFY(d.ids("tasks").contains(QStringLiteral("p1")));
+        QCOMPARE(cloudIds(tasks, m_ann.userId()), cloudTasks);
+        QCOMPARE(cloudIds(QStringLiteral("subtasks"), m_ann.userId()), cloudSubtasks);
+    }
+
+    // A replace import: the next pass makes the cloud equal to the file.
+    void replaceImportReachesTheCloud() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.sync());
+        QVERIFY(!cloudIds(QStringLiteral("projects"), m_ann.userId()).isEmpty());
+        const QByteArray file = R"({"exportedAt": "2025-03-05T09:00:00.000Z", "app": "Vantrel", "version": "0.1.0",
+            "projects": [], "tags": [], "subtasks": [], "attachments": [],
+            "tasks": [{"id": "imported", "title": "From the backup", "description": null, "due_date": null,
+                       "due_time": null, "priority": 0, "status": 0, "project_id": null, "pomodoro_count": 0,
+                       "recurrence": "none", "recurrence_interval": 1, "recurrence_end_date": null,
+                       "reminder_1": null, "reminder_2": null}]})";
+        const auto contents = readBackupFor(d.store, file, ImportMode::Replace);
+        QVERIFY2(contents.ok(), qPrintable(contents.ok() ? QString() : contents.error()));
+        QVERIFY(restoreBackup(d.store, contents.value(), ImportMode::Replace).ok());  // starts a pass
+        QVERIFY(!d.records.getDeletedRecords().value().isEmpty());
+        QVERIFY(d.sync());
+        QVERIFY(d.records.getDeletedRecords().value().isEmpty());
+        QCOMPARE(cloudIds(QStringLiteral("tasks"), m_ann.userId()), QStringList{QStringLiteral("imported")});
+        for (const char *table : {"projects", "tags", "subtasks", "attachments"})
+            QVERIFY2(cloudIds(QLatin1String(table), m_ann.userId()).isEmpty(), table);
     }
 
     // A sign-out while the fetch is held: the pass is abandoned and leaves
