@@ -35,7 +35,10 @@ Item {
             { keys: "↑  ↓", text: s.shortcut_move_selection },
             { keys: "Space", text: s.shortcut_complete_task },
             { keys: "Delete", text: s.shortcut_delete_task },
-            { keys: "Esc", text: s.shortcut_close_panel }
+            { keys: "Esc", text: s.shortcut_close_panel },
+            // Kept by the frame beside the search panel and the undo notice.
+            { keys: "Ctrl+F", text: I18n.more.a11y_search ?? "" },
+            { keys: "Ctrl+Z", text: I18n.more.undo ?? "" }
         ];
         for (let i = 0; i < lists.length; ++i)
             rows.push({ keys: "Ctrl+" + (i + 1), text: s.shortcut_open_list.arg(s[lists[i].key]) });

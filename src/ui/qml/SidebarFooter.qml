@@ -202,6 +202,8 @@ Rectangle {
                     width: 150
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.sidebar.signingInText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     elide: Text.ElideRight
                     font.family: Theme.fontFamily; font.pixelSize: 11; color: Theme.mutedText
                 }
@@ -272,6 +274,8 @@ Rectangle {
                 anchors { bottom: statusText.top; bottomMargin: 2 }
                 visible: text !== ""
                 text: root.sidebar.syncProblem
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily; font.pixelSize: 10
                 color: Theme.shade("amber", 500)
@@ -283,6 +287,8 @@ Rectangle {
                 width: parent.width - 80
                 elide: Text.ElideRight
                 text: root.sidebar.syncStatus
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.family: Theme.fontFamily; font.pixelSize: 10
                 color: Theme.mutedText
             }
