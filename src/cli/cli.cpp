@@ -613,7 +613,7 @@ private:
             }
         }
         if (o->json)
-            m_out << compact(rows) << '\n';
+            m_out << QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) << '\n';
         return CliOk;
     }
 
