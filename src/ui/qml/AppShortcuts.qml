@@ -95,7 +95,7 @@ Item {
         onActivated: root.taskList.toggleTask(Store.selectedTaskId)
     }
     Shortcut {
-        sequence: StandardKey.Delete
+        sequences: ["Delete"]
         enabled: root.listKeys && !root.dialogOpen && !root.sheetOpen && root.taskList !== null
                  && Store.selectedTaskId !== ""
         onActivated: root.taskList.requestDelete(Store.selectedTaskId)
