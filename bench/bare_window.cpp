@@ -15,47 +15,41 @@
 
 namespace {
 
-qint64 residentKiB()
-{
+qint64 residentKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
+    if (!status.open(QIODevice::ReadOnly)) return 0;
     for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
 }
 
 }  // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")
-        && QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty())
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+        QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty())
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
-    engine.loadData(QByteArrayLiteral("import QtQuick\n"
-                                      "Window {\n"
-                                      "    width: 1200; height: 800; visible: true; title: \"Bare\"\n"
-                                      "    ListView {\n"
-                                      "        anchors.fill: parent\n"
-                                      "        model: 200\n"
-                                      "        delegate: Text { required property int index; text: \"Row \" + index; height: 32 }\n"
-                                      "    }\n"
-                                      "}\n"));
-    if (engine.rootObjects().isEmpty())
-        return 1;
+    engine.loadData(QByteArrayLiteral(
+        "import QtQuick\n"
+        "Window {\n"
+        "    width: 1200; height: 800; visible: true; title: \"Bare\"\n"
+        "    ListView {\n"
+        "        anchors.fill: parent\n"
+        "        model: 200\n"
+        "        delegate: Text { required property int index; text: \"Row \" + index; height: 32 }\n"
+        "    }\n"
+        "}\n"));
+    if (engine.rootObjects().isEmpty()) return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (!window)
-        return 1;
+    if (!window) return 1;
     bool first = true;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (!first)
-            return;
+        if (!first) return;
         first = false;
         std::printf("first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
         std::fflush(stdout);

@@ -24,29 +24,24 @@ struct Fixture {
     PageRecordStore records{pages};
     AppStore store{records, pages, clock};
 
-    Fixture()
-    {
+    Fixture() {
         QJsonArray tasks, projects;
-        for (const Project &p : bench::calendarProjects())
-            projects.append(toJson(p));
-        for (const Task &t : bench::calendarTasks(10000))
-            tasks.append(toJson(t));
-        if (!pages.setArray(QStringLiteral("korvel_projects"), projects).ok()
-            || !pages.setArray(QStringLiteral("korvel_tasks"), tasks).ok())
+        for (const Project &p : bench::calendarProjects()) projects.append(toJson(p));
+        for (const Task &t : bench::calendarTasks(10000)) tasks.append(toJson(t));
+        if (!pages.setArray(QStringLiteral("korvel_projects"), projects).ok() ||
+            !pages.setArray(QStringLiteral("korvel_tasks"), tasks).ok())
             qFatal("cannot write the records");
         (void)store.loadAllData();
         store.setLanguage(QStringLiteral("en"));
     }
 };
 
-Fixture &fixture()
-{
+Fixture &fixture() {
     static Fixture f;
     return f;
 }
 
-void runMode(benchmark::State &state, const char *mode)
-{
+void runMode(benchmark::State &state, const char *mode) {
     CalendarModel model;
     model.setStore(&fixture().store);
     model.setMode(QString::fromLatin1(mode));
@@ -56,16 +51,21 @@ void runMode(benchmark::State &state, const char *mode)
     }
 }
 
-void BM_CalendarMonth(benchmark::State &state) { runMode(state, "month"); }
-void BM_CalendarWeek(benchmark::State &state) { runMode(state, "week"); }
-void BM_CalendarDay(benchmark::State &state) { runMode(state, "day"); }
+void BM_CalendarMonth(benchmark::State &state) {
+    runMode(state, "month");
+}
+void BM_CalendarWeek(benchmark::State &state) {
+    runMode(state, "week");
+}
+void BM_CalendarDay(benchmark::State &state) {
+    runMode(state, "day");
+}
 BENCHMARK(BM_CalendarMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarDay)->Unit(benchmark::kMillisecond);
 
 // Next month and back: two model builds per iteration.
-void BM_CalendarNextMonth(benchmark::State &state)
-{
+void BM_CalendarNextMonth(benchmark::State &state) {
     CalendarModel model;
     model.setStore(&fixture().store);
     for (auto _ : state) {
@@ -77,8 +77,7 @@ BENCHMARK(BM_CalendarNextMonth)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -13,6 +13,7 @@
 #include "translator.h"
 #include "uiservices.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -22,7 +23,6 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,8 +33,7 @@ using namespace vantrel;
 
 namespace {
 
-double waitForFrame(QQuickView &view, const std::function<void()> &change)
-{
+double waitForFrame(QQuickView &view, const std::function<void()> &change) {
     QEventLoop loop;
     auto conn = QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
@@ -47,35 +46,28 @@ double waitForFrame(QQuickView &view, const std::function<void()> &change)
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-QObject *findByName(QObject *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
+QObject *findByName(QObject *root, const QString &name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
     if (auto *item = qobject_cast<QQuickItem *>(root)) {
         for (QQuickItem *child : item->childItems()) {
-            if (QObject *found = findByName(child, name))
-                return found;
+            if (QObject *found = findByName(child, name)) return found;
         }
     }
     for (QObject *child : root->children()) {
-        if (QObject *found = findByName(child, name))
-            return found;
+        if (QObject *found = findByName(child, name)) return found;
     }
     return nullptr;
 }
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
@@ -84,12 +76,10 @@ int main(int argc, char **argv)
     FixedClock clock(bench::kCalendarNow);
     PageStorage pages(home.filePath(QStringLiteral("pages.json")));
     QJsonArray tasks, projects;
-    for (const Project &p : bench::calendarProjects())
-        projects.append(toJson(p));
-    for (const Task &t : bench::calendarTasks(10000))
-        tasks.append(toJson(t));
-    if (!pages.setArray(QStringLiteral("korvel_projects"), projects).ok()
-        || !pages.setArray(QStringLiteral("korvel_tasks"), tasks).ok()) {
+    for (const Project &p : bench::calendarProjects()) projects.append(toJson(p));
+    for (const Task &t : bench::calendarTasks(10000)) tasks.append(toJson(t));
+    if (!pages.setArray(QStringLiteral("korvel_projects"), projects).ok() ||
+        !pages.setArray(QStringLiteral("korvel_tasks"), tasks).ok()) {
         std::fprintf(stderr, "cannot write the test records\n");
         return 1;
     }
@@ -131,12 +121,12 @@ int main(int argc, char **argv)
     };
     const auto showCalendar = [&]() -> double {
         bool shown = false;
-        auto conn = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { shown = shown || calendarShown(); });
+        auto conn =
+            QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { shown = shown || calendarShown(); });
         QElapsedTimer t;
         t.start();
         store.setActiveFilter(QStringLiteral("calendar"));
-        while (!shown && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        while (!shown && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
         QObject::disconnect(conn);
         return ms;
@@ -154,7 +144,8 @@ int main(int argc, char **argv)
         }
         nextMonth.push_back(waitForFrame(view, [&] { QMetaObject::invokeMethod(model, "next"); }));
     }
-    std::printf("switch to the calendar to first frame: median %.1f ms over %d runs\n", median(toCalendar), runs);
+    std::printf("switch to the calendar to first frame: median %.1f ms over %d runs\n", median(toCalendar),
+                runs);
     std::printf("next month to its frame: median %.1f ms over %d runs\n", median(nextMonth), runs);
     return 0;
 }

@@ -6,8 +6,7 @@
 
 using namespace vantrel;
 
-static void BM_translate(benchmark::State &state)
-{
+static void BM_translate(benchmark::State &state) {
     const QStringList &keys = catalogueKeys();
     const QStringList &languages = catalogueLanguages();
     qsizetype i = 0;
@@ -18,8 +17,7 @@ static void BM_translate(benchmark::State &state)
 }
 BENCHMARK(BM_translate);
 
-static void BM_formatShortDate(benchmark::State &state)
-{
+static void BM_formatShortDate(benchmark::State &state) {
     const QStringList &languages = catalogueLanguages();
     const QString day = QStringLiteral("2025-03-05");
     qsizetype i = 0;
@@ -30,25 +28,21 @@ static void BM_formatShortDate(benchmark::State &state)
 }
 BENCHMARK(BM_formatShortDate);
 
-static void BM_occursOnDate(benchmark::State &state)
-{
+static void BM_occursOnDate(benchmark::State &state) {
     Task task;
     task.due_date = QStringLiteral("2025-03-29");
     task.recurrence = QStringLiteral("custom");
     task.recurrence_interval = 3;
     const QString day = QStringLiteral("2025-04-04");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(occursOnDate(task, day));
+    for (auto _ : state) benchmark::DoNotOptimize(occursOnDate(task, day));
 }
 BENCHMARK(BM_occursOnDate);
 
-static void BM_nextOccurrenceDate(benchmark::State &state)
-{
+static void BM_nextOccurrenceDate(benchmark::State &state) {
     const QString start = QStringLiteral("2025-01-31");
     const QString kind = QStringLiteral("monthly");
     const QDateTime now = QDateTime::currentDateTime();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(nextOccurrenceDate(start, kind, 1, now));
+    for (auto _ : state) benchmark::DoNotOptimize(nextOccurrenceDate(start, kind, 1, now));
 }
 BENCHMARK(BM_nextOccurrenceDate);
 

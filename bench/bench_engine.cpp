@@ -51,19 +51,15 @@ public:
                 t.due_date = Now.date().addDays(allToday ? 0 : rng.bounded(-30, 31)).toString(Qt::ISODate);
                 if (rng.bounded(10) < 8)
                     t.due_time = QTime(rng.bounded(24), rng.bounded(60)).toString(QStringLiteral("HH:mm"));
-                if (rng.bounded(3) == 0)
-                    t.reminder_1 = QList<qint64>{0, 5, 30, 60, 1440}.at(rng.bounded(5));
-                if (rng.bounded(6) == 0)
-                    t.reminder_2 = 1440;
+                if (rng.bounded(3) == 0) t.reminder_1 = QList<qint64>{0, 5, 30, 60, 1440}.at(rng.bounded(5));
+                if (rng.bounded(6) == 0) t.reminder_2 = 1440;
                 t.status = rng.bounded(5) == 0 ? 1 : 0;
                 t.priority = rng.bounded(4);
-                if (Status s = records.saveTask(t); !s)
-                    return s;
+                if (Status s = records.saveTask(t); !s) return s;
             }
             return success();
         });
-        if (!written)
-            qFatal("could not build the benchmark database: %s", qPrintable(written.error()));
+        if (!written) qFatal("could not build the benchmark database: %s", qPrintable(written.error()));
     }
 
     [[nodiscard]] QString path() const { return m_dir.path(); }
@@ -83,11 +79,9 @@ void checkUpcomingTasks(benchmark::State &state) {
     SilentNotifier notifier;
     AppStore store(records, data.pages(), clock);
     store.setNotifier(&notifier);
-    if (!store.loadAllData() || store.tasks().size() != TaskCount)
-        state.SkipWithError("load failed");
+    if (!store.loadAllData() || store.tasks().size() != TaskCount) state.SkipWithError("load failed");
     store.checkUpcomingTasks();  // the steady state: what was due is recorded
-    for (auto _ : state)
-        store.checkUpcomingTasks();
+    for (auto _ : state) store.checkUpcomingTasks();
     state.counters["tasks"] = TaskCount;
     state.counters["shown"] = static_cast<double>(store.notifiedTaskIds().size());
 }
@@ -102,8 +96,7 @@ void cliListToday(benchmark::State &state) {
     for (auto _ : state) {
         QString out, err;
         QTextStream o(&out), e(&err);
-        if (runCli(args, o, e) != 0)
-            state.SkipWithError("list failed");
+        if (runCli(args, o, e) != 0) state.SkipWithError("list failed");
         lines = out.count(QLatin1Char('\n'));
         benchmark::DoNotOptimize(out);
     }

@@ -12,6 +12,7 @@
 #include "translator.h"
 #include "uiservices.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -21,7 +22,6 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,8 +32,7 @@ using namespace vantrel;
 
 namespace {
 
-double waitForFrame(QQuickView &view, const std::function<void()> &change)
-{
+double waitForFrame(QQuickView &view, const std::function<void()> &change) {
     QEventLoop loop;
     auto conn = QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
@@ -46,16 +45,14 @@ double waitForFrame(QQuickView &view, const std::function<void()> &change)
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
@@ -66,21 +63,20 @@ int main(int argc, char **argv)
     PageStorage pages(home.filePath(QStringLiteral("pages.json")));
     QJsonArray tasks, projects;
     for (int p = 0; p < 20; ++p)
-        projects.append(toJson(Project{QStringLiteral("p%1").arg(p), QStringLiteral("Project %1").arg(p),
-                                       QStringLiteral("#3b82f6"), QStringLiteral("Folder"), std::nullopt, std::nullopt}));
+        projects.append(
+            toJson(Project{QStringLiteral("p%1").arg(p), QStringLiteral("Project %1").arg(p),
+                           QStringLiteral("#3b82f6"), QStringLiteral("Folder"), std::nullopt, std::nullopt}));
     for (int i = 0; i < n; ++i) {
         Task t;
         t.id = QStringLiteral("t%1").arg(i);
         t.title = QStringLiteral("Task number %1").arg(i);
-        if (i % 3)
-            t.due_date = clock.now().date().addDays(i % 21 - 10).toString(Qt::ISODate);
-        if (i % 4)
-            t.project_id = QStringLiteral("p%1").arg(i % 20);
+        if (i % 3) t.due_date = clock.now().date().addDays(i % 21 - 10).toString(Qt::ISODate);
+        if (i % 4) t.project_id = QStringLiteral("p%1").arg(i % 20);
         t.priority = i % 4;
         tasks.append(toJson(t));
     }
-    if (!pages.setArray(QStringLiteral("korvel_projects"), projects).ok()
-        || !pages.setArray(QStringLiteral("korvel_tasks"), tasks).ok()) {
+    if (!pages.setArray(QStringLiteral("korvel_projects"), projects).ok() ||
+        !pages.setArray(QStringLiteral("korvel_tasks"), tasks).ok()) {
         std::fprintf(stderr, "cannot write the test records\n");
         return 1;
     }
@@ -109,7 +105,7 @@ int main(int argc, char **argv)
         toInbox.push_back(waitForFrame(view, [&] { store.setActiveFilter(QStringLiteral("inbox")); }));
     }
     std::printf("first frame of the task list (\"today\", cold): %.1f ms\n", coldMs);
-    std::printf("switch to \"inbox\" to first frame, %d tasks: median %.1f ms over %d runs\n", n, median(toInbox),
-                runs);
+    std::printf("switch to \"inbox\" to first frame, %d tasks: median %.1f ms over %d runs\n", n,
+                median(toInbox), runs);
     return 0;
 }

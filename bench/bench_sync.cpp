@@ -36,13 +36,13 @@ using namespace vantrel;
 
 namespace {
 
-QJsonValue control(const QByteArray &verb, const QString &path, const QJsonObject &body = {})
-{
+QJsonValue control(const QByteArray &verb, const QString &path, const QJsonObject &body = {}) {
     static QNetworkAccessManager nam;
     QNetworkRequest req(QUrl(qEnvironmentVariable("VANTREL_CLOUD_URL") + path));
     req.setRawHeader("X-Standin-Control", qgetenv("VANTREL_STANDIN_CONTROL"));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    QNetworkReply *reply = nam.sendCustomRequest(req, verb, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply =
+        nam.sendCustomRequest(req, verb, QJsonDocument(body).toJson(QJsonDocument::Compact));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -58,15 +58,15 @@ struct Device {
         initDatabase(dir.path() + QStringLiteral("/korvel.db"), pages, QDateTime::currentDateTime());
     std::unique_ptr<RecordStore> records = makeRecordStore(db, pages);
     AppStore store{*records, pages, clock};
-    CloudAccount account{store, pages,
-                         makeCloudConfig(qEnvironmentVariable("VANTREL_CLOUD_URL"), qEnvironmentVariable("VANTREL_CLOUD_KEY")),
-                         std::make_unique<MemorySecretStore>(), dir.path() + QStringLiteral("/korvel.db")};
+    CloudAccount account{
+        store, pages,
+        makeCloudConfig(qEnvironmentVariable("VANTREL_CLOUD_URL"), qEnvironmentVariable("VANTREL_CLOUD_KEY")),
+        std::make_unique<MemorySecretStore>(), dir.path() + QStringLiteral("/korvel.db")};
     SyncEngine engine{store, *records, pages, account};
 
     Device() { (void)store.loadAllData(); }
 
-    bool signIn(const QJsonObject &session)
-    {
+    bool signIn(const QJsonObject &session) {
         QEventLoop loop;
         bool ok = false;
         account.setSession(session.value(QStringLiteral("access_token")).toString(),
@@ -91,8 +91,7 @@ struct Figures {
 
 // One pass, with a timer ticking every 2 ms beside it: the longest time
 // between two ticks is the longest the loop was held.
-Figures timedPass(Device &d)
-{
+Figures timedPass(Device &d) {
     Figures f;
     QElapsedTimer sinceTick;
     QTimer tick;
@@ -120,15 +119,13 @@ Figures timedPass(Device &d)
     return f;
 }
 
-void print(const char *name, const Figures &f)
-{
-    std::printf("%-16s %s  pass %8.0f ms   longest event-loop gap %6.1f ms   %s\n", name, f.ok ? "ok    " : "FAILED",
-                f.passMs, f.longestGapMs, qPrintable(f.summary));
+void print(const char *name, const Figures &f) {
+    std::printf("%-16s %s  pass %8.0f ms   longest event-loop gap %6.1f ms   %s\n", name,
+                f.ok ? "ok    " : "FAILED", f.passMs, f.longestGapMs, qPrintable(f.summary));
     std::fflush(stdout);
 }
 
-Status fill(Device &d, int tasks)
-{
+Status fill(Device &d, int tasks) {
     const QString content = QStringLiteral("data:application/octet-stream;base64,") +
                             QString::fromLatin1(QByteArray(10 * 1024, 'x').toBase64());
     return d.records->writeTogether([&]() -> Status {
@@ -164,8 +161,7 @@ Status fill(Device &d, int tasks)
 
 }  // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("VANTREL_CLOUD_URL")) {
         std::fprintf(stderr, "run under tests/cloud/cloud-env.sh\n");
@@ -173,9 +169,9 @@ int main(int argc, char *argv[])
     }
     const int tasks = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 10000;
     control("POST", QStringLiteral("/_standin/control/reset"));
-    const QJsonObject session =
-        control("POST", QStringLiteral("/_standin/control/users"), {{QStringLiteral("email"), QStringLiteral("bench@example.com")}})
-            .toObject();
+    const QJsonObject session = control("POST", QStringLiteral("/_standin/control/users"),
+                                        {{QStringLiteral("email"), QStringLiteral("bench@example.com")}})
+                                    .toObject();
 
     Device first;
     // Signed in before the data arrives: the pass of the sign-in is small.

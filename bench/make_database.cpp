@@ -8,8 +8,7 @@
 
 #include <cstdio>
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     if (argc != 3 || atoi(argv[2]) <= 0) {
         std::fprintf(stderr, "usage: %s FOLDER TASKS\n", argv[0]);

@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <optional>
 
-
 using namespace vantrel;
 
 namespace {
@@ -37,34 +36,28 @@ struct Run {
     double rssMiB = 0;    // resident memory 3 s after start
 };
 
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
+double median(QList<double> values) {
+    if (values.isEmpty()) return 0;
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Reads "name value" lines from the program until `name` appears.
-std::optional<double> readMarker(QProcess &p, const char *name, int timeoutMs)
-{
+std::optional<double> readMarker(QProcess &p, const char *name, int timeoutMs) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {
         while (p.canReadLine()) {
             const QByteArray line = p.readLine().trimmed();
-            if (line.startsWith(name))
-                return line.mid(qstrlen(name)).trimmed().toDouble();
+            if (line.startsWith(name)) return line.mid(qstrlen(name)).trimmed().toDouble();
         }
-        if (!p.waitForReadyRead(50) && p.state() == QProcess::NotRunning)
-            return std::nullopt;
+        if (!p.waitForReadyRead(50) && p.state() == QProcess::NotRunning) return std::nullopt;
     }
     return std::nullopt;
 }
 
-QProcessEnvironment environment(const QString &home, const char *probe)
-{
+QProcessEnvironment environment(const QString &home, const char *probe) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VANTREL_HOME"), home);
     env.insert(QString::fromLatin1(probe), QStringLiteral("1"));
@@ -75,8 +68,7 @@ QProcessEnvironment environment(const QString &home, const char *probe)
 
 // Both programs print "first-frame-ms N" on their first frame and
 // "rss-kb N" 3 s after start, then end.
-std::optional<Run> startOnce(const QString &program, const QString &home)
-{
+std::optional<Run> startOnce(const QString &program, const QString &home) {
     QProcess p;
     p.setProcessEnvironment(environment(home, "VANTREL_BENCH_STARTUP"));
     p.setProcessChannelMode(QProcess::SeparateChannels);
@@ -92,25 +84,22 @@ std::optional<Run> startOnce(const QString &program, const QString &home)
         p.kill();
         p.waitForFinished(5000);
     }
-    if (!frame || !rss)
-        return std::nullopt;
+    if (!frame || !rss) return std::nullopt;
     run.rssMiB = *rss / 1024.0;
     return run;
 }
 
 struct Series {
     QList<double> windowMs, rssMiB;
-    void add(const std::optional<Run> &r)
-    {
-        if (!r)
-            return;
+    void add(const std::optional<Run> &r) {
+        if (!r) return;
         windowMs << r->windowMs;
         rssMiB << r->rssMiB;
     }
 };
 
-void reportStartup(const char *label, const QString &bare, const QString &app, const QString &home, int runs)
-{
+void reportStartup(const char *label, const QString &bare, const QString &app, const QString &home,
+                   int runs) {
     // One run of each first: the program creates the sample data, and both
     // warm the file cache.
     (void)startOnce(bare, home);
@@ -122,10 +111,11 @@ void reportStartup(const char *label, const QString &bare, const QString &app, c
     }
     const double bw = median(b.windowMs), vw = median(v.windowMs);
     const double bm = median(b.rssMiB), vm = median(v.rssMiB);
-    std::printf("%-16s window: bare %6.0f ms, Vantrel %6.0f ms (%.2fx)   resident after 3 s: bare %5.1f MiB, "
-                "Vantrel %5.1f MiB (%.2fx)   [%lld/%lld runs]\n",
-                label, bw, vw, bw > 0 ? vw / bw : 0, bm, vm, bm > 0 ? vm / bm : 0,
-                static_cast<long long>(b.windowMs.size()), static_cast<long long>(v.windowMs.size()));
+    std::printf(
+        "%-16s window: bare %6.0f ms, Vantrel %6.0f ms (%.2fx)   resident after 3 s: bare %5.1f MiB, "
+        "Vantrel %5.1f MiB (%.2fx)   [%lld/%lld runs]\n",
+        label, bw, vw, bw > 0 ? vw / bw : 0, bm, vm, bm > 0 ? vm / bm : 0,
+        static_cast<long long>(b.windowMs.size()), static_cast<long long>(v.windowMs.size()));
     std::fflush(stdout);
 }
 
@@ -137,8 +127,7 @@ struct Exit {
     double ms = 0;
     double peakMiB = 0;
 };
-std::optional<Exit> runCommand(const QStringList &command, const QString &home)
-{
+std::optional<Exit> runCommand(const QStringList &command, const QString &home) {
     QTemporaryDir dir;
     const QString peakFile = dir.filePath(QStringLiteral("peak"));
     QProcess p;
@@ -149,20 +138,19 @@ std::optional<Exit> runCommand(const QStringList &command, const QString &home)
     p.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer wall;
     wall.start();
-    p.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%M"),
-                                                         QStringLiteral("-o"), peakFile} + command);
+    p.start(
+        QStringLiteral("/usr/bin/time"),
+        QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), peakFile} + command);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
     const double ms = double(wall.nsecsElapsed()) / 1e6;
     QFile peak(peakFile);
-    if (!peak.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!peak.open(QIODevice::ReadOnly)) return std::nullopt;
     return Exit{ms, peak.readAll().trimmed().toDouble() / 1024.0};
 }
 
-void reportCommand(const char *label, const QStringList &vantrel, const QStringList &shell, const QString &home,
-                   int runs)
-{
+void reportCommand(const char *label, const QStringList &vantrel, const QStringList &shell,
+                   const QString &home, int runs) {
     (void)runCommand(vantrel, home);
     (void)runCommand(shell, home);
     QList<double> vt, vm, st, sm;
@@ -177,15 +165,15 @@ void reportCommand(const char *label, const QStringList &vantrel, const QStringL
         }
     }
     const double v = median(vt), s = median(st);
-    std::printf("%-22s Vantrel %6.1f ms, peak %5.1f MiB   sqlite3 shell %6.1f ms, peak %5.1f MiB   (%.2fx the "
-                "time)   [%lld/%lld runs]\n",
-                label, v, median(vm), s, median(sm), s > 0 ? v / s : 0, static_cast<long long>(vt.size()),
-                static_cast<long long>(st.size()));
+    std::printf(
+        "%-22s Vantrel %6.1f ms, peak %5.1f MiB   sqlite3 shell %6.1f ms, peak %5.1f MiB   (%.2fx the "
+        "time)   [%lld/%lld runs]\n",
+        label, v, median(vm), s, median(sm), s > 0 ? v / s : 0, static_cast<long long>(vt.size()),
+        static_cast<long long>(st.size()));
     std::fflush(stdout);
 }
 
-void reportQuickAdd(const QString &app, const QString &home, int runs)
-{
+void reportQuickAdd(const QString &app, const QString &home, int runs) {
     QProcess p;
     p.setProcessEnvironment(environment(home, "VANTREL_BENCH_QUICKADD"));
     p.setStandardErrorFile(QProcess::nullDevice());
@@ -194,8 +182,7 @@ void reportQuickAdd(const QString &app, const QString &home, int runs)
     QList<double> shown;
     for (int i = 0; i < runs; ++i) {
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+space")});
-        if (const std::optional<double> ms = readMarker(p, "quick-add-ms", 10000))
-            shown << *ms;
+        if (const std::optional<double> ms = readMarker(p, "quick-add-ms", 10000)) shown << *ms;
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+space")});
         QThread::msleep(300);
     }
@@ -207,8 +194,7 @@ void reportQuickAdd(const QString &app, const QString &home, int runs)
 
 }  // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -228,8 +214,7 @@ int main(int argc, char *argv[])
         std::printf("could not write the 10 000-task database\n");
         return 1;
     }
-    if (part("window"))
-        reportStartup("10 000 tasks", bare, program, large.path(), runs);
+    if (part("window")) reportStartup("10 000 tasks", bare, program, large.path(), runs);
 
     if (part("window")) {
         QTemporaryDir huge;
@@ -246,7 +231,8 @@ int main(int argc, char *argv[])
         std::printf("no sqlite3 shell or no GNU time: the command-line figures are left out\n");
     } else {
         const QString db = QDir(large.path()).filePath(QStringLiteral("korvel.db"));
-        reportCommand("list inbox --json", {cli, QStringLiteral("list"), QStringLiteral("inbox"), QStringLiteral("--json")},
+        reportCommand("list inbox --json",
+                      {cli, QStringLiteral("list"), QStringLiteral("inbox"), QStringLiteral("--json")},
                       {sqlite, QStringLiteral("-json"), db,
                        QStringLiteral("SELECT * FROM tasks ORDER BY priority DESC, created_at DESC")},
                       large.path(), runs);

@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# Every tracked C++ file as .clang-format writes it.
+./scripts/lint.sh format
 export QT_QPA_PLATFORM=offscreen
 
 ./scripts/build.sh ci

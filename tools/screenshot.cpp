@@ -17,6 +17,7 @@
 #include "translator.h"
 #include "uiservices.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -27,7 +28,6 @@
 #include <QQuickView>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 
@@ -37,42 +37,34 @@ using namespace vantrel;
 
 namespace {
 
-int fail(const QString &message)
-{
+int fail(const QString &message) {
     std::fprintf(stderr, "screenshot: %s\n", qPrintable(message));
     return 1;
 }
 
 // An object by name among the items and objects below `root` (items made by
 // a Loader are not QObject children of the items above them).
-QObject *findInTree(QObject *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
+QObject *findInTree(QObject *root, const QString &name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
     if (auto *item = qobject_cast<QQuickItem *>(root)) {
         for (QQuickItem *child : item->childItems()) {
-            if (QObject *found = findInTree(child, name))
-                return found;
+            if (QObject *found = findInTree(child, name)) return found;
         }
     }
     for (QObject *child : root->children()) {
-        if (QObject *found = findInTree(child, name))
-            return found;
+        if (QObject *found = findInTree(child, name)) return found;
     }
     return nullptr;
 }
 
 // Lets the event loop run until `done` or the time is up.
 template <typename F>
-bool waitFor(F done, int timeoutMs)
-{
+bool waitFor(F done, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
+        if (timer.elapsed() > timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
@@ -80,10 +72,8 @@ bool waitFor(F done, int timeoutMs)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The renderer the program uses on machines without a GPU render node,
     // so the picture shows what such a user sees; QT_QUICK_BACKEND wins.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
@@ -94,35 +84,40 @@ int main(int argc, char **argv)
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Renders a Vantrel window to PNG."));
     cli.addHelpOption();
-    const QCommandLineOption windowOpt(QStringLiteral("window"), QStringLiteral("main or quick-add"), QStringLiteral("label"),
-                                       QStringLiteral("main"));
-    const QCommandLineOption filterOpt(QStringLiteral("filter"), QStringLiteral("activeFilter"), QStringLiteral("filter"),
-                                       QStringLiteral("today"));
-    const QCommandLineOption widthOpt(QStringLiteral("width"), QStringLiteral("width in px"), QStringLiteral("px"));
-    const QCommandLineOption heightOpt(QStringLiteral("height"), QStringLiteral("height in px"), QStringLiteral("px"));
-    const QCommandLineOption schemeOpt(QStringLiteral("scheme"), QStringLiteral("dark or light"), QStringLiteral("scheme"),
-                                       QStringLiteral("dark"));
+    const QCommandLineOption windowOpt(QStringLiteral("window"), QStringLiteral("main or quick-add"),
+                                       QStringLiteral("label"), QStringLiteral("main"));
+    const QCommandLineOption filterOpt(QStringLiteral("filter"), QStringLiteral("activeFilter"),
+                                       QStringLiteral("filter"), QStringLiteral("today"));
+    const QCommandLineOption widthOpt(QStringLiteral("width"), QStringLiteral("width in px"),
+                                      QStringLiteral("px"));
+    const QCommandLineOption heightOpt(QStringLiteral("height"), QStringLiteral("height in px"),
+                                       QStringLiteral("px"));
+    const QCommandLineOption schemeOpt(QStringLiteral("scheme"), QStringLiteral("dark or light"),
+                                       QStringLiteral("scheme"), QStringLiteral("dark"));
     const QCommandLineOption languageOpt(QStringLiteral("language"), QStringLiteral("it, en, es, fr or de"),
                                          QStringLiteral("code"), QStringLiteral("en"));
-    const QCommandLineOption selectOpt(QStringLiteral("select"), QStringLiteral("task id to open in the detail panel"),
+    const QCommandLineOption selectOpt(QStringLiteral("select"),
+                                       QStringLiteral("task id to open in the detail panel"),
                                        QStringLiteral("id"));
-    const QCommandLineOption textOpt(QStringLiteral("text"), QStringLiteral("text typed into the quick-add form"),
-                                     QStringLiteral("text"));
-    const QCommandLineOption confirmOpt(QStringLiteral("confirm"), QStringLiteral("show the confirmation dialog"));
-    const QCommandLineOption drawerOpt(QStringLiteral("drawer"), QStringLiteral("open the drawer (narrow layout)"));
+    const QCommandLineOption textOpt(
+        QStringLiteral("text"), QStringLiteral("text typed into the quick-add form"), QStringLiteral("text"));
+    const QCommandLineOption confirmOpt(QStringLiteral("confirm"),
+                                        QStringLiteral("show the confirmation dialog"));
+    const QCommandLineOption drawerOpt(QStringLiteral("drawer"),
+                                       QStringLiteral("open the drawer (narrow layout)"));
     const QCommandLineOption calendarOpt(QStringLiteral("calendar-mode"),
                                          QStringLiteral("month, week or day (with --filter calendar)"),
                                          QStringLiteral("mode"));
-    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"));
-    cli.addOptions({windowOpt, filterOpt, widthOpt, heightOpt, schemeOpt, languageOpt, selectOpt, textOpt, confirmOpt,
-                    calendarOpt, drawerOpt, outOpt});
+    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("PNG file to write"),
+                                    QStringLiteral("file"));
+    cli.addOptions({windowOpt, filterOpt, widthOpt, heightOpt, schemeOpt, languageOpt, selectOpt, textOpt,
+                    confirmOpt, calendarOpt, drawerOpt, outOpt});
     cli.process(app);
 
     const QString label = cli.value(windowOpt);
     if (label != QLatin1String("main") && label != QLatin1String("quick-add"))
         return fail(QStringLiteral("--window must be main or quick-add"));
-    if (!cli.isSet(outOpt))
-        return fail(QStringLiteral("--out is required"));
+    if (!cli.isSet(outOpt)) return fail(QStringLiteral("--out is required"));
     const bool quickAdd = label == QLatin1String("quick-add");
     bool okW = true;
     bool okH = true;
@@ -132,8 +127,7 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("--width and --height must be whole numbers from 100 to 8000"));
 
     QTemporaryDir home;
-    if (!home.isValid())
-        return fail(QStringLiteral("cannot create a temporary folder"));
+    if (!home.isValid()) return fail(QStringLiteral("cannot create a temporary folder"));
     qputenv("VANTREL_HOME", home.path().toUtf8());
 
     FixedClock clock(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
@@ -149,8 +143,7 @@ int main(int argc, char **argv)
     store.setLanguage(cli.value(languageOpt));
     (void)store.loadAllData();
     store.setActiveFilter(cli.value(filterOpt));
-    if (cli.isSet(selectOpt))
-        store.setSelectedTaskId(cli.value(selectOpt));
+    if (cli.isSet(selectOpt)) store.setSelectedTaskId(cli.value(selectOpt));
 
     QQuickView view;
     prepareUiEngine(*view.engine());
@@ -167,8 +160,7 @@ int main(int argc, char **argv)
     view.resize(width, height);
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vantrel/qml/AppFrame.qml")));
     if (view.status() != QQuickView::Ready) {
-        for (const auto &e : view.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
+        for (const auto &e : view.errors()) std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
         return fail(QStringLiteral("the interface did not load"));
     }
     // The module's types are known only once it has been imported.
@@ -181,8 +173,7 @@ int main(int argc, char **argv)
     QQuickItem *root = view.rootObject();
     if (!waitFor([root] { return root->property("ready").toBool(); }, 10000))
         return fail(QStringLiteral("the interface did not become ready"));
-    if (cli.isSet(drawerOpt))
-        root->setProperty("drawerOpen", true);
+    if (cli.isSet(drawerOpt)) root->setProperty("drawerOpen", true);
     if (cli.isSet(confirmOpt)) {
         ConfirmDialogState request;
         request.title = translator.tr(QStringLiteral("confirm_delete_title"));
@@ -197,9 +188,9 @@ int main(int argc, char **argv)
     }
     if (cli.isSet(calendarOpt)) {
         QObject *calendar = nullptr;
-        waitFor([&] { return (calendar = findInTree(root, QStringLiteral("calendarModel"))) != nullptr; }, 5000);
-        if (!calendar)
-            return fail(QStringLiteral("--calendar-mode needs --filter calendar"));
+        waitFor([&] { return (calendar = findInTree(root, QStringLiteral("calendarModel"))) != nullptr; },
+                5000);
+        if (!calendar) return fail(QStringLiteral("--calendar-mode needs --filter calendar"));
         calendar->setProperty("mode", cli.value(calendarOpt));
     }
     // Let animations (the dialog's opening) finish and a few frames pass.
@@ -215,13 +206,11 @@ int main(int argc, char **argv)
             QObject::connect(grab.data(), &QQuickItemGrabResult::ready, [&done] { done = true; });
             waitFor([&done] { return done; }, 10000);
         }
-        if (done)
-            image = grab->image();
+        if (done) image = grab->image();
     } else {
         image = view.grabWindow();
     }
-    if (image.isNull())
-        return fail(QStringLiteral("nothing was rendered"));
+    if (image.isNull()) return fail(QStringLiteral("nothing was rendered"));
     if (!image.save(cli.value(outOpt), "PNG"))
         return fail(QStringLiteral("cannot write %1").arg(cli.value(outOpt)));
     std::printf("%s\n", qPrintable(cli.value(outOpt)));

@@ -59,10 +59,13 @@ const char *const Usage =
     "  deeplink ADDRESS                           handle a korvel:// address as the program does\n"
     "  status [--json]                            the signed-in account and the time of the last sync\n"
     "  logout                                     sign out and put the sample data in place of the records\n"
-    "  sync                                       one synchronisation pass with the cloud (exit 3: nobody signed in)\n"
-    "  import FILE [--merge|--replace]            restore a backup: --merge (the default) adds the records that\n"
+    "  sync                                       one synchronisation pass with the cloud (exit 3: nobody "
+    "signed in)\n"
+    "  import FILE [--merge|--replace]            restore a backup: --merge (the default) adds the records "
+    "that\n"
     "                                             are missing, --replace makes the local data equal to FILE\n"
-    "  search TEXT... [--json]                    find tasks by title, notes, subtasks and tags, ignoring case\n"
+    "  search TEXT... [--json]                    find tasks by title, notes, subtasks and tags, ignoring "
+    "case\n"
     "                                             and accents, grouped by project (completed ones included)\n"
     "\n"
     "Options:\n"
@@ -335,7 +338,8 @@ private:
         if (filter.isEmpty()) return reject(QStringLiteral("vantrel: empty list name"));
         const ListFilter list = ListFilter::parse(filter);
         using K = ListFilter::Kind;
-        const bool smartList = list.is(K::Today) || list.is(K::Week) || list.is(K::Overdue) || list.is(K::Inbox);
+        const bool smartList =
+            list.is(K::Today) || list.is(K::Week) || list.is(K::Overdue) || list.is(K::Inbox);
         const QString unknown = QStringLiteral("vantrel: no project or tag with id \"%1\"").arg(filter);
         if (!smartList && isFreshHome()) return reject(unknown);
         const QDateTime now = nowOf(*o);
@@ -351,8 +355,9 @@ private:
             if (!read) return fail(read.error());
             if (!known) return reject(unknown);
         } else if (!smartList) {
-            const bool known = list.is(K::Tag) && std::any_of(tags.value().cbegin(), tags.value().cend(),
-                                                              [&](const Tag &t) { return t.id == list.id(); });
+            const bool known =
+                list.is(K::Tag) && std::any_of(tags.value().cbegin(), tags.value().cend(),
+                                               [&](const Tag &t) { return t.id == list.id(); });
             if (!known) return reject(unknown);
         }
         const Result<QList<Task>> tasks = records.getTasks();
@@ -391,17 +396,13 @@ private:
     // One line per list: the name `list` takes, a tab, the list's title. A
     // folder with nothing stored yet has only the smart lists and stays empty.
     int lists(const QStringList &args) {
-        if (!args.isEmpty())
-            return reject(QStringLiteral("vantrel: lists takes no arguments"));
+        if (!args.isEmpty()) return reject(QStringLiteral("vantrel: lists takes no arguments"));
         static const char *const smartLists[][2] = {
             {"today", "Today"}, {"week", "Next 7 days"}, {"overdue", "Overdue"}, {"inbox", "All tasks"}};
-        for (const auto &[name, title] : smartLists)
-            m_out << name << '\t' << title << '\n';
-        if (isFreshHome())
-            return CliOk;
+        for (const auto &[name, title] : smartLists) m_out << name << '\t' << title << '\n';
+        if (isFreshHome()) return CliOk;
         Session session(QDateTime::currentDateTime());
-        if (Status s = session.load(); !s)
-            return fail(s.error());
+        if (Status s = session.load(); !s) return fail(s.error());
         for (const Project &p : session.store().projects())
             m_out << oneLine(p.id) << '\t' << oneLine(p.name) << '\n';
         for (const Tag &t : session.store().tags())
@@ -443,8 +444,8 @@ private:
         QSaveFile file(o->words.first());
         if (!file.open(QIODevice::WriteOnly))
             return fail(QStringLiteral("cannot write %1: %2").arg(o->words.first(), file.errorString()));
-        const Status written =
-            writeBackup(session.records(), now.toUTC(), [&file](const QString &piece) { file.write(piece.toUtf8()); });
+        const Status written = writeBackup(session.records(), now.toUTC(),
+                                           [&file](const QString &piece) { file.write(piece.toUtf8()); });
         if (!written) return fail(written.error());
         if (!file.commit())
             return fail(QStringLiteral("cannot write %1: %2").arg(o->words.first(), file.errorString()));
@@ -572,48 +573,44 @@ private:
     // gives each task's record with its project and what matched.
     int search(const QStringList &args) {
         const auto o = options(args, true);
-        if (!o)
-            return CliRejected;
+        if (!o) return CliRejected;
         const QString query = o->words.join(QLatin1Char(' '));
-        if (searchWords(query).isEmpty())
-            return reject(QStringLiteral("vantrel: search needs TEXT"));
+        if (searchWords(query).isEmpty()) return reject(QStringLiteral("vantrel: search needs TEXT"));
         Session session(nowOf(*o));
-        if (Status s = session.load(); !s)
-            return fail(s.error());
+        if (Status s = session.load(); !s) return fail(s.error());
         const AppStore &store = session.store();
         SearchIndex index;
         index.rebuild(store.tasks(), store.subtasks(), store.tags());
-        const SearchResults results = searchTasks(index, query, store.tasks(), store.projects(), store.subtasks(),
-                                                  store.tags(), store.tasks().size());
+        const SearchResults results = searchTasks(index, query, store.tasks(), store.projects(),
+                                                  store.subtasks(), store.tags(), store.tasks().size());
         QJsonArray rows;
         for (const SearchGroup &group : results.groups) {
             for (const SearchHit &hit : group.hits) {
                 const Task &t = store.tasks().at(hit.taskIndex);
                 if (o->json) {
                     QJsonArray marks;
-                    for (const SearchMark &m : hit.titleMarks)
-                        marks.append(QJsonArray{m.start, m.length});
+                    for (const SearchMark &m : hit.titleMarks) marks.append(QJsonArray{m.start, m.length});
                     rows.append(QJsonObject{
-                        {QStringLiteral("project"), group.projectId.isEmpty() ? QJsonValue(QJsonValue::Null)
-                                                                              : QJsonValue(group.projectName)},
+                        {QStringLiteral("project"), group.projectId.isEmpty()
+                                                        ? QJsonValue(QJsonValue::Null)
+                                                        : QJsonValue(group.projectName)},
                         {QStringLiteral("task"), toJson(t)},
                         {QStringLiteral("title_marks"), marks},
-                        {QStringLiteral("matched_in"), hit.detailField.isEmpty() ? QStringLiteral("title")
-                                                                                 : hit.detailField},
+                        {QStringLiteral("matched_in"),
+                         hit.detailField.isEmpty() ? QStringLiteral("title") : hit.detailField},
                         {QStringLiteral("detail"), hit.detail},
                     });
                     continue;
                 }
                 m_out << (t.status == 0 ? "[ ]" : "[x]") << '\t' << t.id << '\t'
-                      << (group.projectId.isEmpty() ? QStringLiteral("-") : oneLine(group.projectName)) << '\t'
-                      << oneLine(t.title);
+                      << (group.projectId.isEmpty() ? QStringLiteral("-") : oneLine(group.projectName))
+                      << '\t' << oneLine(t.title);
                 if (!hit.detailField.isEmpty())
                     m_out << '\t' << hit.detailField << ": " << oneLine(hit.detail);
                 m_out << '\n';
             }
         }
-        if (o->json)
-            m_out << QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) << '\n';
+        if (o->json) m_out << QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) << '\n';
         return CliOk;
     }
 
@@ -624,7 +621,8 @@ private:
         std::optional<ImportMode> mode;
         for (const QString &arg : args) {
             if (arg == QLatin1String("--merge") || arg == QLatin1String("--replace")) {
-                const ImportMode m = arg == QLatin1String("--merge") ? ImportMode::Merge : ImportMode::Replace;
+                const ImportMode m =
+                    arg == QLatin1String("--merge") ? ImportMode::Merge : ImportMode::Replace;
                 if (mode && *mode != m)
                     return reject(QStringLiteral("vantrel: import takes either --merge or --replace"));
                 mode = m;
@@ -633,24 +631,19 @@ private:
             }
         }
         const auto o = options(rest, false);
-        if (!o)
-            return CliRejected;
-        if (o->words.size() != 1)
-            return reject(QStringLiteral("vantrel: import needs one FILE"));
+        if (!o) return CliRejected;
+        if (o->words.size() != 1) return reject(QStringLiteral("vantrel: import needs one FILE"));
         QFile file(o->words.first());
         if (!file.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("cannot read %1: %2").arg(o->words.first(), file.errorString()));
         const QByteArray bytes = file.readAll();
         Session session(nowOf(*o));
-        if (Status s = session.load(); !s)
-            return fail(s.error());
+        if (Status s = session.load(); !s) return fail(s.error());
         const ImportMode chosen = mode.value_or(ImportMode::Merge);
         const auto contents = readBackupFor(session.store(), bytes, chosen);
-        if (!contents)
-            return fail(QStringLiteral("%1: %2").arg(o->words.first(), contents.error()));
+        if (!contents) return fail(QStringLiteral("%1: %2").arg(o->words.first(), contents.error()));
         const auto summary = restoreBackup(session.store(), contents.value(), chosen);
-        if (!summary)
-            return fail(summary.error());
+        if (!summary) return fail(summary.error());
         const ImportSummary &r = summary.value();
         m_out << "added " << r.added << ", updated " << r.updated << ", removed " << r.removed << ", kept "
               << r.skipped << '\n';

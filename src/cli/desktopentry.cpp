@@ -32,8 +32,7 @@ QString quotedExecArgument(const QString &path) {
 
 QString dataHome() {
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
@@ -46,8 +45,7 @@ QString findDesktopProgram() {
     const QString dir = applicationDir();
     if (!dir.isEmpty()) {
         const QFileInfo sibling(dir + QStringLiteral("/../host/vantrel-app"));
-        if (sibling.isFile() && sibling.isExecutable())
-            return sibling.canonicalFilePath();
+        if (sibling.isFile() && sibling.isExecutable()) return sibling.canonicalFilePath();
     }
     const QString onPath = QStandardPaths::findExecutable(QStringLiteral("vantrel-app"));
     return onPath.isEmpty() ? QString() : QFileInfo(onPath).absoluteFilePath();
@@ -56,14 +54,12 @@ QString findDesktopProgram() {
 QString findIcon() {
     QStringList candidates;
     const QString dir = applicationDir();
-    if (!dir.isEmpty())
-        candidates << dir + QStringLiteral("/../share/vantrel/vantrel.png");
+    if (!dir.isEmpty()) candidates << dir + QStringLiteral("/../share/vantrel/vantrel.png");
 #ifdef VANTREL_RESOURCES_DIR
     candidates << QStringLiteral(VANTREL_RESOURCES_DIR "/icons/vantrel.png");
 #endif
     for (const QString &c : candidates) {
-        if (QFileInfo(c).isFile())
-            return c;
+        if (QFileInfo(c).isFile()) return c;
     }
     return {};
 }
@@ -79,8 +75,7 @@ Status writeFile(const QString &path, const QByteArray &bytes) {
 // Runs a helper when it is installed; its absence or failure is not an error.
 void runIfPresent(const QString &program, const QStringList &args) {
     const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -97,8 +92,7 @@ QString desktopEntryText(const QString &appPath, bool withIcon) {
         "Name=Vantrel\n"
         "Comment=Tasks, reminders and a focus timer\n");
     text += QStringLiteral("Exec=") + quotedExecArgument(appPath) + QStringLiteral(" %u\n");
-    if (withIcon)
-        text += QStringLiteral("Icon=") + IconName + QLatin1Char('\n');
+    if (withIcon) text += QStringLiteral("Icon=") + IconName + QLatin1Char('\n');
     text += QStringLiteral(
         "Terminal=false\n"
         "Categories=Office;ProjectManagement;\n"
@@ -120,18 +114,18 @@ Result<QString> registerDesktopEntry() {
     if (const QString icon = findIcon(); !icon.isEmpty()) {
         QFile source(icon);
         if (source.open(QIODevice::ReadOnly)) {
-            const QString target = share + QStringLiteral("/icons/hicolor/256x256/apps/") + IconName + QStringLiteral(".png");
+            const QString target =
+                share + QStringLiteral("/icons/hicolor/256x256/apps/") + IconName + QStringLiteral(".png");
             withIcon = writeFile(target, source.readAll()).ok();
         }
     }
 
     const QString applications = share + QStringLiteral("/applications");
     const QString entry = applications + QLatin1Char('/') + EntryName;
-    if (Status s = writeFile(entry, desktopEntryText(app, withIcon).toUtf8()); !s)
-        return failure(s.error());
+    if (Status s = writeFile(entry, desktopEntryText(app, withIcon).toUtf8()); !s) return failure(s.error());
 
-    runIfPresent(QStringLiteral("xdg-mime"), {QStringLiteral("default"), EntryName,
-                                              QStringLiteral("x-scheme-handler/korvel")});
+    runIfPresent(QStringLiteral("xdg-mime"),
+                 {QStringLiteral("default"), EntryName, QStringLiteral("x-scheme-handler/korvel")});
     runIfPresent(QStringLiteral("update-desktop-database"), {applications});
     return entry;
 }

@@ -61,7 +61,8 @@ int runSyncCommand(QTextStream &out, QTextStream &err) {
     if (!ok || store.isSyncing()) loop.exec();
     if (!ok.value_or(false)) {
         const QString problem = engine.lastProblem();
-        err << "vantrel: sync failed" << (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem) << '\n';
+        err << "vantrel: sync failed" << (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem)
+            << '\n';
         return CliFailed;
     }
     out << "synced: " << engine.lastSummary().text() << '\n';

@@ -397,14 +397,16 @@ void CloudAccount::renewRejected(const QString &rejected, CloudCallback<QString>
 }
 
 template <typename T>
-void CloudAccount::authorized(std::function<void(const QString &, CloudCallback<T>)> request, CloudCallback<T> done) {
+void CloudAccount::authorized(std::function<void(const QString &, CloudCallback<T>)> request,
+                              CloudCallback<T> done) {
     QPointer<CloudAccount> self(this);
     accessToken([self, request, done](const CloudResult<QString> &token) {
         if (!token) return done(token.error());
         const QString used = token.value();
         request(used, [self, request, done, used](const CloudResult<T> &r) {
             if (r.ok() || !expiredToken(r.error()) || !self) return done(r);
-            qCInfo(lcCloud) << "The back end found the access token expired: renewing it and trying once more";
+            qCInfo(lcCloud)
+                << "The back end found the access token expired: renewing it and trying once more";
             self->renewRejected(used, [request, done](const CloudResult<QString> &fresh) {
                 if (!fresh) return done(fresh.error());
                 request(fresh.value(), done);

@@ -94,7 +94,9 @@ struct Table<Project> {
     static Result<QList<Project>> read(RecordStore &s) { return s.getProjects(); }
     static Status save(RecordStore &s, const Project &r) { return s.saveProject(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteProject(id, true); }
-    static Result<std::optional<Project>> find(RecordStore &s, const QString &id) { return s.findProject(id); }
+    static Result<std::optional<Project>> find(RecordStore &s, const QString &id) {
+        return s.findProject(id);
+    }
     static QList<Project> samples(const SampleSet &set) { return set.projects; }
 };
 template <>
@@ -130,7 +132,9 @@ struct Table<Subtask> {
     static Result<QList<Subtask>> read(RecordStore &s) { return s.getSubtasks(); }
     static Status save(RecordStore &s, const Subtask &r) { return s.saveSubtask(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteSubtask(id, true); }
-    static Result<std::optional<Subtask>> find(RecordStore &s, const QString &id) { return s.findSubtask(id); }
+    static Result<std::optional<Subtask>> find(RecordStore &s, const QString &id) {
+        return s.findSubtask(id);
+    }
     static QList<Subtask> samples(const SampleSet &set) { return set.subtasks; }
 };
 template <>
@@ -142,7 +146,9 @@ struct Table<Attachment> {
     static Result<QList<Attachment>> read(RecordStore &s) { return s.getAttachments(); }
     static Status save(RecordStore &s, const Attachment &r) { return s.saveAttachment(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteAttachment(id, true); }
-    static Result<std::optional<Attachment>> find(RecordStore &s, const QString &id) { return s.findAttachment(id); }
+    static Result<std::optional<Attachment>> find(RecordStore &s, const QString &id) {
+        return s.findAttachment(id);
+    }
     static QList<Attachment> samples(const SampleSet &) { return {}; }
 };
 
@@ -282,7 +288,8 @@ struct Steps {
     [[nodiscard]] bool abandoned() const { return account.userId() != pass->userId; }
 
     void unexpected(const QString &error) const {
-        qCWarning(lcSync).noquote() << "[SyncEngine] Errore inaspettato durante la sincronizzazione:" << error;
+        qCWarning(lcSync).noquote() << "[SyncEngine] Errore inaspettato durante la sincronizzazione:"
+                                    << error;
         pass->problem = QStringLiteral("local data could not be read or written");
         finish(false);
     }
@@ -321,18 +328,19 @@ void sendBatch(Steps s, qsizetype from, std::function<void()> next) {
     if (rows.isEmpty()) return next();
     const int count = static_cast<int>(rows.size());
     QPointer<SyncEngine> engine(s.engine);
-    s.account.upsertRows(QLatin1String(Table<T>::name), rows, [s, next, count, engine, at](const CloudStatus &r) {
-        if (!engine) return;
-        if (!r.ok()) {
-            qCWarning(lcSync).noquote() << Table<T>::sendError << r.error().text();
-            s.pass->upsertOk[Table<T>::index] = false;
-            s.pass->problem = problemOf(r.error());
-            return next();
-        }
-        s.pass->summary.sent += count;
-        Q_EMIT engine->progress(s.pass->summary.sent, s.pass->summary.received);
-        sendBatch<T>(s, at, next);
-    });
+    s.account.upsertRows(QLatin1String(Table<T>::name), rows,
+                         [s, next, count, engine, at](const CloudStatus &r) {
+                             if (!engine) return;
+                             if (!r.ok()) {
+                                 qCWarning(lcSync).noquote() << Table<T>::sendError << r.error().text();
+                                 s.pass->upsertOk[Table<T>::index] = false;
+                                 s.pass->problem = problemOf(r.error());
+                                 return next();
+                             }
+                             s.pass->summary.sent += count;
+                             Q_EMIT engine->progress(s.pass->summary.sent, s.pass->summary.received);
+                             sendBatch<T>(s, at, next);
+                         });
 }
 
 template <typename T>
@@ -399,8 +407,10 @@ struct TableApply {
                 cloudIds.insert(incoming.id);
                 if (deletedHere.contains(incoming.id)) continue;
                 const auto read = before.constFind(incoming.id);
-                if (read != before.cend() && content(*read) == content(incoming)) continue;  // nothing to write
-                writes.append({std::move(incoming), read == before.cend() ? std::nullopt : std::optional<T>(*read)});
+                if (read != before.cend() && content(*read) == content(incoming))
+                    continue;  // nothing to write
+                writes.append(
+                    {std::move(incoming), read == before.cend() ? std::nullopt : std::optional<T>(*read)});
             }
             if (at == fetched.size()) {
                 // The rows are read: their memory can go.
@@ -517,11 +527,21 @@ void readTables(Steps s, int table, std::function<void()> then) {
         into = std::move(result).value();
     };
     switch (table) {
-    case 0: take(s.records.getProjects(), p.projects); break;
-    case 1: take(s.records.getTags(), p.tags); break;
-    case 2: take(s.records.getTasks(), p.tasks); break;
-    case 3: take(s.records.getSubtasks(), p.subtasks); break;
-    default: take(s.records.getAttachments(), p.attachments); break;
+        case 0:
+            take(s.records.getProjects(), p.projects);
+            break;
+        case 1:
+            take(s.records.getTags(), p.tags);
+            break;
+        case 2:
+            take(s.records.getTasks(), p.tasks);
+            break;
+        case 3:
+            take(s.records.getSubtasks(), p.subtasks);
+            break;
+        default:
+            take(s.records.getAttachments(), p.attachments);
+            break;
     }
     if (!error.isEmpty()) return s.unexpected(error);
     if (table == 4) return then();
@@ -585,13 +605,14 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
         if (!failed.isEmpty()) {
             QJsonObject errors;
             for (int i = 0; i < 5; ++i) {
-                errors.insert(QLatin1String(FetchKeys[i]), s.pass->fetchErrors[i]
-                                                               ? QJsonValue(errorJson(*s.pass->fetchErrors[i]))
-                                                               : QJsonValue(QJsonValue::Null));
+                errors.insert(QLatin1String(FetchKeys[i]),
+                              s.pass->fetchErrors[i] ? QJsonValue(errorJson(*s.pass->fetchErrors[i]))
+                                                     : QJsonValue(QJsonValue::Null));
                 if (s.pass->fetchErrors[i]) s.pass->problem = problemOf(*s.pass->fetchErrors[i]);
             }
-            qCWarning(lcSync).noquote() << "[SyncEngine] Errore nel caricamento dati da Supabase:"
-                                        << QString::fromUtf8(QJsonDocument(errors).toJson(QJsonDocument::Compact));
+            qCWarning(lcSync).noquote()
+                << "[SyncEngine] Errore nel caricamento dati da Supabase:"
+                << QString::fromUtf8(QJsonDocument(errors).toJson(QJsonDocument::Compact));
             return s.finish(false);
         }
         auto steps = std::make_shared<ApplySteps>(ApplySteps{applySteps<Project>(), applySteps<Tag>(),
@@ -611,15 +632,16 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
         s.pass->fetchesLeft = 5;
         QPointer<SyncEngine> engine(s.engine);
         for (int i = 0; i < 5; ++i) {
-            s.account.readTable(QLatin1String(TableNames[i]), [s, i, apply, engine](const CloudResult<QJsonArray> &r) {
-                if (!engine) return;
-                if (r.ok()) {
-                    s.pass->fetched[i] = r.value();
-                } else {
-                    s.pass->fetchErrors[i] = r.error();
-                }
-                if (--s.pass->fetchesLeft == 0) apply();
-            });
+            s.account.readTable(QLatin1String(TableNames[i]),
+                                [s, i, apply, engine](const CloudResult<QJsonArray> &r) {
+                                    if (!engine) return;
+                                    if (r.ok()) {
+                                        s.pass->fetched[i] = r.value();
+                                    } else {
+                                        s.pass->fetchErrors[i] = r.error();
+                                    }
+                                    if (--s.pass->fetchesLeft == 0) apply();
+                                });
         }
     };
 
@@ -673,24 +695,24 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
         auto failedProbe = std::make_shared<std::optional<CloudError>>();
         QPointer<SyncEngine> engine(s.engine);
         for (int i = 0; i < 5; ++i) {
-            s.account.readTable(QLatin1String(TableNames[i]),
-                                [s, send, left, holdsData, failedProbe, untouched, engine](const CloudResult<QJsonArray> &r) {
-                                    if (!engine) return;
-                                    if (!r.ok())
-                                        *failedProbe = r.error();
-                                    else if (!r.value().isEmpty())
-                                        *holdsData = true;
-                                    if (--*left > 0) return;
-                                    if (*failedProbe) {
-                                        qCWarning(lcSync).noquote()
-                                            << "[SyncEngine] Errore nel caricamento dati da Supabase:"
-                                            << (*failedProbe)->text();
-                                        s.pass->problem = problemOf(**failedProbe);
-                                        return s.finish(false);
-                                    }
-                                    if (*holdsData) s.pass->givingWay = untouched;
-                                    send();
-                                });
+            s.account.readTable(
+                QLatin1String(TableNames[i]),
+                [s, send, left, holdsData, failedProbe, untouched, engine](const CloudResult<QJsonArray> &r) {
+                    if (!engine) return;
+                    if (!r.ok())
+                        *failedProbe = r.error();
+                    else if (!r.value().isEmpty())
+                        *holdsData = true;
+                    if (--*left > 0) return;
+                    if (*failedProbe) {
+                        qCWarning(lcSync).noquote() << "[SyncEngine] Errore nel caricamento dati da Supabase:"
+                                                    << (*failedProbe)->text();
+                        s.pass->problem = problemOf(**failedProbe);
+                        return s.finish(false);
+                    }
+                    if (*holdsData) s.pass->givingWay = untouched;
+                    send();
+                });
         }
     };
 
@@ -702,7 +724,8 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
     if (!tombstones) return s.unexpected(tombstones.error());
     const QList<DeletedRecord> list = tombstones.value();
     if (list.isEmpty()) return readLocal();
-    qCInfo(lcSync).noquote() << QStringLiteral("[SyncEngine] Invio di %1 eliminazioni al cloud...").arg(list.size());
+    qCInfo(lcSync).noquote()
+        << QStringLiteral("[SyncEngine] Invio di %1 eliminazioni al cloud...").arg(list.size());
     auto sent = std::make_shared<QList<DeletedRecord>>();
     // The chain holds itself only through the pending request's callback.
     auto next = std::make_shared<std::function<void(qsizetype)>>();
@@ -718,7 +741,8 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
         const DeletedRecord &t = list.at(at);
         if (!knownTable(t.table_name)) {
             // Can never succeed; keeping it would send it forever.
-            qCWarning(lcSync).noquote() << "[SyncEngine] Dropped a deletion of an unknown table:" << t.table_name;
+            qCWarning(lcSync).noquote()
+                << "[SyncEngine] Dropped a deletion of an unknown table:" << t.table_name;
             sent->append(t);
             return (*next)(at + 1);
         }
@@ -727,9 +751,9 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
                 sent->append(t);
                 ++s.pass->summary.deleted;
             } else {
-                qCWarning(lcSync).noquote()
-                    << QStringLiteral("[SyncEngine] Errore nell'eliminare %1 da %2:").arg(t.record_id, t.table_name)
-                    << r.error().text();
+                qCWarning(lcSync).noquote() << QStringLiteral("[SyncEngine] Errore nell'eliminare %1 da %2:")
+                                                   .arg(t.record_id, t.table_name)
+                                            << r.error().text();
                 s.pass->problem = problemOf(r.error());
             }
             (*next)(at + 1);
@@ -746,7 +770,8 @@ void SyncEngine::install() {
         const QString userId = account.userId();
         self->syncDataWithCloud(userId, [self, userId, done](bool ok) {
             if (!self) return done(failure(QStringLiteral("the sync engine is gone")));
-            if (!ok) return done(failure(self->m_problem.isEmpty() ? QStringLiteral("failed") : self->m_problem));
+            if (!ok)
+                return done(failure(self->m_problem.isEmpty() ? QStringLiteral("failed") : self->m_problem));
             // A sign-out since: no time of a last pass for the signed-out user.
             if (self->m_account.userId() != userId) return done(failure(QStringLiteral("signed out")));
             const QString text = lastSyncedText(self->m_store.clock().now());
@@ -757,7 +782,8 @@ void SyncEngine::install() {
             // shows them: the reload (long with many records) is skipped.
             const SyncSummary &moved = self->m_summary;
             Status loaded = success();
-            if (moved.received > 0 || moved.removed > 0 || moved.localChangeKept) loaded = self->m_store.loadAllData();
+            if (moved.received > 0 || moved.removed > 0 || moved.localChangeKept)
+                loaded = self->m_store.loadAllData();
             if (!loaded) {
                 qCWarning(lcSync).noquote() << "Failed to sync:" << loaded.error();
                 return done(failure(QStringLiteral("local data could not be read or written")));

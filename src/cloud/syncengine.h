@@ -17,10 +17,10 @@ class RecordStore;
 
 // What one pass moved.
 struct SyncSummary {
-    int deleted = 0;   // cloud rows deleted for tombstones
-    int sent = 0;      // rows upserted
-    int received = 0;  // fetched rows written locally
-    int removed = 0;   // local records the cloud no longer has
+    int deleted = 0;               // cloud rows deleted for tombstones
+    int sent = 0;                  // rows upserted
+    int received = 0;              // fetched rows written locally
+    int removed = 0;               // local records the cloud no longer has
     bool localChangeKept = false;  // a local change made during the pass won over the cloud copy
 
     [[nodiscard]] QString text() const;

@@ -1,10 +1,10 @@
 #include "appstore.h"
 
-#include "recordimport.h"
 #include "clock.h"
 #include "dates.h"
 #include "engine_log.h"
 #include "pagestorage.h"
+#include "recordimport.h"
 #include "recordstore.h"
 
 #include <QUuid>
@@ -20,7 +20,9 @@ namespace {
 const QString LanguageKey = QStringLiteral("korvel_language");
 const QString LastSyncedKey = QStringLiteral("korvel_last_synced");
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 // Copy of `list` with the record whose id matches replaced; the list itself
 // is never edited in place so that anyone holding the old one keeps it whole.
@@ -28,8 +30,7 @@ template <typename T>
 QList<T> replacedById(const QList<T> &list, const T &record) {
     QList<T> out;
     out.reserve(list.size());
-    for (const T &r : list)
-        out.append(r.id == record.id ? record : r);
+    for (const T &r : list) out.append(r.id == record.id ? record : r);
     return out;
 }
 
@@ -38,8 +39,7 @@ QList<T> without(const QList<T> &list, Pred drop) {
     QList<T> out;
     out.reserve(list.size());
     for (const T &r : list) {
-        if (!drop(r))
-            out.append(r);
+        if (!drop(r)) out.append(r);
     }
     return out;
 }
@@ -50,7 +50,9 @@ const T *findById(const QList<T> &list, const QString &id) {
     return it == list.cend() ? nullptr : &*it;
 }
 
-OptText nonEmpty(const OptText &v) { return hasValue(v) ? v : std::nullopt; }
+OptText nonEmpty(const OptText &v) {
+    return hasValue(v) ? v : std::nullopt;
+}
 
 }  // namespace
 
@@ -61,26 +63,29 @@ AppStore::AppStore(RecordStore &records, PageStorage &pages, const Clock &clock,
     m_lastSyncedAt = m_pages.getItem(LastSyncedKey).value_or(QString());
 }
 
-const Task *AppStore::findTask(const QString &id) const { return findById(m_tasks, id); }
-const Project *AppStore::findProject(const QString &id) const { return findById(m_projects, id); }
-const Tag *AppStore::findTag(const QString &id) const { return findById(m_tags, id); }
+const Task *AppStore::findTask(const QString &id) const {
+    return findById(m_tasks, id);
+}
+const Project *AppStore::findProject(const QString &id) const {
+    return findById(m_projects, id);
+}
+const Tag *AppStore::findTag(const QString &id) const {
+    return findById(m_tags, id);
+}
 
 // ---------------------------------------------------------------------------
 // Plain fields
 
 void AppStore::setLanguage(const QString &code) {
     const Status stored = m_pages.setItem(LanguageKey, code);
-    if (!stored)
-        qCWarning(lcEngine).noquote() << "Failed to store the language:" << stored.error();
-    if (m_language == code)
-        return;
+    if (!stored) qCWarning(lcEngine).noquote() << "Failed to store the language:" << stored.error();
+    if (m_language == code) return;
     m_language = code;
     Q_EMIT languageChanged();
 }
 
 void AppStore::setListFilter(const ListFilter &filter) {
-    if (m_listFilter == filter)
-        return;
+    if (m_listFilter == filter) return;
     m_listFilter = filter;
     Q_EMIT activeFilterChanged();
 }
@@ -94,29 +99,25 @@ void AppStore::selectList(const QString &filter) {
 }
 
 void AppStore::setSelectedTaskId(const QString &id) {
-    if (m_selectedTaskId == id)
-        return;
+    if (m_selectedTaskId == id) return;
     m_selectedTaskId = id;
     Q_EMIT selectedTaskIdChanged();
 }
 
 void AppStore::setUser(const QVariantMap &user) {
-    if (m_user == user)
-        return;
+    if (m_user == user) return;
     m_user = user;
     Q_EMIT userChanged();
 }
 
 void AppStore::setSyncing(bool syncing) {
-    if (m_isSyncing == syncing)
-        return;
+    if (m_isSyncing == syncing) return;
     m_isSyncing = syncing;
     Q_EMIT isSyncingChanged();
 }
 
 void AppStore::setLastSyncedAt(const QString &text) {
-    if (m_lastSyncedAt == text)
-        return;
+    if (m_lastSyncedAt == text) return;
     m_lastSyncedAt = text;
     Q_EMIT lastSyncedAtChanged();
 }
@@ -158,18 +159,15 @@ void AppStore::clearReminderKeys(const QString &taskId) {
     const QString prefix = taskId + QLatin1Char('_');
     QSet<QString> kept;
     for (const QString &key : std::as_const(m_notifiedTaskIds)) {
-        if (!key.startsWith(prefix))
-            kept.insert(key);
+        if (!key.startsWith(prefix)) kept.insert(key);
     }
-    if (kept.size() == m_notifiedTaskIds.size())
-        return;
+    if (kept.size() == m_notifiedTaskIds.size()) return;
     m_notifiedTaskIds = std::move(kept);
     Q_EMIT notifiedTaskIdsChanged();
 }
 
 void AppStore::applySyncRule() {
-    if (!m_user.isEmpty() && m_syncTrigger)
-        m_syncTrigger();
+    if (!m_user.isEmpty() && m_syncTrigger) m_syncTrigger();
 }
 
 // ---------------------------------------------------------------------------
@@ -181,10 +179,10 @@ Status AppStore::loadAllData() {
     auto tasks = m_records.getTasks();
     auto subtasks = m_records.getSubtasks();
     auto attachments = m_records.getAttachments();
-    for (const QString *error : {projects.ok() ? nullptr : &projects.error(), tags.ok() ? nullptr : &tags.error(),
-                                 tasks.ok() ? nullptr : &tasks.error(),
-                                 subtasks.ok() ? nullptr : &subtasks.error(),
-                                 attachments.ok() ? nullptr : &attachments.error()}) {
+    for (const QString *error :
+         {projects.ok() ? nullptr : &projects.error(), tags.ok() ? nullptr : &tags.error(),
+          tasks.ok() ? nullptr : &tasks.error(), subtasks.ok() ? nullptr : &subtasks.error(),
+          attachments.ok() ? nullptr : &attachments.error()}) {
         if (error) {
             qCWarning(lcEngine).noquote() << "Failed to load store data:" << *error;
             return failure(*error);
@@ -203,8 +201,7 @@ Status AppStore::loadAllData() {
     setProjects(std::move(projects).value());
     setTags(std::move(tags).value());
     setTasks(std::move(tasks).value());
-    for (const QString &id : std::as_const(rescheduled))
-        clearReminderKeys(id);
+    for (const QString &id : std::as_const(rescheduled)) clearReminderKeys(id);
     setSubtasks(std::move(subtasks).value());
     setAttachments(std::move(attachments).value());
     bumpRevision();
@@ -222,8 +219,7 @@ Result<Project> AppStore::addProject(const QString &name, const OptText &color, 
     p.color = color;
     p.icon = icon;
     p.parent_id = nonEmpty(parentId);
-    if (Status s = m_records.saveProject(p); !s)
-        return failure(s.error());
+    if (Status s = m_records.saveProject(p); !s) return failure(s.error());
     QList<Project> projects = m_projects;
     projects.append(p);
     setProjects(std::move(projects));
@@ -233,8 +229,7 @@ Result<Project> AppStore::addProject(const QString &name, const OptText &color, 
 }
 
 Status AppStore::updateProject(Project project) {
-    if (Status s = m_records.saveProject(project); !s)
-        return s;
+    if (Status s = m_records.saveProject(project); !s) return s;
     setProjects(replacedById(m_projects, project));
     bumpRevision();
     applySyncRule();
@@ -247,12 +242,10 @@ Status AppStore::deleteProject(QString id) {
         if (m_projects.at(i).id == id || m_projects.at(i).parent_id == id)
             before.projects.append({i, m_projects.at(i)});
     }
-    if (Status s = m_records.deleteProject(id); !s)
-        return s;
+    if (Status s = m_records.deleteProject(id); !s) return s;
     QSet<QString> gone{id};
     for (const Project &p : std::as_const(m_projects)) {
-        if (p.parent_id == id)
-            gone.insert(p.id);
+        if (p.parent_id == id) gone.insert(p.id);
     }
     setProjects(without(m_projects, [&](const Project &p) { return p.id == id || p.parent_id == id; }));
 
@@ -270,8 +263,7 @@ Status AppStore::deleteProject(QString id) {
         if (m_tasks.at(i).project_id && gone.contains(*m_tasks.at(i).project_id))
             before.tasks.append({i, m_tasks.at(i)});
     }
-    if (tasksTouched)
-        setTasks(std::move(tasks));
+    if (tasksTouched) setTasks(std::move(tasks));
     if (m_listFilter.is(ListFilter::Kind::Project) && gone.contains(m_listFilter.id()))
         setListFilter(ListFilter::of(ListFilter::Kind::Inbox));
     bumpRevision();
@@ -288,8 +280,7 @@ Result<Tag> AppStore::addTag(const QString &name, const OptText &color) {
     t.id = newId();
     t.name = name;
     t.color = color;
-    if (Status s = m_records.saveTag(t); !s)
-        return failure(s.error());
+    if (Status s = m_records.saveTag(t); !s) return failure(s.error());
     QList<Tag> tags = m_tags;
     tags.append(t);
     setTags(std::move(tags));
@@ -299,8 +290,7 @@ Result<Tag> AppStore::addTag(const QString &name, const OptText &color) {
 }
 
 Status AppStore::updateTag(Tag tag) {
-    if (Status s = m_records.saveTag(tag); !s)
-        return s;
+    if (Status s = m_records.saveTag(tag); !s) return s;
     setTags(replacedById(m_tags, tag));
     bumpRevision();
     applySyncRule();
@@ -310,14 +300,11 @@ Status AppStore::updateTag(Tag tag) {
 Status AppStore::deleteTag(QString id) {
     UndoSnapshot before{UndoSnapshot::Kind::TagDeleted, {}, {}, {}, {}, {}};
     for (qsizetype i = 0; i < m_tags.size(); ++i) {
-        if (m_tags.at(i).id == id)
-            before.tags.append({i, m_tags.at(i)});
+        if (m_tags.at(i).id == id) before.tags.append({i, m_tags.at(i)});
     }
-    if (Status s = m_records.deleteTag(id); !s)
-        return s;
+    if (Status s = m_records.deleteTag(id); !s) return s;
     setTags(without(m_tags, [&](const Tag &t) { return t.id == id; }));
-    if (m_listFilter.isTag(id))
-        setListFilter(ListFilter::of(ListFilter::Kind::Today));
+    if (m_listFilter.isTag(id)) setListFilter(ListFilter::of(ListFilter::Kind::Today));
     bumpRevision();
     applySyncRule();
     Q_EMIT undoableChange(before);
@@ -343,8 +330,7 @@ Result<Task> AppStore::addTask(const NewTask &args) {
     t.recurrence_end_date = nonEmpty(args.recurrence_end_date);
     t.reminder_1 = args.reminder_1;
     t.reminder_2 = args.reminder_2;
-    if (Status s = m_records.saveTask(t); !s)
-        return failure(s.error());
+    if (Status s = m_records.saveTask(t); !s) return failure(s.error());
     QList<Task> tasks;
     tasks.reserve(m_tasks.size() + 1);
     tasks.append(t);
@@ -364,63 +350,54 @@ Status AppStore::updateTask(Task task) {
                                   nonEmpty(old.project_id) != nonEmpty(task.project_id)))
             before.tasks.append({i, old});
     }
-    if (Status s = m_records.saveTask(task); !s)
-        return s;
+    if (Status s = m_records.saveTask(task); !s) return s;
     setTasks(replacedById(m_tasks, task));
     clearReminderKeys(task.id);
     bumpRevision();
     applySyncRule();
-    if (!before.tasks.isEmpty())
-        Q_EMIT undoableChange(before);
+    if (!before.tasks.isEmpty()) Q_EMIT undoableChange(before);
     return success();
 }
 
 Status AppStore::deleteTask(QString id) {
     UndoSnapshot before{UndoSnapshot::Kind::TaskDeleted, {}, {}, {}, {}, {}};
     for (qsizetype i = 0; i < m_tasks.size(); ++i) {
-        if (m_tasks.at(i).id == id)
-            before.tasks.append({i, m_tasks.at(i)});
+        if (m_tasks.at(i).id == id) before.tasks.append({i, m_tasks.at(i)});
     }
     for (qsizetype i = 0; i < m_subtasks.size(); ++i) {
-        if (m_subtasks.at(i).task_id == id)
-            before.subtasks.append({i, m_subtasks.at(i)});
+        if (m_subtasks.at(i).task_id == id) before.subtasks.append({i, m_subtasks.at(i)});
     }
     for (qsizetype i = 0; i < m_attachments.size(); ++i) {
-        if (m_attachments.at(i).task_id == id)
-            before.attachments.append({i, m_attachments.at(i)});
+        if (m_attachments.at(i).task_id == id) before.attachments.append({i, m_attachments.at(i)});
     }
-    if (Status s = m_records.deleteTask(id); !s)
-        return s;
+    if (Status s = m_records.deleteTask(id); !s) return s;
     setTasks(without(m_tasks, [&](const Task &t) { return t.id == id; }));
     const bool ownsSubtask = std::any_of(m_subtasks.cbegin(), m_subtasks.cend(),
                                          [&](const Subtask &s) { return s.task_id == id; });
-    if (ownsSubtask)
-        setSubtasks(without(m_subtasks, [&](const Subtask &s) { return s.task_id == id; }));
+    if (ownsSubtask) setSubtasks(without(m_subtasks, [&](const Subtask &s) { return s.task_id == id; }));
     const bool ownsAttachment = std::any_of(m_attachments.cbegin(), m_attachments.cend(),
                                             [&](const Attachment &a) { return a.task_id == id; });
     if (ownsAttachment)
         setAttachments(without(m_attachments, [&](const Attachment &a) { return a.task_id == id; }));
-    if (m_selectedTaskId == id)
-        setSelectedTaskId(QString());
+    if (m_selectedTaskId == id) setSelectedTaskId(QString());
     clearReminderKeys(id);
     bumpRevision();
     applySyncRule();
-    if (!before.tasks.isEmpty())
-        Q_EMIT undoableChange(before);
+    if (!before.tasks.isEmpty()) Q_EMIT undoableChange(before);
     return success();
 }
 
 Status AppStore::toggleTaskStatus(QString id) {
     const Task *found = findTask(id);
-    if (!found)
-        return success();
+    if (!found) return success();
     Task next = *found;
     const bool recurring = !found->recurrence.isEmpty() && found->recurrence != QStringLiteral("none");
     if (found->status == 0 && recurring) {
         // Completing one occurrence of a series moves the task to the next one.
         const QDateTime now = m_clock.now();
         const QString start = found->due_date ? *found->due_date : formatLocalDate(now);
-        const QString nextDate = nextOccurrenceDate(start, found->recurrence, found->recurrence_interval, now);
+        const QString nextDate =
+            nextOccurrenceDate(start, found->recurrence, found->recurrence_interval, now);
         if (hasValue(found->recurrence_end_date) && nextDate > *found->recurrence_end_date)
             next.status = 1;  // the series is over; the date stays where it was
         else
@@ -432,14 +409,12 @@ Status AppStore::toggleTaskStatus(QString id) {
     UndoSnapshot before{UndoSnapshot::Kind::TaskCompleted, {}, {}, {}, {}, {}};
     if (found->status == 0)
         before.tasks.append({static_cast<qsizetype>(found - m_tasks.constData()), *found});
-    if (Status s = m_records.saveTask(next); !s)
-        return s;
+    if (Status s = m_records.saveTask(next); !s) return s;
     setTasks(replacedById(m_tasks, next));
     clearReminderKeys(id);
     bumpRevision();
     applySyncRule();
-    if (!before.tasks.isEmpty())
-        Q_EMIT undoableChange(before);
+    if (!before.tasks.isEmpty()) Q_EMIT undoableChange(before);
     return success();
 }
 
@@ -452,8 +427,7 @@ Result<Subtask> AppStore::addSubtask(QString taskId, QString title) {
     s.task_id = taskId;
     s.title = title;
     s.status = 0;
-    if (Status st = m_records.saveSubtask(s); !st)
-        return failure(st.error());
+    if (Status st = m_records.saveSubtask(s); !st) return failure(st.error());
     QList<Subtask> subtasks = m_subtasks;
     subtasks.append(s);
     setSubtasks(std::move(subtasks));
@@ -463,8 +437,7 @@ Result<Subtask> AppStore::addSubtask(QString taskId, QString title) {
 }
 
 Status AppStore::updateSubtask(Subtask subtask) {
-    if (Status s = m_records.saveSubtask(subtask); !s)
-        return s;
+    if (Status s = m_records.saveSubtask(subtask); !s) return s;
     setSubtasks(replacedById(m_subtasks, subtask));
     bumpRevision();
     applySyncRule();
@@ -473,8 +446,7 @@ Status AppStore::updateSubtask(Subtask subtask) {
 
 Status AppStore::toggleSubtaskStatus(QString id) {
     const Subtask *found = findById(m_subtasks, id);
-    if (!found)
-        return success();
+    if (!found) return success();
     Subtask next = *found;
     next.status = found->status == 0 ? 1 : 0;
     return updateSubtask(next);
@@ -483,16 +455,13 @@ Status AppStore::toggleSubtaskStatus(QString id) {
 Status AppStore::deleteSubtask(QString id) {
     UndoSnapshot before{UndoSnapshot::Kind::SubtaskDeleted, {}, {}, {}, {}, {}};
     for (qsizetype i = 0; i < m_subtasks.size(); ++i) {
-        if (m_subtasks.at(i).id == id)
-            before.subtasks.append({i, m_subtasks.at(i)});
+        if (m_subtasks.at(i).id == id) before.subtasks.append({i, m_subtasks.at(i)});
     }
-    if (Status s = m_records.deleteSubtask(id); !s)
-        return s;
+    if (Status s = m_records.deleteSubtask(id); !s) return s;
     setSubtasks(without(m_subtasks, [&](const Subtask &s) { return s.id == id; }));
     bumpRevision();
     applySyncRule();
-    if (!before.subtasks.isEmpty())
-        Q_EMIT undoableChange(before);
+    if (!before.subtasks.isEmpty()) Q_EMIT undoableChange(before);
     return success();
 }
 
@@ -506,7 +475,8 @@ QList<T> putBack(QList<T> list, const QList<Placed<T>> &placed) {
     QList<Placed<T>> sorted = placed;
     std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
     for (const Placed<T> &p : std::as_const(sorted)) {
-        const auto it = std::find_if(list.begin(), list.end(), [&](const T &r) { return r.id == p.record.id; });
+        const auto it =
+            std::find_if(list.begin(), list.end(), [&](const T &r) { return r.id == p.record.id; });
         if (it != list.end())
             *it = p.record;
         else
@@ -518,8 +488,7 @@ QList<T> putBack(QList<T> list, const QList<Placed<T>> &placed) {
 template <typename T>
 QList<T> recordsOf(const QList<Placed<T>> &placed) {
     QList<T> out;
-    for (const Placed<T> &p : placed)
-        out.append(p.record);
+    for (const Placed<T> &p : placed) out.append(p.record);
     return out;
 }
 
@@ -534,43 +503,31 @@ Status AppStore::restoreSnapshot(const UndoSnapshot &snapshot) {
     contents.attachments = recordsOf(snapshot.attachments);
     // A subtask or attachment whose task is gone meanwhile stays gone.
     QSet<QString> taskIds;
-    for (const Task &t : std::as_const(m_tasks))
-        taskIds.insert(t.id);
-    for (const Task &t : std::as_const(contents.tasks))
-        taskIds.insert(t.id);
+    for (const Task &t : std::as_const(m_tasks)) taskIds.insert(t.id);
+    for (const Task &t : std::as_const(contents.tasks)) taskIds.insert(t.id);
     contents.subtasks.removeIf([&](const Subtask &s) { return !taskIds.contains(s.task_id); });
     contents.attachments.removeIf([&](const Attachment &a) { return !taskIds.contains(a.task_id); });
     // A task of a project deleted meanwhile keeps no project.
     QSet<QString> projectIds;
-    for (const Project &p : std::as_const(m_projects))
-        projectIds.insert(p.id);
-    for (const Project &p : std::as_const(contents.projects))
-        projectIds.insert(p.id);
+    for (const Project &p : std::as_const(m_projects)) projectIds.insert(p.id);
+    for (const Project &p : std::as_const(contents.projects)) projectIds.insert(p.id);
     QList<Placed<Task>> tasks = snapshot.tasks;
     for (Placed<Task> &p : tasks) {
-        if (p.record.project_id && !projectIds.contains(*p.record.project_id))
-            p.record.project_id.reset();
+        if (p.record.project_id && !projectIds.contains(*p.record.project_id)) p.record.project_id.reset();
     }
     contents.tasks = recordsOf(tasks);
 
-    if (Status s = restoreRecords(m_records, contents); !s)
-        return s;
+    if (Status s = restoreRecords(m_records, contents); !s) return s;
     QList<Placed<Subtask>> subtasks = snapshot.subtasks;
     subtasks.removeIf([&](const Placed<Subtask> &p) { return !taskIds.contains(p.record.task_id); });
     QList<Placed<Attachment>> attachments = snapshot.attachments;
     attachments.removeIf([&](const Placed<Attachment> &p) { return !taskIds.contains(p.record.task_id); });
-    if (!snapshot.projects.isEmpty())
-        setProjects(putBack(m_projects, snapshot.projects));
-    if (!snapshot.tags.isEmpty())
-        setTags(putBack(m_tags, snapshot.tags));
-    if (!tasks.isEmpty())
-        setTasks(putBack(m_tasks, tasks));
-    if (!subtasks.isEmpty())
-        setSubtasks(putBack(m_subtasks, subtasks));
-    if (!attachments.isEmpty())
-        setAttachments(putBack(m_attachments, attachments));
-    for (const Placed<Task> &p : std::as_const(tasks))
-        clearReminderKeys(p.record.id);
+    if (!snapshot.projects.isEmpty()) setProjects(putBack(m_projects, snapshot.projects));
+    if (!snapshot.tags.isEmpty()) setTags(putBack(m_tags, snapshot.tags));
+    if (!tasks.isEmpty()) setTasks(putBack(m_tasks, tasks));
+    if (!subtasks.isEmpty()) setSubtasks(putBack(m_subtasks, subtasks));
+    if (!attachments.isEmpty()) setAttachments(putBack(m_attachments, attachments));
+    for (const Placed<Task> &p : std::as_const(tasks)) clearReminderKeys(p.record.id);
     bumpRevision();
     applySyncRule();
     return success();
@@ -585,8 +542,7 @@ Result<Attachment> AppStore::addAttachment(QString taskId, QString name, const O
     a.type = type;
     a.size = size;
     a.content = content;
-    if (Status s = m_records.saveAttachment(a); !s)
-        return failure(s.error());
+    if (Status s = m_records.saveAttachment(a); !s) return failure(s.error());
     QList<Attachment> attachments = m_attachments;
     attachments.append(a);
     setAttachments(std::move(attachments));
@@ -596,8 +552,7 @@ Result<Attachment> AppStore::addAttachment(QString taskId, QString name, const O
 }
 
 Status AppStore::deleteAttachment(QString id) {
-    if (Status s = m_records.deleteAttachment(id); !s)
-        return s;
+    if (Status s = m_records.deleteAttachment(id); !s) return s;
     setAttachments(without(m_attachments, [&](const Attachment &a) { return a.id == id; }));
     bumpRevision();
     applySyncRule();
@@ -620,27 +575,23 @@ QVariantMap AppStore::confirmDialogMap() const {
 void AppStore::showConfirmDialog(ConfirmDialogState options) {
     m_confirm = std::move(options);
     m_confirm.isOpen = true;
-    if (!m_confirm.onConfirm)
-        m_confirm.onConfirm = [] {};
+    if (!m_confirm.onConfirm) m_confirm.onConfirm = [] {};
     Q_EMIT confirmDialogChanged();
 }
 
 void AppStore::closeConfirmDialog() {
-    if (!m_confirm.isOpen)
-        return;
+    if (!m_confirm.isOpen) return;
     m_confirm.isOpen = false;
     Q_EMIT confirmDialogChanged();
 }
 
 void AppStore::confirmDialogAccept() {
-    if (!m_confirm.isOpen)
-        return;
+    if (!m_confirm.isOpen) return;
     // The dialog is gone before the confirmed action changes any list, and an
     // action that opens a new dialog is not closed by this one.
     const std::function<void()> action = m_confirm.onConfirm;
     closeConfirmDialog();
-    if (action)
-        action();
+    if (action) action();
 }
 
 }  // namespace vantrel

@@ -65,7 +65,8 @@ class AppStore : public QObject {
     // The list filter's text form for QML (see ListFilter); C++ reads listFilter().
     Q_PROPERTY(QString activeFilter READ activeFilter WRITE setActiveFilter NOTIFY activeFilterChanged)
     // Empty text stands for "no task selected".
-    Q_PROPERTY(QString selectedTaskId READ selectedTaskId WRITE setSelectedTaskId NOTIFY selectedTaskIdChanged)
+    Q_PROPERTY(
+        QString selectedTaskId READ selectedTaskId WRITE setSelectedTaskId NOTIFY selectedTaskIdChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(QVariantMap pomodoro READ pomodoroMap NOTIFY pomodoroChanged)
     Q_PROPERTY(QVariantMap confirmDialog READ confirmDialogMap NOTIFY confirmDialogChanged)
@@ -143,8 +144,8 @@ public:
     Status toggleSubtaskStatus(QString id);
     Status deleteSubtask(QString id);
 
-    Result<Attachment> addAttachment(QString taskId, QString name, const OptText &type,
-                                     const OptInt &size, const QString &content);
+    Result<Attachment> addAttachment(QString taskId, QString name, const OptText &type, const OptInt &size,
+                                     const QString &content);
     Status deleteAttachment(QString id);
 
     // Focus timer.

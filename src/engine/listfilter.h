@@ -30,8 +30,8 @@ public:
     [[nodiscard]] bool showsTaskList() const { return m_kind != Kind::Calendar && m_kind != Kind::Pomodoro; }
     // A list that gathers tasks of every project, grouped by project.
     [[nodiscard]] bool isGrouped() const {
-        return m_kind == Kind::Inbox || m_kind == Kind::Today || m_kind == Kind::Week || m_kind == Kind::Overdue ||
-               m_kind == Kind::Tag;
+        return m_kind == Kind::Inbox || m_kind == Kind::Today || m_kind == Kind::Week ||
+               m_kind == Kind::Overdue || m_kind == Kind::Tag;
     }
     // A list on which a new task gets its project only from the form's pick.
     [[nodiscard]] bool isShared() const {

@@ -8,10 +8,8 @@ namespace vantrel {
 namespace {
 
 int lengthOf(const QString &mode) {
-    if (mode == QLatin1String("work"))
-        return AppStore::WorkSeconds;
-    if (mode == QLatin1String("shortBreak"))
-        return AppStore::ShortBreakSeconds;
+    if (mode == QLatin1String("work")) return AppStore::WorkSeconds;
+    if (mode == QLatin1String("shortBreak")) return AppStore::ShortBreakSeconds;
     return AppStore::LongBreakSeconds;
 }
 
@@ -29,8 +27,7 @@ QVariantMap AppStore::pomodoroMap() const {
 }
 
 void AppStore::setPomodoro(const PomodoroState &next) {
-    if (m_pomodoro == next)
-        return;
+    if (m_pomodoro == next) return;
     m_pomodoro = next;
     Q_EMIT pomodoroChanged();
 }
@@ -38,8 +35,7 @@ void AppStore::setPomodoro(const PomodoroState &next) {
 void AppStore::startPomodoro(const QString &taskId) {
     PomodoroState next = m_pomodoro;
     next.status = QStringLiteral("running");
-    if (!taskId.isEmpty())
-        next.associatedTaskId = taskId;
+    if (!taskId.isEmpty()) next.associatedTaskId = taskId;
     setPomodoro(next);
 }
 
@@ -65,8 +61,7 @@ void AppStore::setPomodoroMode(const QString &mode) {
 }
 
 void AppStore::tickPomodoro() {
-    if (m_pomodoro.status != QLatin1String("running"))
-        return;
+    if (m_pomodoro.status != QLatin1String("running")) return;
     PomodoroState next = m_pomodoro;
     if (next.timeLeft > 1) {
         --next.timeLeft;
@@ -91,8 +86,7 @@ void AppStore::tickPomodoro() {
                 qCWarning(lcEngine).noquote() << "Failed to save the focus count:" << s.error();
             QList<Task> tasks;
             tasks.reserve(m_tasks.size());
-            for (const Task &t : std::as_const(m_tasks))
-                tasks.append(t.id == credited.id ? credited : t);
+            for (const Task &t : std::as_const(m_tasks)) tasks.append(t.id == credited.id ? credited : t);
             setTasks(std::move(tasks));
             bumpRevision();
             applySyncRule();

@@ -18,8 +18,7 @@ OptText pickedOr(const QString &picked, const OptText &parsed) {
 
 std::optional<NewTask> newTaskFromForm(const TaskForm &form, const std::optional<ListFilter> &list,
                                        const QList<Project> &projects, const QDateTime &now) {
-    if (form.text.trimmed().isEmpty())
-        return std::nullopt;
+    if (form.text.trimmed().isEmpty()) return std::nullopt;
     const QuickEntryResult parsed = parseQuickEntry(form.text, now);
 
     NewTask task;
@@ -27,12 +26,10 @@ std::optional<NewTask> newTaskFromForm(const TaskForm &form, const std::optional
     task.priority = form.priority;
 
     QString project = form.project;
-    if (project.isEmpty() && list && list->is(ListFilter::Kind::Project))
-        project = list->id();
+    if (project.isEmpty() && list && list->is(ListFilter::Kind::Project)) project = list->id();
     const bool projectExists =
         std::any_of(projects.cbegin(), projects.cend(), [&](const Project &p) { return p.id == project; });
-    if (!project.isEmpty() && projectExists)
-        task.project_id = project;
+    if (!project.isEmpty() && projectExists) task.project_id = project;
 
     task.due_date = pickedOr(form.date, parsed.date);
     task.due_time = pickedOr(form.time, parsed.time);
@@ -41,12 +38,10 @@ std::optional<NewTask> newTaskFromForm(const TaskForm &form, const std::optional
 
     task.recurrence = form.recurrence.isEmpty() ? QStringLiteral("none") : form.recurrence;
     task.recurrence_interval = form.interval < 1 ? 1 : form.interval;
-    if (!form.until.isEmpty())
-        task.recurrence_end_date = form.until;
+    if (!form.until.isEmpty()) task.recurrence_end_date = form.until;
     bool isNumber = false;
     const qint64 minutes = form.reminder.trimmed().toLongLong(&isNumber);
-    if (isNumber)
-        task.reminder_1 = minutes;
+    if (isNumber) task.reminder_1 = minutes;
     return task;
 }
 

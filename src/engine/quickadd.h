@@ -32,7 +32,8 @@ using QuickAddForm = TaskForm;
 // into that project; a project that no longer exists is dropped. `list` is
 // the list the form adds to, none for the quick-add window. Nothing when the
 // text is blank.
-[[nodiscard]] std::optional<NewTask> newTaskFromForm(const TaskForm &form, const std::optional<ListFilter> &list,
+[[nodiscard]] std::optional<NewTask> newTaskFromForm(const TaskForm &form,
+                                                     const std::optional<ListFilter> &list,
                                                      const QList<Project> &projects, const QDateTime &now);
 
 // The quick-add window's task: never a project, no list.

@@ -22,19 +22,19 @@ struct Name {
 };
 
 constexpr std::array kMonthNames{
-    Name{u"gennaio", 1},    Name{u"january", 1},    Name{u"enero", 1},      Name{u"janvier", 1},
-    Name{u"januar", 1},     Name{u"febbraio", 2},   Name{u"february", 2},   Name{u"febrero", 2},
-    Name{u"fevrier", 2},    Name{u"février", 2},    Name{u"februar", 2},    Name{u"marzo", 3},
-    Name{u"march", 3},      Name{u"mars", 3},       Name{u"märz", 3},       Name{u"maerz", 3},
-    Name{u"aprile", 4},     Name{u"april", 4},      Name{u"abril", 4},      Name{u"avril", 4},
-    Name{u"maggio", 5},     Name{u"may", 5},        Name{u"mayo", 5},       Name{u"mai", 5},
-    Name{u"giugno", 6},     Name{u"june", 6},       Name{u"junio", 6},      Name{u"juin", 6},
-    Name{u"juni", 6},       Name{u"luglio", 7},     Name{u"july", 7},       Name{u"julio", 7},
-    Name{u"juillet", 7},    Name{u"juli", 7},       Name{u"agosto", 8},     Name{u"august", 8},
-    Name{u"aout", 8},       Name{u"août", 8},       Name{u"settembre", 9},  Name{u"september", 9},
-    Name{u"septiembre", 9}, Name{u"ottobre", 10},   Name{u"october", 10},   Name{u"octubre", 10},
-    Name{u"oktober", 10},   Name{u"novembre", 11},  Name{u"november", 11},  Name{u"noviembre", 11},
-    Name{u"dicembre", 12},  Name{u"december", 12},  Name{u"diciembre", 12}, Name{u"decembre", 12},
+    Name{u"gennaio", 1},    Name{u"january", 1},   Name{u"enero", 1},      Name{u"janvier", 1},
+    Name{u"januar", 1},     Name{u"febbraio", 2},  Name{u"february", 2},   Name{u"febrero", 2},
+    Name{u"fevrier", 2},    Name{u"février", 2},   Name{u"februar", 2},    Name{u"marzo", 3},
+    Name{u"march", 3},      Name{u"mars", 3},      Name{u"märz", 3},       Name{u"maerz", 3},
+    Name{u"aprile", 4},     Name{u"april", 4},     Name{u"abril", 4},      Name{u"avril", 4},
+    Name{u"maggio", 5},     Name{u"may", 5},       Name{u"mayo", 5},       Name{u"mai", 5},
+    Name{u"giugno", 6},     Name{u"june", 6},      Name{u"junio", 6},      Name{u"juin", 6},
+    Name{u"juni", 6},       Name{u"luglio", 7},    Name{u"july", 7},       Name{u"julio", 7},
+    Name{u"juillet", 7},    Name{u"juli", 7},      Name{u"agosto", 8},     Name{u"august", 8},
+    Name{u"aout", 8},       Name{u"août", 8},      Name{u"settembre", 9},  Name{u"september", 9},
+    Name{u"septiembre", 9}, Name{u"ottobre", 10},  Name{u"october", 10},   Name{u"octubre", 10},
+    Name{u"oktober", 10},   Name{u"novembre", 11}, Name{u"november", 11},  Name{u"noviembre", 11},
+    Name{u"dicembre", 12},  Name{u"december", 12}, Name{u"diciembre", 12}, Name{u"decembre", 12},
     Name{u"décembre", 12},  Name{u"dezember", 12},
 };
 
@@ -64,18 +64,15 @@ constexpr std::array kWeekdayNames{
 
 // Names are looked up by their case-folded form: the case-insensitive match
 // also accepts forms such as the long s ("ſun") that toLower() leaves alone.
-template<std::size_t N>
-QHash<QString, int> lookupTable(const std::array<Name, N> &names)
-{
+template <std::size_t N>
+QHash<QString, int> lookupTable(const std::array<Name, N> &names) {
     QHash<QString, int> table;
-    for (const Name &name : names)
-        table.insert(QString::fromUtf16(name.text).toCaseFolded(), name.value);
+    for (const Name &name : names) table.insert(QString::fromUtf16(name.text).toCaseFolded(), name.value);
     return table;
 }
 
-template<std::size_t N>
-QString alternation(const std::array<Name, N> &names)
-{
+template <std::size_t N>
+QString alternation(const std::array<Name, N> &names) {
     QStringList parts;
     for (const Name &name : names)
         parts << QString::fromUtf16(name.text);  // plain letters: nothing to escape
@@ -90,26 +87,24 @@ struct Patterns {
     static constexpr auto kOptions =
         QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption;
 
-    static QRegularExpression compile(const QString &pattern)
-    {
+    static QRegularExpression compile(const QString &pattern) {
         QRegularExpression re(pattern, kOptions);
         re.optimize();
         Q_ASSERT_X(re.isValid(), "quick entry", qPrintable(re.errorString()));
         return re;
     }
 
-    const QRegularExpression noon = compile(
-        QStringLiteral(R"(\b(mezzogiorno|mediodia|mediodía|noon|midi|mittag)\b)"));
-    const QRegularExpression midnight = compile(
-        QStringLiteral(R"(\b(mezzanotte|medianoche|midnight|minuit|mitternacht)\b)"));
-    const QRegularExpression time24 = compile(QStringLiteral(
-        R"(\b(alle|a las|las|at|ore|ora|à|um)?\s*([0-1]?[0-9]|2[0-3])[:.]([0-5][0-9])\b)"));
-    const QRegularExpression time12 = compile(
-        QStringLiteral(R"(\b(at)?\s*([1-9]|1[0-2])([:.]?([0-5][0-9]))?\s*(am|pm)\b)"));
-    const QRegularExpression hourAfterWord = compile(
-        QStringLiteral(R"(\b(alle|a las|las|at|ore|ora|à|um)\s*([0-1]?[0-9]|2[0-3])\b)"));
-    const QRegularExpression hourWithUnit =
-        compile(QStringLiteral(R"(\b([0-1]?[0-9]|2[0-3])\s*(uhr|h)\b)"));
+    const QRegularExpression noon =
+        compile(QStringLiteral(R"(\b(mezzogiorno|mediodia|mediodía|noon|midi|mittag)\b)"));
+    const QRegularExpression midnight =
+        compile(QStringLiteral(R"(\b(mezzanotte|medianoche|midnight|minuit|mitternacht)\b)"));
+    const QRegularExpression time24 = compile(
+        QStringLiteral(R"(\b(alle|a las|las|at|ore|ora|à|um)?\s*([0-1]?[0-9]|2[0-3])[:.]([0-5][0-9])\b)"));
+    const QRegularExpression time12 =
+        compile(QStringLiteral(R"(\b(at)?\s*([1-9]|1[0-2])([:.]?([0-5][0-9]))?\s*(am|pm)\b)"));
+    const QRegularExpression hourAfterWord =
+        compile(QStringLiteral(R"(\b(alle|a las|las|at|ore|ora|à|um)\s*([0-1]?[0-9]|2[0-3])\b)"));
+    const QRegularExpression hourWithUnit = compile(QStringLiteral(R"(\b([0-1]?[0-9]|2[0-3])\s*(uhr|h)\b)"));
 
     const QRegularExpression dayAfterTomorrow = compile(QStringLiteral(
         R"(\b(dopodomani|dopo domani|pasado mañana|pasado manana|day after tomorrow|après-demain|apres-demain|après demain|übermorgen|uebermorgen)\b)"));
@@ -118,12 +113,12 @@ struct Patterns {
     const QRegularExpression today =
         compile(QStringLiteral(R"(\b(oggi|hoy|today|aujourd'hui|aujourd’hui|heute)\b)"));
     const QRegularExpression dayMonth =
-        compile(QStringLiteral(R"(\b(il|le|am|on)?\s*([0-9]{1,2})\.?\s*(?:(di|de|du)\s*)?()")
-                + alternation(kMonthNames) + QStringLiteral(R"()\b)"));
+        compile(QStringLiteral(R"(\b(il|le|am|on)?\s*([0-9]{1,2})\.?\s*(?:(di|de|du)\s*)?()") +
+                alternation(kMonthNames) + QStringLiteral(R"()\b)"));
     const QRegularExpression weekday = compile(
         QStringLiteral(
-            R"(\b(il|este|prossimo|proximo|next|le|ce|prochain|am|jeden|nächsten|naechsten|dieser|diesen)?\s*()")
-        + alternation(kWeekdayNames) + QStringLiteral(R"()\b)"));
+            R"(\b(il|este|prossimo|proximo|next|le|ce|prochain|am|jeden|nächsten|naechsten|dieser|diesen)?\s*()") +
+        alternation(kWeekdayNames) + QStringLiteral(R"()\b)"));
     const QRegularExpression numericDate =
         compile(QStringLiteral(R"(\b([0-9]{1,2})[/-]([0-9]{1,2})([/-]([0-9]{4}))?\b)"));
 
@@ -135,20 +130,17 @@ struct Patterns {
     const QHash<QString, int> weekdays = lookupTable(kWeekdayNames);
 };
 
-const Patterns &patterns()
-{
+const Patterns &patterns() {
     static const Patterns compiled;
     return compiled;
 }
 
 // Replaces the matched stretch by one blank, where it was found.
-void removeMatch(QString &text, const QRegularExpressionMatch &match)
-{
+void removeMatch(QString &text, const QRegularExpressionMatch &match) {
     text.replace(match.capturedStart(), match.capturedLength(), QStringLiteral(" "));
 }
 
-QString twoDigits(int value)
-{
+QString twoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
@@ -156,8 +148,7 @@ QString twoDigits(int value)
 // moves into the next or previous year and a day beyond the month's end (or 0)
 // carries into the next (or previous) month: 31 February is 3 March.
 // Before year 1 there is no LocalDate to write: an invalid date.
-QDate carriedDate(int year, int month, int day)
-{
+QDate carriedDate(int year, int month, int day) {
     const int monthIndex = month - 1;
     int yearCarry = monthIndex / 12;
     int monthInYear = monthIndex % 12;
@@ -170,8 +161,7 @@ QDate carriedDate(int year, int month, int day)
 }
 
 // Weekday number with 0 for Sunday.
-int weekdayNumber(const QDate &date)
-{
+int weekdayNumber(const QDate &date) {
     return date.dayOfWeek() % 7;
 }
 
@@ -180,8 +170,7 @@ int weekdayNumber(const QDate &date)
 // accents ("i" plus a combining grave) are composed so that "lunedì" is one
 // word whichever way it was typed or pasted. Text without combining marks is
 // left exactly as typed.
-QString prepared(const QString &text)
-{
+QString prepared(const QString &text) {
     QString result = text;
     if (!result.isValidUtf16()) {
         for (qsizetype i = 0; i < result.size(); ++i) {
@@ -192,25 +181,20 @@ QString prepared(const QString &text)
                 result[i] = QChar::ReplacementCharacter;
         }
     }
-    const bool hasCombiningMark = std::any_of(result.cbegin(), result.cend(), [](QChar c) {
-        return c.unicode() >= 0x0300 && c.isMark();
-    });
-    if (hasCombiningMark)
-        result = result.normalized(QString::NormalizationForm_C);
+    const bool hasCombiningMark = std::any_of(result.cbegin(), result.cend(),
+                                              [](QChar c) { return c.unicode() >= 0x0300 && c.isMark(); });
+    if (hasCombiningMark) result = result.normalized(QString::NormalizationForm_C);
     return result;
 }
 
-bool hasAsciiDigit(const QString &text)
-{
+bool hasAsciiDigit(const QString &text) {
     for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            return true;
+        if (c >= u'0' && c <= u'9') return true;
     }
     return false;
 }
 
-std::optional<QString> findTime(QString &text, const Patterns &p, bool digits)
-{
+std::optional<QString> findTime(QString &text, const Patterns &p, bool digits) {
     if (auto m = p.noon.match(text); m.hasMatch()) {
         removeMatch(text, m);
         return QStringLiteral("12:00");
@@ -220,13 +204,11 @@ std::optional<QString> findTime(QString &text, const Patterns &p, bool digits)
         return QStringLiteral("00:00");
     }
     // The remaining time forms all need a digit.
-    if (!digits)
-        return std::nullopt;
+    if (!digits) return std::nullopt;
 
     if (auto m = p.time24.match(text); m.hasMatch()) {
         QString hour = m.captured(2);
-        if (hour.size() == 1)
-            hour.prepend(u'0');
+        if (hour.size() == 1) hour.prepend(u'0');
         const QString time = hour + u':' + m.captured(3);
         removeMatch(text, m);
         return time;
@@ -255,8 +237,7 @@ std::optional<QString> findTime(QString &text, const Patterns &p, bool digits)
     return std::nullopt;
 }
 
-std::optional<QDate> findDate(QString &text, const Patterns &p, const QDate &today, bool digits)
-{
+std::optional<QDate> findDate(QString &text, const Patterns &p, const QDate &today, bool digits) {
     if (auto m = p.dayAfterTomorrow.match(text); m.hasMatch()) {
         removeMatch(text, m);
         return today.addDays(2);
@@ -283,8 +264,7 @@ std::optional<QDate> findDate(QString &text, const Patterns &p, const QDate &tod
         const auto weekday = p.weekdays.constFind(m.captured(2).toCaseFolded());
         if (weekday != p.weekdays.cend()) {
             int ahead = *weekday - weekdayNumber(today);
-            if (ahead <= 0)
-                ahead += 7;
+            if (ahead <= 0) ahead += 7;
             removeMatch(text, m);
             return today.addDays(ahead);
         }
@@ -306,8 +286,7 @@ std::optional<QDate> findDate(QString &text, const Patterns &p, const QDate &tod
 
 }  // namespace
 
-QuickEntryResult parseQuickEntry(const QString &text, const QDateTime &now)
-{
+QuickEntryResult parseQuickEntry(const QString &text, const QDateTime &now) {
     const Patterns &p = patterns();
     const QDate today = now.toLocalTime().date();
     QString rest = prepared(text);
@@ -320,8 +299,7 @@ QuickEntryResult parseQuickEntry(const QString &text, const QDateTime &now)
         result.date = formatLocalDate(*date);
 
     // One dangling connector ("alle", "at", "um" ...) goes from the end.
-    if (auto m = p.trailingConnector.match(rest); m.hasMatch())
-        removeMatch(rest, m);
+    if (auto m = p.trailingConnector.match(rest); m.hasMatch()) removeMatch(rest, m);
     result.title = rest.simplified();
     return result;
 }

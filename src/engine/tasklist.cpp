@@ -27,27 +27,24 @@ public:
 
     [[nodiscard]] bool matches(const Task &task) const {
         switch (m_filter.kind()) {
-        case ListFilter::Kind::Inbox:
-            return true;
-        case ListFilter::Kind::Today:
-        case ListFilter::Kind::Week:
-        case ListFilter::Kind::Overdue: {
-            if (!hasValue(task.due_date))
-                return false;
-            const QString day = dayOf(*task.due_date);
-            if (m_filter.is(ListFilter::Kind::Today))
-                return day == m_today;
-            if (m_filter.is(ListFilter::Kind::Overdue))
-                return day < m_today;
-            return day >= m_today && day <= m_weekEnd;
-        }
-        case ListFilter::Kind::Tag:
-            return m_tag && mentionsTag(task, *m_tag);
-        case ListFilter::Kind::Project:
-            return task.project_id == m_filter.id();
-        case ListFilter::Kind::Calendar:
-        case ListFilter::Kind::Pomodoro:
-            break;
+            case ListFilter::Kind::Inbox:
+                return true;
+            case ListFilter::Kind::Today:
+            case ListFilter::Kind::Week:
+            case ListFilter::Kind::Overdue: {
+                if (!hasValue(task.due_date)) return false;
+                const QString day = dayOf(*task.due_date);
+                if (m_filter.is(ListFilter::Kind::Today)) return day == m_today;
+                if (m_filter.is(ListFilter::Kind::Overdue)) return day < m_today;
+                return day >= m_today && day <= m_weekEnd;
+            }
+            case ListFilter::Kind::Tag:
+                return m_tag && mentionsTag(task, *m_tag);
+            case ListFilter::Kind::Project:
+                return task.project_id == m_filter.id();
+            case ListFilter::Kind::Calendar:
+            case ListFilter::Kind::Pomodoro:
+                break;
         }
         return false;
     }
@@ -63,7 +60,8 @@ private:
 
 bool mentionsTag(const Task &task, const Tag &tag) {
     const QString needle = QLatin1Char('#') + tag.name.toLower();
-    return task.title.toLower().contains(needle) || task.description.value_or(QString()).toLower().contains(needle);
+    return task.title.toLower().contains(needle) ||
+           task.description.value_or(QString()).toLower().contains(needle);
 }
 
 bool belongsToList(const Task &task, const ListFilter &filter, const QList<Tag> &tags, const QDateTime &now) {

@@ -23,8 +23,8 @@ struct TaskSelection {
 // focus timer none.
 [[nodiscard]] bool belongsToList(const Task &task, const ListFilter &filter, const QList<Tag> &tags,
                                  const QDateTime &now);
-[[nodiscard]] TaskSelection selectTasks(const QList<Task> &tasks, const QList<Tag> &tags, const ListFilter &filter,
-                                        const QDateTime &now);
+[[nodiscard]] TaskSelection selectTasks(const QList<Task> &tasks, const QList<Tag> &tags,
+                                        const ListFilter &filter, const QDateTime &now);
 
 // Whether the task mentions the tag: "#" and the tag's name, in lower case,
 // anywhere in the lower-cased title or description.

@@ -10,18 +10,14 @@
 namespace vantrel {
 
 AppWindows::AppWindows(QQmlEngine &engine, QUrl frameUrl, QObject *parent)
-    : QObject(parent), m_engine(engine), m_frameUrl(std::move(frameUrl))
-{
-}
+    : QObject(parent), m_engine(engine), m_frameUrl(std::move(frameUrl)) {}
 
-AppWindows::~AppWindows()
-{
+AppWindows::~AppWindows() {
     delete m_quickAdd.data();
     delete m_main.data();
 }
 
-QQuickView *AppWindows::build(const WindowDefinition &d, QString *error)
-{
+QQuickView *AppWindows::build(const WindowDefinition &d, QString *error) {
     auto *view = new QQuickView(&m_engine, nullptr);
     view->setTitle(d.title);
     if (d.transparent) {
@@ -33,10 +29,8 @@ QQuickView *AppWindows::build(const WindowDefinition &d, QString *error)
         view->setColor(Qt::transparent);
     }
     Qt::WindowFlags flags = Qt::Window;
-    if (!d.decorations)
-        flags |= Qt::FramelessWindowHint;
-    if (d.alwaysOnTop)
-        flags |= Qt::WindowStaysOnTopHint;
+    if (!d.decorations) flags |= Qt::FramelessWindowHint;
+    if (d.alwaysOnTop) flags |= Qt::WindowStaysOnTopHint;
     view->setFlags(flags);
     view->resize(d.size);
     if (!d.resizable) {
@@ -51,29 +45,24 @@ QQuickView *AppWindows::build(const WindowDefinition &d, QString *error)
     if (view->status() == QQuickView::Error) {
         if (error) {
             QStringList texts;
-            for (const QQmlError &e : view->errors())
-                texts << e.toString();
+            for (const QQmlError &e : view->errors()) texts << e.toString();
             *error = texts.join(QLatin1Char('\n'));
         }
         delete view;
         return nullptr;
     }
-    if (d.centred)
-        centreOnScreen(view);
+    if (d.centred) centreOnScreen(view);
     return view;
 }
 
-bool AppWindows::createMain(QString *error)
-{
+bool AppWindows::createMain(QString *error) {
     m_main = build(mainWindowDefinition(), error);
-    if (!m_main)
-        return false;
+    if (!m_main) return false;
     m_main->installEventFilter(this);
     return true;
 }
 
-bool AppWindows::eventFilter(QObject *watched, QEvent *event)
-{
+bool AppWindows::eventFilter(QObject *watched, QEvent *event) {
     // Closing the main window destroys it; nothing intercepts the close.
     if (event->type() == QEvent::Close && watched == m_main.data()) {
         QQuickView *main = m_main;
@@ -84,16 +73,12 @@ bool AppWindows::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-bool AppWindows::create(QString *error)
-{
-    if (!createMain(error))
-        return false;
+bool AppWindows::create(QString *error) {
+    if (!createMain(error)) return false;
     m_quickAdd = build(quickAddWindowDefinition(), error);
-    if (!m_quickAdd)
-        return false;
+    if (!m_quickAdd) return false;
     connect(m_quickAdd, &QQuickWindow::frameSwapped, this, [this] {
-        if (m_quickAdd && m_quickAdd->isVisible())
-            Q_EMIT quickAddShown();
+        if (m_quickAdd && m_quickAdd->isVisible()) Q_EMIT quickAddShown();
     });
 
     m_main->show();
@@ -101,39 +86,30 @@ bool AppWindows::create(QString *error)
     return true;
 }
 
-QQuickView *AppWindows::window(const QString &label) const
-{
-    if (label == QLatin1String(appconfig::MainLabel))
-        return m_main;
-    if (label == QLatin1String(appconfig::QuickAddLabel))
-        return m_quickAdd;
+QQuickView *AppWindows::window(const QString &label) const {
+    if (label == QLatin1String(appconfig::MainLabel)) return m_main;
+    if (label == QLatin1String(appconfig::QuickAddLabel)) return m_quickAdd;
     return nullptr;
 }
 
-void centreOnScreen(QQuickWindow *window)
-{
+void centreOnScreen(QQuickWindow *window) {
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (!screen) return;
     QRect frame(QPoint(), window->size());
     frame.moveCenter(screen->availableGeometry().center());
     window->setPosition(frame.topLeft());
 }
 
-void AppWindows::toggleQuickAdd()
-{
-    if (!m_quickAdd)
-        return;
+void AppWindows::toggleQuickAdd() {
+    if (!m_quickAdd) return;
     if (m_quickAdd->isVisible())
         m_quickAdd->hide();
     else
         showQuickAdd();
 }
 
-void AppWindows::showQuickAdd()
-{
-    if (!m_quickAdd)
-        return;
+void AppWindows::showQuickAdd() {
+    if (!m_quickAdd) return;
     // Every showing centres again: a window dragged away comes back in the middle.
     m_quickAdd->show();
     centreOnScreen(m_quickAdd);
@@ -141,26 +117,20 @@ void AppWindows::showQuickAdd()
     m_quickAdd->requestActivate();
 }
 
-void AppWindows::openMain()
-{
-    if (!m_main)
-        return;
+void AppWindows::openMain() {
+    if (!m_main) return;
     m_main->show();
     m_main->raise();
     m_main->requestActivate();
 }
 
-void AppWindows::reopenMain()
-{
-    if (!m_main && !createMain(nullptr))
-        return;
+void AppWindows::reopenMain() {
+    if (!m_main && !createMain(nullptr)) return;
     openMain();
 }
 
-void AppWindows::hide(const QString &label)
-{
-    if (QQuickView *view = window(label))
-        view->hide();
+void AppWindows::hide(const QString &label) {
+    if (QQuickView *view = window(label)) view->hide();
 }
 
 }  // namespace vantrel

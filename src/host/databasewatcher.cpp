@@ -5,36 +5,29 @@
 namespace vantrel {
 
 DatabaseWatcher::DatabaseWatcher(std::function<std::optional<qint64>()> probe, QObject *parent)
-    : QObject(parent), m_probe(std::move(probe))
-{
+    : QObject(parent), m_probe(std::move(probe)) {
     connect(&m_timer, &QTimer::timeout, this, &DatabaseWatcher::check);
 }
 
-void DatabaseWatcher::start(int intervalMs)
-{
+void DatabaseWatcher::start(int intervalMs) {
     m_last = m_probe();
     m_timer.start(intervalMs);
 }
 
-void DatabaseWatcher::check()
-{
+void DatabaseWatcher::check() {
     const std::optional<qint64> now = m_probe();
-    if (!now)
-        return;
+    if (!now) return;
     const bool moved = m_last && *now != *m_last;
     m_last = now;
-    if (moved)
-        Q_EMIT changed();
+    if (moved) Q_EMIT changed();
 }
 
-std::function<std::optional<qint64>()> DatabaseWatcher::dataVersionProbe(Database &db)
-{
+std::function<std::optional<qint64>()> DatabaseWatcher::dataVersionProbe(Database &db) {
     return [&db]() -> std::optional<qint64> {
         std::optional<qint64> version;
         const Status read = db.forEach(QStringLiteral("PRAGMA data_version"), {},
                                        [&version](const Row &row) { version = row.integer(0); });
-        if (!read)
-            return std::nullopt;
+        if (!read) return std::nullopt;
         return version;
     };
 }

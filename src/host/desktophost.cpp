@@ -18,31 +18,24 @@ DesktopHost::DesktopHost(std::unique_ptr<Notifier> notifier, std::unique_ptr<Sav
     : HostServices(parent),
       m_notifier(std::move(notifier)),
       m_dialog(std::move(dialog)),
-      m_deepLinks(std::move(deepLinks))
-{
-}
+      m_deepLinks(std::move(deepLinks)) {}
 
 DesktopHost::~DesktopHost() = default;
 
-Result<bool> DesktopHost::saveBackupFile(const QString &content, const QString &defaultFilename)
-{
+Result<bool> DesktopHost::saveBackupFile(const QString &content, const QString &defaultFilename) {
     return vantrel::saveBackupFile(*m_dialog, content, defaultFilename);
 }
 
-QString DesktopHost::chooseBackupFile()
-{
+QString DesktopHost::chooseBackupFile() {
     return m_dialog->askOpenPath().value_or(QString());
 }
 
-QString DesktopHost::greet(const QString &name)
-{
+QString DesktopHost::greet(const QString &name) {
     return greetText(name);
 }
 
-Status DesktopHost::openUrl(const QString &url)
-{
-    if (Status allowed = checkOpenableUrl(url); !allowed)
-        return allowed;
+Status DesktopHost::openUrl(const QString &url) {
+    if (Status allowed = checkOpenableUrl(url); !allowed) return allowed;
     if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))) {
         qCWarning(lcHost) << "The system could not open" << QUrl(url).scheme() << "address";
         return failure(QStringLiteral("The system could not open %1").arg(url));
@@ -50,19 +43,15 @@ Status DesktopHost::openUrl(const QString &url)
     return success();
 }
 
-QStringList DesktopHost::currentDeepLinks() const
-{
+QStringList DesktopHost::currentDeepLinks() const {
     return m_deepLinks;
 }
 
-void DesktopHost::hideWindow(const QString &label)
-{
-    if (m_windows)
-        m_windows->hide(label);
+void DesktopHost::hideWindow(const QString &label) {
+    if (m_windows) m_windows->hide(label);
 }
 
-void DesktopHost::showMessage(const QString &title, const QString &text)
-{
+void DesktopHost::showMessage(const QString &title, const QString &text) {
     if (m_messageSink) {
         m_messageSink(title, text);
         return;
@@ -72,25 +61,20 @@ void DesktopHost::showMessage(const QString &title, const QString &text)
     box.exec();
 }
 
-bool DesktopHost::isPermissionGranted()
-{
+bool DesktopHost::isPermissionGranted() {
     return m_notifier->isPermissionGranted();
 }
 
-QString DesktopHost::requestPermission()
-{
+QString DesktopHost::requestPermission() {
     return m_notifier->requestPermission();
 }
 
-void DesktopHost::notify(const QString &title, const QString &body)
-{
+void DesktopHost::notify(const QString &title, const QString &body) {
     m_notifier->notify(title, body);
 }
 
-void DesktopHost::receiveDeepLinks(const QStringList &urls)
-{
-    if (!urls.isEmpty())
-        Q_EMIT deepLinkReceived(urls);
+void DesktopHost::receiveDeepLinks(const QStringList &urls) {
+    if (!urls.isEmpty()) Q_EMIT deepLinkReceived(urls);
 }
 
 }  // namespace vantrel

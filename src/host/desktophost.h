@@ -17,14 +17,16 @@ class SaveDialog;
 class DesktopHost final : public HostServices {
     Q_OBJECT
 public:
-    DesktopHost(std::unique_ptr<Notifier> notifier, std::unique_ptr<SaveDialog> dialog,
-                QStringList deepLinks, QObject *parent = nullptr);
+    DesktopHost(std::unique_ptr<Notifier> notifier, std::unique_ptr<SaveDialog> dialog, QStringList deepLinks,
+                QObject *parent = nullptr);
     ~DesktopHost() override;
 
     // Set once the windows exist; until then hideWindow does nothing.
     void setWindows(AppWindows *windows) { m_windows = windows; }
     // Replaces the modal message box (tests).
-    void setMessageSink(std::function<void(const QString &, const QString &)> sink) { m_messageSink = std::move(sink); }
+    void setMessageSink(std::function<void(const QString &, const QString &)> sink) {
+        m_messageSink = std::move(sink);
+    }
 
     [[nodiscard]] Notifier &notifier() const { return *m_notifier; }
 

@@ -19,60 +19,48 @@ const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString Path = QStringLiteral("/org/freedesktop/Notifications");
 }  // namespace
 
-bool DBusNotifier::isPermissionGranted()
-{
+bool DBusNotifier::isPermissionGranted() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
+    if (!bus.isConnected()) return false;
     QDBusConnectionInterface *iface = bus.interface();
-    if (!iface)
-        return false;
-    if (iface->isServiceRegistered(Service).value())
-        return true;
+    if (!iface) return false;
+    if (iface->isServiceRegistered(Service).value()) return true;
     // A daemon that the bus starts on first use is reachable as well.
     const QDBusReply<QStringList> activatable = iface->call(QStringLiteral("ListActivatableNames"));
     return activatable.isValid() && activatable.value().contains(Service);
 }
 
-QString DBusNotifier::requestPermission()
-{
+QString DBusNotifier::requestPermission() {
     return isPermissionGranted() ? QStringLiteral("granted") : QStringLiteral("denied");
 }
 
-void DBusNotifier::notify(const QString &title, const QString &body)
-{
+void DBusNotifier::notify(const QString &title, const QString &body) {
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(appconfig::Identifier));
-    call << QString::fromLatin1(appconfig::ProductName)  // app_name
-         << uint(0)                                      // replaces_id
-         << QString::fromLatin1(appconfig::Identifier)   // app_icon
-         << title << body << QStringList() << hints
-         << int(-1);  // the daemon's default timeout
+    call << QString::fromLatin1(appconfig::ProductName)          // app_name
+         << uint(0)                                              // replaces_id
+         << QString::fromLatin1(appconfig::Identifier)           // app_icon
+         << title << body << QStringList() << hints << int(-1);  // the daemon's default timeout
     if (!QDBusConnection::sessionBus().send(call))
         qCWarning(lcNotify) << "Could not send the notification:"
                             << QDBusConnection::sessionBus().lastError().message();
 }
 
-void TrayNotifier::setTrayIcon(QSystemTrayIcon *icon)
-{
+void TrayNotifier::setTrayIcon(QSystemTrayIcon *icon) {
     m_icon = icon;
 }
 
-bool TrayNotifier::isPermissionGranted()
-{
+bool TrayNotifier::isPermissionGranted() {
     return m_icon && QSystemTrayIcon::supportsMessages();
 }
 
-QString TrayNotifier::requestPermission()
-{
+QString TrayNotifier::requestPermission() {
     return isPermissionGranted() ? QStringLiteral("granted") : QStringLiteral("denied");
 }
 
-void TrayNotifier::notify(const QString &title, const QString &body)
-{
-    if (m_icon)
-        m_icon->showMessage(title, body, QSystemTrayIcon::Information);
+void TrayNotifier::notify(const QString &title, const QString &body) {
+    if (m_icon) m_icon->showMessage(title, body, QSystemTrayIcon::Information);
 }
 
 }  // namespace vantrel

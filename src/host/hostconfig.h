@@ -30,8 +30,7 @@ struct WindowDefinition {
     bool transparent = true;
 };
 
-[[nodiscard]] inline WindowDefinition mainWindowDefinition()
-{
+[[nodiscard]] inline WindowDefinition mainWindowDefinition() {
     WindowDefinition d;
     d.label = QString::fromLatin1(appconfig::MainLabel);
     d.title = QStringLiteral("Vantrel");
@@ -40,8 +39,7 @@ struct WindowDefinition {
     return d;
 }
 
-[[nodiscard]] inline WindowDefinition quickAddWindowDefinition()
-{
+[[nodiscard]] inline WindowDefinition quickAddWindowDefinition() {
     WindowDefinition d;
     d.label = QString::fromLatin1(appconfig::QuickAddLabel);
     d.title = QStringLiteral("Quick Add Task");

@@ -62,25 +62,20 @@ namespace {
 // which costs about twice the memory and more start-up time than Qt Quick's
 // own software renderer for an interface of flat shapes and text. An explicit
 // QT_QUICK_BACKEND still wins.
-void chooseSceneGraphBackend()
-{
+void chooseSceneGraphBackend() {
 #ifdef Q_OS_LINUX
-    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        return;
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) return;
     const QStringList renderNodes =
         QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System);
-    if (renderNodes.isEmpty())
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (renderNodes.isEmpty()) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 #endif
 }
 
 // What a load and the building of the screens needed only for a while
 // (rows as read, SQLite's pages, the QML compiler's work) goes back to the
 // system instead of waiting in the allocator's free lists.
-void returnFreeMemory(Database *db)
-{
-    if (db)
-        db->releaseCache();
+void returnFreeMemory(Database *db) {
+    if (db) db->releaseCache();
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
@@ -88,15 +83,12 @@ void returnFreeMemory(Database *db)
 
 // Once the main window has drawn its full layout (not just the loading
 // screen), the start-up's temporary memory is returned.
-void returnFreeMemoryWhenShown(QQuickView *main, Database *db)
-{
-    if (!main)
-        return;
+void returnFreeMemoryWhenShown(QQuickView *main, Database *db) {
+    if (!main) return;
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(main, &QQuickWindow::frameSwapped, main, [main, db, connection] {
         const QObject *root = main->rootObject();
-        if (!root || !root->property("ready").toBool())
-            return;
+        if (!root || !root->property("ready").toBool()) return;
         QObject::disconnect(*connection);
         // After this frame's event, not inside the render pass.
         QTimer::singleShot(0, main, [db] { returnFreeMemory(db); });
@@ -105,8 +97,7 @@ void returnFreeMemoryWhenShown(QQuickView *main, Database *db)
 
 }  // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     StartupProbe probe;
     chooseSceneGraphBackend();
     QApplication::setApplicationName(QString::fromLatin1(appconfig::ProductName));
@@ -120,8 +111,7 @@ int main(int argc, char *argv[])
     // copy, which has the tray and the shortcut, and ends.
     const QStringList deepLinks = deepLinksFromArguments(app.arguments().mid(1));
     SingleInstance instance(dataDirectory());
-    if (instance.forwardToRunning(deepLinks))
-        return 0;
+    if (instance.forwardToRunning(deepLinks)) return 0;
     instance.listen();
 
     SystemClock clock;
@@ -142,7 +132,8 @@ int main(int argc, char *argv[])
 
     // The cloud account: the session lives in the system keychain, under the
     // data folder's name; the sync engine runs its passes.
-    CloudAccount account(store, pages, loadCloudConfig(), std::make_unique<KeychainSecretStore>(dataDirectory()),
+    CloudAccount account(store, pages, loadCloudConfig(),
+                         std::make_unique<KeychainSecretStore>(dataDirectory()),
                          db ? databasePath() : QString());
     account.setUrlOpener([&host](const QUrl &url) { return host.openUrl(url.toString(QUrl::FullyEncoded)); });
     SyncEngine sync(store, *records, pages, account);
@@ -189,8 +180,7 @@ int main(int argc, char *argv[])
     // Without a tray nothing could reach a program whose main window is gone,
     // so closing the main window then ends it.
     QObject::connect(&windows, &AppWindows::mainClosed, &app, [&tray] {
-        if (!tray.available())
-            QCoreApplication::exit(0);
+        if (!tray.available()) QCoreApplication::exit(0);
     });
 
     QObject::connect(&instance, &SingleInstance::activated, &host, [&](const QStringList &links) {
@@ -206,14 +196,14 @@ int main(int argc, char *argv[])
     // "korvel://" addresses: those of this start once the windows are up,
     // then those handed over by later starts. Each is announced with an
     // alert; a sign-in callback signs in and runs a pass.
-    DeepLinkHandler deepLinkHandler(account, [&host](const QString &text, const std::function<void()> &closed) {
-        host.showMessage(QString(), text);
-        closed();
-    });
+    DeepLinkHandler deepLinkHandler(account,
+                                    [&host](const QString &text, const std::function<void()> &closed) {
+                                        host.showMessage(QString(), text);
+                                        closed();
+                                    });
     auto shown = [](const QStringList &urls) {
         QStringList out;
-        for (const QString &url : urls)
-            out.append(DeepLinkHandler::displayAddress(url));
+        for (const QString &url : urls) out.append(DeepLinkHandler::displayAddress(url));
         return out.join(QLatin1Char(' '));
     };
     if (!deepLinks.isEmpty()) {

@@ -20,50 +20,42 @@ namespace {
 // than this is not a hand-over from our own program.
 constexpr qint64 MaxMessageBytes = 64 * 1024;
 
-bool isDeepLink(const QString &text)
-{
+bool isDeepLink(const QString &text) {
     const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && url.scheme().compare(QLatin1String(appconfig::DeepLinkScheme), Qt::CaseInsensitive) == 0;
+    return url.isValid() &&
+           url.scheme().compare(QLatin1String(appconfig::DeepLinkScheme), Qt::CaseInsensitive) == 0;
 }
 }  // namespace
 
-QStringList deepLinksFromArguments(const QStringList &arguments)
-{
+QStringList deepLinksFromArguments(const QStringList &arguments) {
     QStringList links;
     for (const QString &argument : arguments)
-        if (isDeepLink(argument))
-            links << argument;
+        if (isDeepLink(argument)) links << argument;
     return links;
 }
 
-SingleInstance::SingleInstance(const QString &dataDirectory, QObject *parent) : QObject(parent)
-{
+SingleInstance::SingleInstance(const QString &dataDirectory, QObject *parent) : QObject(parent) {
     const QByteArray key = QDir(dataDirectory).canonicalPath().toUtf8();
-    m_name = QStringLiteral("vantrel-")
-             + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
+    m_name = QStringLiteral("vantrel-") +
+             QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
 }
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::forwardToRunning(const QStringList &links, int timeoutMs)
-{
+bool SingleInstance::forwardToRunning(const QStringList &links, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(m_name);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    if (!socket.waitForConnected(timeoutMs)) return false;
     QByteArray message = QJsonDocument(QJsonArray::fromStringList(links)).toJson(QJsonDocument::Compact);
     message.append('\n');
     socket.write(message);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+    if (!socket.waitForBytesWritten(timeoutMs)) return false;
     // The running copy answers once it has taken the addresses.
-    if (!socket.waitForReadyRead(timeoutMs))
-        return false;
+    if (!socket.waitForReadyRead(timeoutMs)) return false;
     return socket.readAll().startsWith("ok");
 }
 
-bool SingleInstance::listen()
-{
+bool SingleInstance::listen() {
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_name)) {
@@ -85,14 +77,12 @@ bool SingleInstance::listen()
     return true;
 }
 
-void SingleInstance::readClient(QLocalSocket *socket)
-{
+void SingleInstance::readClient(QLocalSocket *socket) {
     if (socket->bytesAvailable() > MaxMessageBytes) {
         socket->abort();
         return;
     }
-    if (!socket->canReadLine())
-        return;
+    if (!socket->canReadLine()) return;
     const QJsonDocument doc = QJsonDocument::fromJson(socket->readLine().trimmed());
     if (!doc.isArray()) {
         socket->abort();
@@ -100,8 +90,7 @@ void SingleInstance::readClient(QLocalSocket *socket)
     }
     QStringList links;
     for (const QJsonValue &value : doc.array())
-        if (value.isString() && isDeepLink(value.toString()))
-            links << value.toString();
+        if (value.isString() && isDeepLink(value.toString())) links << value.toString();
     socket->write("ok\n");
     socket->flush();
     socket->disconnectFromServer();

@@ -21,17 +21,13 @@ namespace vantrel {
 
 namespace {
 
-QByteArray json(const QJsonValue &value)
-{
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+QByteArray json(const QJsonValue &value) {
+    if (value.isArray()) return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
     return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject windowState(QQuickView *view)
-{
-    if (!view)
-        return {{QStringLiteral("exists"), false}};
+QJsonObject windowState(QQuickView *view) {
+    if (!view) return {{QStringLiteral("exists"), false}};
     const Qt::WindowFlags flags = view->flags();
     return {
         {QStringLiteral("exists"), true},
@@ -54,21 +50,20 @@ QJsonObject windowState(QQuickView *view)
 
 }  // namespace
 
-void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppStore &store, DesktopHost &host,
-                     bool hasShortcut)
-{
+void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppStore &store,
+                     DesktopHost &host, bool hasShortcut) {
     control.addCommand(QStringLiteral("windows"), [&windows, hasShortcut](const QString &) {
-        return json(QJsonObject{{QStringLiteral("main"), windowState(windows.window(QStringLiteral("main")))},
-                                {QStringLiteral("quick-add"), windowState(windows.window(QStringLiteral("quick-add")))},
-                                {QStringLiteral("shortcut"), hasShortcut}});
+        return json(QJsonObject{
+            {QStringLiteral("main"), windowState(windows.window(QStringLiteral("main")))},
+            {QStringLiteral("quick-add"), windowState(windows.window(QStringLiteral("quick-add")))},
+            {QStringLiteral("shortcut"), hasShortcut}});
     });
     control.addCommand(QStringLiteral("tray"), [&tray](const QString &id) -> QByteArray {
         tray.activate(id);
         return "ok";
     });
     control.addCommand(QStringLiteral("tray-icon"), [&tray](const QString &) -> QByteArray {
-        if (!tray.icon())
-            return "{}";
+        if (!tray.icon()) return "{}";
         const QRect r = tray.icon()->geometry();
         return json(QJsonObject{{QStringLiteral("x"), r.x()},
                                 {QStringLiteral("y"), r.y()},
@@ -77,8 +72,7 @@ void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppS
     });
     control.addCommand(QStringLiteral("tasks"), [&store](const QString &) {
         QJsonArray titles;
-        for (const Task &task : store.tasks())
-            titles.append(task.title);
+        for (const Task &task : store.tasks()) titles.append(task.title);
         return json(titles);
     });
     control.addCommand(QStringLiteral("check-reminders"), [&store](const QString &) -> QByteArray {
@@ -87,8 +81,7 @@ void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppS
     });
     auto received = std::make_shared<QJsonArray>();
     QObject::connect(&host, &HostServices::deepLinkReceived, &host, [received](const QStringList &urls) {
-        for (const QString &url : urls)
-            received->append(url);
+        for (const QString &url : urls) received->append(url);
     });
     control.addCommand(QStringLiteral("deep-links"), [received](const QString &) { return json(*received); });
     control.addCommand(QStringLiteral("menu"), [&tray](const QString &) -> QByteArray {
@@ -99,16 +92,14 @@ void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppS
         return "ok";
     });
     control.addCommand(QStringLiteral("close-main"), [&windows](const QString &) -> QByteArray {
-        if (QQuickView *main = windows.window(QStringLiteral("main")))
-            main->close();
+        if (QQuickView *main = windows.window(QStringLiteral("main"))) main->close();
         return "ok";
     });
 }
 
 namespace {
 
-QObject *sidebarModel(AppWindows &windows)
-{
+QObject *sidebarModel(AppWindows &windows) {
     QQuickView *main = windows.window(QStringLiteral("main"));
     QQuickItem *root = main ? main->rootObject() : nullptr;
     return root ? root->findChild<QObject *>(QStringLiteral("sidebarModel")) : nullptr;
@@ -116,8 +107,8 @@ QObject *sidebarModel(AppWindows &windows)
 
 }  // namespace
 
-void addCloudTestCommands(TestControl &control, CloudAccount &account, AppWindows &windows, DesktopHost &host)
-{
+void addCloudTestCommands(TestControl &control, CloudAccount &account, AppWindows &windows,
+                          DesktopHost &host) {
     auto alerts = std::make_shared<QJsonArray>();
     host.setMessageSink([alerts](const QString &, const QString &text) { alerts->append(text); });
     control.addCommand(QStringLiteral("alerts"), [alerts](const QString &) { return json(*alerts); });
@@ -130,15 +121,13 @@ void addCloudTestCommands(TestControl &control, CloudAccount &account, AppWindow
     control.addCommand(QStringLiteral("opened"), [opened](const QString &) { return json(*opened); });
     control.addCommand(QStringLiteral("sign-in"), [&windows](const QString &) -> QByteArray {
         QObject *model = sidebarModel(windows);
-        if (!model)
-            return "no sidebar";
+        if (!model) return "no sidebar";
         QMetaObject::invokeMethod(model, "signIn");
         return "ok";
     });
     control.addCommand(QStringLiteral("sync"), [&windows](const QString &) -> QByteArray {
         QObject *model = sidebarModel(windows);
-        if (!model)
-            return "no sidebar";
+        if (!model) return "no sidebar";
         QMetaObject::invokeMethod(model, "triggerSync");
         return "ok";
     });
@@ -146,8 +135,8 @@ void addCloudTestCommands(TestControl &control, CloudAccount &account, AppWindow
         QJsonObject state{{QStringLiteral("syncLong"), account.syncLong()},
                           {QStringLiteral("accountSignedIn"), account.signedIn()}};
         if (QObject *model = sidebarModel(windows)) {
-            for (const char *name : {"signedIn", "signingIn", "cloudConfigured", "userName", "avatarUrl", "isSyncing",
-                                     "syncStatus", "syncProblem", "accountNote"})
+            for (const char *name : {"signedIn", "signingIn", "cloudConfigured", "userName", "avatarUrl",
+                                     "isSyncing", "syncStatus", "syncProblem", "accountNote"})
                 state.insert(QLatin1String(name), QJsonValue::fromVariant(model->property(name)));
         }
         return json(state);

@@ -19,8 +19,8 @@ class Tray;
 //   menu             "visible" while the tray menu is open, else "hidden"
 //   hide <label>     hides a window as the interface does
 //   close-main       closes the main window as its close button does
-void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppStore &store, DesktopHost &host,
-                     bool hasShortcut);
+void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppStore &store,
+                     DesktopHost &host, bool hasShortcut);
 
 // The account's commands; alerts are recorded instead of shown, and the
 // sign-in's browser address is kept instead of opened:
@@ -29,6 +29,7 @@ void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppS
 //   sync             the sidebar's sync button
 //   opened           the addresses the sign-in would have opened, as JSON
 //   account          the sidebar's account area as JSON
-void addCloudTestCommands(TestControl &control, CloudAccount &account, AppWindows &windows, DesktopHost &host);
+void addCloudTestCommands(TestControl &control, CloudAccount &account, AppWindows &windows,
+                          DesktopHost &host);
 
 }  // namespace vantrel

@@ -9,11 +9,9 @@ TestControl::TestControl(QObject *parent) : QObject(parent) {}
 
 TestControl::~TestControl() = default;
 
-bool TestControl::listenFromEnvironment()
-{
+bool TestControl::listenFromEnvironment() {
     const QString name = qEnvironmentVariable("VANTREL_TEST_CONTROL");
-    if (name.isEmpty())
-        return false;
+    if (name.isEmpty()) return false;
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(name);
@@ -37,20 +35,17 @@ bool TestControl::listenFromEnvironment()
     return true;
 }
 
-void TestControl::addCommand(const QString &command, Handler handler)
-{
+void TestControl::addCommand(const QString &command, Handler handler) {
     m_handlers.insert(command, std::move(handler));
 }
 
-QByteArray TestControl::answer(const QByteArray &line)
-{
+QByteArray TestControl::answer(const QByteArray &line) {
     const QString text = QString::fromUtf8(line);
     const qsizetype space = text.indexOf(QLatin1Char(' '));
     const QString command = space < 0 ? text : text.left(space);
     const QString argument = space < 0 ? QString() : text.mid(space + 1);
     const auto it = m_handlers.constFind(command);
-    if (it == m_handlers.constEnd())
-        return "error unknown command";
+    if (it == m_handlers.constEnd()) return "error unknown command";
     return (*it)(argument);
 }
 

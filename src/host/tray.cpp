@@ -10,16 +10,12 @@
 namespace vantrel {
 
 Tray::Tray(AppWindows &windows, std::function<void()> quit, QObject *parent)
-    : QObject(parent), m_windows(windows), m_quit(std::move(quit))
-{
-}
+    : QObject(parent), m_windows(windows), m_quit(std::move(quit)) {}
 
 Tray::~Tray() = default;
 
-QMenu *Tray::createMenu()
-{
-    if (m_menu)
-        return m_menu.get();
+QMenu *Tray::createMenu() {
+    if (m_menu) return m_menu.get();
     m_menu = std::make_unique<QMenu>();
     const auto addItem = [this](const QString &id, const QString &text) {
         QAction *action = m_menu->addAction(text);
@@ -33,17 +29,17 @@ QMenu *Tray::createMenu()
     return m_menu.get();
 }
 
-bool Tray::create(const QIcon &icon)
-{
+bool Tray::create(const QIcon &icon) {
     createMenu();
     m_icon = std::make_unique<QSystemTrayIcon>(icon);
     m_icon->setContextMenu(m_menu.get());
     // The right button opens the context menu by itself; the left one opens
     // the same menu, which is the icon's only click action.
-    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && m_menu && !m_menu->isVisible())
-            m_menu->popup(QCursor::pos());
-    });
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && m_menu && !m_menu->isVisible())
+                    m_menu->popup(QCursor::pos());
+            });
     m_available = QSystemTrayIcon::isSystemTrayAvailable();
     m_icon->show();
     // Trays come and go with the panel that hosts them; the check is a cheap
@@ -55,11 +51,9 @@ bool Tray::create(const QIcon &icon)
     return m_available;
 }
 
-void Tray::checkAvailable()
-{
+void Tray::checkAvailable() {
     const bool now = QSystemTrayIcon::isSystemTrayAvailable();
-    if (now == m_available)
-        return;
+    if (now == m_available) return;
     m_available = now;
     if (now && m_icon) {
         // Shown again, so the new tray embeds it.
@@ -69,8 +63,7 @@ void Tray::checkAvailable()
     Q_EMIT availableChanged(now);
 }
 
-void Tray::activate(const QString &itemId)
-{
+void Tray::activate(const QString &itemId) {
     if (itemId == QLatin1String("quit"))
         m_quit();
     else if (itemId == QLatin1String("open-main"))

@@ -20,16 +20,14 @@ constexpr int HotKeyId = 0x5641;  // any id unique within the process
 
 class WinGlobalShortcut final : public GlobalShortcut, public QAbstractNativeEventFilter {
 public:
-    ~WinGlobalShortcut() override
-    {
+    ~WinGlobalShortcut() override {
         if (m_registered) {
             qApp->removeNativeEventFilter(this);
             UnregisterHotKey(nullptr, HotKeyId);
         }
     }
 
-    bool registerShortcut() override
-    {
+    bool registerShortcut() override {
         // MOD_NOREPEAT: holding the keys sends one WM_HOTKEY.
         if (!RegisterHotKey(nullptr, HotKeyId, MOD_ALT | MOD_NOREPEAT, VK_SPACE)) {
             qCWarning(lcShortcut) << "Alt+Space not registered: error" << GetLastError();
@@ -40,13 +38,10 @@ public:
         return true;
     }
 
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
-    {
-        if (eventType != "windows_generic_MSG")
-            return false;
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override {
+        if (eventType != "windows_generic_MSG") return false;
         const MSG *msg = static_cast<const MSG *>(message);
-        if (msg->message != WM_HOTKEY || msg->wParam != HotKeyId)
-            return false;
+        if (msg->message != WM_HOTKEY || msg->wParam != HotKeyId) return false;
         Q_EMIT pressed();
         return true;
     }
@@ -57,8 +52,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<GlobalShortcut> createGlobalShortcut()
-{
+std::unique_ptr<GlobalShortcut> createGlobalShortcut() {
     return std::make_unique<WinGlobalShortcut>();
 }
 

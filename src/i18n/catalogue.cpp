@@ -375,108 +375,85 @@ struct Catalogue {
     QStringList keys;
     std::array<QList<QString>, languageCount> texts;
 
-    Catalogue()
-    {
+    Catalogue() {
         const int rows = int(std::size(messages));
         rowOfKey.reserve(rows);
         keys.reserve(rows);
-        for (auto &column : texts)
-            column.reserve(rows);
+        for (auto &column : texts) column.reserve(rows);
         for (int row = 0; row < rows; ++row) {
             const Message &m = messages[row];
             keys.append(raw(m.key));
             rowOfKey.insert(keys.constLast(), row);
-            for (int lang = 0; lang < languageCount; ++lang)
-                texts[lang].append(raw(m.texts[lang]));
+            for (int lang = 0; lang < languageCount; ++lang) texts[lang].append(raw(m.texts[lang]));
         }
     }
 
-    static QString raw(const char16_t *text)
-    {
-        return QString::fromRawData(reinterpret_cast<const QChar *>(text), std::char_traits<char16_t>::length(text));
+    static QString raw(const char16_t *text) {
+        return QString::fromRawData(reinterpret_cast<const QChar *>(text),
+                                    std::char_traits<char16_t>::length(text));
     }
 };
 
-const Catalogue &catalogue()
-{
+const Catalogue &catalogue() {
     static const Catalogue instance;
     return instance;
 }
 
 // Column of a language code; -1 for a code the catalogue does not have.
-int languageColumn(QStringView language)
-{
-    if (language.isEmpty())
-        return italian;
+int languageColumn(QStringView language) {
+    if (language.isEmpty()) return italian;
     for (int lang = 0; lang < languageCount; ++lang) {
-        if (language == QStringView(languageCodes[lang]))
-            return lang;
+        if (language == QStringView(languageCodes[lang])) return lang;
     }
     return -1;
 }
 
-QString pickText(const QString &chosen, const QString &italianText, const QString &key)
-{
-    if (!chosen.isEmpty())
-        return chosen;
-    if (!italianText.isEmpty())
-        return italianText;
+QString pickText(const QString &chosen, const QString &italianText, const QString &key) {
+    if (!chosen.isEmpty()) return chosen;
+    if (!italianText.isEmpty()) return italianText;
     return key;
 }
 
 }  // namespace
 
-QString translate(const QString &key, const QString &language)
-{
+QString translate(const QString &key, const QString &language) {
     const Catalogue &c = catalogue();
     const auto row = c.rowOfKey.constFind(key);
-    if (row == c.rowOfKey.cend())
-        return key;
+    if (row == c.rowOfKey.cend()) return key;
     const int lang = languageColumn(language);
     return pickText(lang >= 0 ? c.texts[lang].at(*row) : QString(), c.texts[italian].at(*row), key);
 }
 
-QString localeForLanguage(const QString &language)
-{
-    if (language == u"en")
-        return QStringLiteral("en-US");
-    if (language == u"es")
-        return QStringLiteral("es-ES");
-    if (language == u"fr")
-        return QStringLiteral("fr-FR");
-    if (language == u"de")
-        return QStringLiteral("de-DE");
+QString localeForLanguage(const QString &language) {
+    if (language == u"en") return QStringLiteral("en-US");
+    if (language == u"es") return QStringLiteral("es-ES");
+    if (language == u"fr") return QStringLiteral("fr-FR");
+    if (language == u"de") return QStringLiteral("de-DE");
     return QStringLiteral("it-IT");
 }
 
-const QStringList &catalogueLanguages()
-{
+const QStringList &catalogueLanguages() {
     static const QStringList codes = [] {
         QStringList list;
-        for (const char16_t *code : languageCodes)
-            list.append(QString::fromUtf16(code));
+        for (const char16_t *code : languageCodes) list.append(QString::fromUtf16(code));
         return list;
     }();
     return codes;
 }
 
-const QStringList &catalogueKeys()
-{
+const QStringList &catalogueKeys() {
     return catalogue().keys;
 }
 
-QString catalogueText(const QString &key, const QString &language)
-{
+QString catalogueText(const QString &key, const QString &language) {
     const Catalogue &c = catalogue();
     const auto row = c.rowOfKey.constFind(key);
     const int lang = languageColumn(language);
-    if (row == c.rowOfKey.cend() || lang < 0 || language.isEmpty())
-        return {};
+    if (row == c.rowOfKey.cend() || lang < 0 || language.isEmpty()) return {};
     return c.texts[lang].at(*row);
 }
 
-QString translateWith(const MessageTables &tables, const QString &key, const QString &language)
-{
+QString translateWith(const MessageTables &tables, const QString &key, const QString &language) {
     const QString code = language.isEmpty() ? QStringLiteral("it") : language;
     return pickText(tables.value(code).value(key), tables.value(QStringLiteral("it")).value(key), key);
 }

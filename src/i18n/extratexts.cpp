@@ -84,8 +84,7 @@ const MessageTables &extraTexts() {
 const QStringList &extraTextKeys() {
     static const QStringList keys = [] {
         QStringList k;
-        for (const Row &r : Rows)
-            k << QString::fromUtf8(r.key);
+        for (const Row &r : Rows) k << QString::fromUtf8(r.key);
         return k;
     }();
     return keys;

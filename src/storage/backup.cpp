@@ -136,12 +136,11 @@ Status writeBackup(RecordStore &records, const QDateTime &exportedAtUtc,
             out, "tasks", [&](const Visitor<Task> &f) { return records.visitTasks(f); }, write);
     if (st)
         st = streamList<Subtask>(
-            out, "subtasks", [&](const Visitor<Subtask> &f) { return records.visitSubtasks(f); },
-            write);
+            out, "subtasks", [&](const Visitor<Subtask> &f) { return records.visitSubtasks(f); }, write);
     if (st)
         st = streamList<Attachment>(
-            out, "attachments",
-            [&](const Visitor<Attachment> &f) { return records.visitAttachments(f); }, write);
+            out, "attachments", [&](const Visitor<Attachment> &f) { return records.visitAttachments(f); },
+            write);
     if (!st) return st;
     appendTail(out);
     write(out);

@@ -78,11 +78,12 @@ Status seedIfNew(Database &db, PageStorage &pages, const QDateTime &now) {
         if (!st) return st;
         if (version >= SeededVersion) return success();
         const auto holdsData = [&](bool &any) {
-            return db.forEach(QStringLiteral("SELECT EXISTS (SELECT 1 FROM projects) OR EXISTS (SELECT 1 FROM tags) "
-                                             "OR EXISTS (SELECT 1 FROM tasks) OR EXISTS (SELECT 1 FROM subtasks) "
-                                             "OR EXISTS (SELECT 1 FROM attachments) "
-                                             "OR EXISTS (SELECT 1 FROM deleted_records)"),
-                              {}, [&](const Row &row) { any = row.integer(0) != 0; });
+            return db.forEach(
+                QStringLiteral("SELECT EXISTS (SELECT 1 FROM projects) OR EXISTS (SELECT 1 FROM tags) "
+                               "OR EXISTS (SELECT 1 FROM tasks) OR EXISTS (SELECT 1 FROM subtasks) "
+                               "OR EXISTS (SELECT 1 FROM attachments) "
+                               "OR EXISTS (SELECT 1 FROM deleted_records)"),
+                {}, [&](const Row &row) { any = row.integer(0) != 0; });
         };
         bool any = false;
         if (st = holdsData(any); !st) return st;

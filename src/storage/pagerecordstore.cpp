@@ -108,13 +108,11 @@ Status PageRecordStore::deleteProject(const QString &id, bool fromSync) {
         auto projects = arrayOf<Project>(edit);
         if (!projects) return failure(projects.error());
         // The project first, then its sub-projects, as their tombstones are written.
-        QJsonArray removed = removeWhere(*projects.value(), [&](const QJsonValue &v) {
-            return textOf(v, "id") == id;
-        });
+        QJsonArray removed =
+            removeWhere(*projects.value(), [&](const QJsonValue &v) { return textOf(v, "id") == id; });
         if (removed.isEmpty()) removed.append(QJsonObject{{QStringLiteral("id"), id}});
-        const QJsonArray children = removeWhere(*projects.value(), [&](const QJsonValue &v) {
-            return textOf(v, "parent_id") == id;
-        });
+        const QJsonArray children =
+            removeWhere(*projects.value(), [&](const QJsonValue &v) { return textOf(v, "parent_id") == id; });
         for (const QJsonValue &v : children) removed.append(v);
 
         QSet<QString> gone;
@@ -171,7 +169,8 @@ Status PageRecordStore::deleteTask(const QString &id, bool fromSync) {
         const QJsonArray removedSubtasks = removeWhere(*subtasks.value(), ofTask);
         const QJsonArray removedAttachments = removeWhere(*attachments.value(), ofTask);
         if (fromSync) return success();
-        if (auto st = addTombstones(edit, Kind<Task>::table, QJsonArray{QJsonObject{{QStringLiteral("id"), id}}});
+        if (auto st =
+                addTombstones(edit, Kind<Task>::table, QJsonArray{QJsonObject{{QStringLiteral("id"), id}}});
             !st)
             return st;
         if (auto st = addTombstones(edit, Kind<Subtask>::table, removedSubtasks); !st) return st;

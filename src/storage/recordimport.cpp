@@ -338,7 +338,8 @@ private:
             if (auto st = (m_records.*save)(r); !st) return st;
             // Every save renews created_at; the file's value keeps the order of the lists.
             if (hasValue(r.created_at)) {
-                if (auto st = m_records.setCreatedAt(QLatin1String(table), r.id, *r.created_at); !st) return st;
+                if (auto st = m_records.setCreatedAt(QLatin1String(table), r.id, *r.created_at); !st)
+                    return st;
             }
             exists ? ++summary.updated : ++summary.added;
             m_written.append({QLatin1String(table), r.id});
@@ -375,7 +376,8 @@ Status restoreRecords(RecordStore &records, const BackupContents &contents) {
 
 Result<ImportSummary> importBackup(RecordStore &records, const BackupContents &contents, ImportMode mode) {
     Importer importer(records, mode);
-    if (Status st = records.writeTogether([&] { return importer.run(contents); }); !st) return failure(st.error());
+    if (Status st = records.writeTogether([&] { return importer.run(contents); }); !st)
+        return failure(st.error());
     return importer.summary;
 }
 

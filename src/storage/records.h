@@ -40,8 +40,8 @@ struct Task {
     QString id;
     QString title;
     OptText description;
-    OptText due_date;  // LocalDate "YYYY-MM-DD"; may carry a "T..." part from the cloud
-    OptText due_time;  // "HH:MM"
+    OptText due_date;     // LocalDate "YYYY-MM-DD"; may carry a "T..." part from the cloud
+    OptText due_time;     // "HH:MM"
     qint64 priority = 0;  // 0 none .. 3 high
     qint64 status = 0;    // 0 open, 1 completed
     OptText project_id;
@@ -125,9 +125,13 @@ const QStringList &subtaskColumns();
 const QStringList &attachmentColumns();
 
 // Treats null, absent and empty text alike.
-[[nodiscard]] inline bool hasValue(const OptText &v) { return v.has_value() && !v->isEmpty(); }
+[[nodiscard]] inline bool hasValue(const OptText &v) {
+    return v.has_value() && !v->isEmpty();
+}
 
 // The day part of a stored date: the text before the first "T".
-[[nodiscard]] inline QString dayOf(const QString &date) { return date.section(QLatin1Char('T'), 0, 0); }
+[[nodiscard]] inline QString dayOf(const QString &date) {
+    return date.section(QLatin1Char('T'), 0, 0);
+}
 
 }  // namespace vantrel

@@ -287,7 +287,8 @@ Status SqliteRecordStore::deleteOne(const QString &id, bool fromSync) {
 
 template <typename T>
 Result<std::optional<T>> selectOne(Database &db, const char *table, const QString &id) {
-    auto rows = selectAll<T>(db, QStringLiteral("SELECT * FROM %1 WHERE id = $1").arg(QLatin1String(table)), {id});
+    auto rows =
+        selectAll<T>(db, QStringLiteral("SELECT * FROM %1 WHERE id = $1").arg(QLatin1String(table)), {id});
     if (!rows) return failure(rows.error());
     if (rows.value().isEmpty()) return std::optional<T>();
     return std::optional<T>(rows.value().first());
@@ -334,7 +335,8 @@ Status SqliteRecordStore::deleteProject(const QString &id, bool fromSync) {
                 }
             }
             if (!children)
-                qCWarning(lcStorage).noquote() << "Error tracking child projects deletions:" << children.error();
+                qCWarning(lcStorage).noquote()
+                    << "Error tracking child projects deletions:" << children.error();
         }
         if (auto st = run(*m_db, QStringLiteral("DELETE FROM projects WHERE parent_id = $1"), {id}); !st)
             return st;
@@ -404,8 +406,7 @@ Status SqliteRecordStore::deleteTask(const QString &id, bool fromSync) {
 // ---- Subtasks ----
 
 Result<QList<Subtask>> SqliteRecordStore::getSubtasks(const QString &taskId) {
-    if (taskId.isEmpty())
-        return selectAll<Subtask>(*m_db, AllSubtasks);
+    if (taskId.isEmpty()) return selectAll<Subtask>(*m_db, AllSubtasks);
     return selectAll<Subtask>(
         *m_db, QStringLiteral("SELECT * FROM subtasks WHERE task_id = $1 ORDER BY created_at ASC"), {taskId});
 }
@@ -421,10 +422,10 @@ Status SqliteRecordStore::deleteSubtask(const QString &id, bool fromSync) {
 // ---- Attachments ----
 
 Result<QList<Attachment>> SqliteRecordStore::getAttachments(const QString &taskId) {
-    if (taskId.isEmpty())
-        return selectAll<Attachment>(*m_db, AllAttachments);
+    if (taskId.isEmpty()) return selectAll<Attachment>(*m_db, AllAttachments);
     return selectAll<Attachment>(
-        *m_db, QStringLiteral("SELECT * FROM attachments WHERE task_id = $1 ORDER BY created_at ASC"), {taskId});
+        *m_db, QStringLiteral("SELECT * FROM attachments WHERE task_id = $1 ORDER BY created_at ASC"),
+        {taskId});
 }
 
 Status SqliteRecordStore::saveAttachment(const Attachment &a) {
@@ -486,11 +487,14 @@ Status SqliteRecordStore::visitAttachments(const std::function<void(const Attach
     return visitRows<Attachment>(*m_db, AllAttachments, {}, onRecord);
 }
 
-Status SqliteRecordStore::setCreatedAt(const QString &tableName, const QString &id, const QString &createdAt) {
-    static const QStringList tables = {QStringLiteral("projects"), QStringLiteral("tags"), QStringLiteral("tasks"),
-                                       QStringLiteral("subtasks"), QStringLiteral("attachments")};
+Status SqliteRecordStore::setCreatedAt(const QString &tableName, const QString &id,
+                                       const QString &createdAt) {
+    static const QStringList tables = {QStringLiteral("projects"), QStringLiteral("tags"),
+                                       QStringLiteral("tasks"), QStringLiteral("subtasks"),
+                                       QStringLiteral("attachments")};
     if (!tables.contains(tableName)) return failure(QStringLiteral("no table \"%1\"").arg(tableName));
-    return run(*m_db, QStringLiteral("UPDATE %1 SET created_at = $1 WHERE id = $2").arg(tableName), {createdAt, id});
+    return run(*m_db, QStringLiteral("UPDATE %1 SET created_at = $1 WHERE id = $2").arg(tableName),
+               {createdAt, id});
 }
 
 }  // namespace vantrel

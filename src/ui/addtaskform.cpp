@@ -14,13 +14,11 @@ Q_LOGGING_CATEGORY(lcAddTask, "vantrel.ui")
 
 namespace vantrel {
 
-qint64 intervalFromText(const QString &text)
-{
+qint64 intervalFromText(const QString &text) {
     // Leading whole-number part, as a number field reports it ("3.7" is 3).
     static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?\\d+)"));
     const auto m = leading.match(text);
-    if (!m.hasMatch())
-        return 1;
+    if (!m.hasMatch()) return 1;
     bool ok = false;
     const qint64 n = m.captured(1).toLongLong(&ok);
     return ok && n >= 1 ? n : 1;
@@ -28,12 +26,9 @@ qint64 intervalFromText(const QString &text)
 
 AddTaskForm::AddTaskForm(QObject *parent) : QObject(parent) {}
 
-void AddTaskForm::setStore(AppStore *store)
-{
-    if (m_store == store)
-        return;
-    if (m_store)
-        m_store->disconnect(this);
+void AddTaskForm::setStore(AppStore *store) {
+    if (m_store == store) return;
+    if (m_store) m_store->disconnect(this);
     m_store = store;
     m_projectChoices.reset();
     if (m_store) {
@@ -52,60 +47,57 @@ void AddTaskForm::setStore(AppStore *store)
 }
 
 template <typename T>
-void AddTaskForm::assign(T &field, const T &value)
-{
-    if (field == value)
-        return;
+void AddTaskForm::assign(T &field, const T &value) {
+    if (field == value) return;
     field = value;
     Q_EMIT changed();
 }
 
-void AddTaskForm::setText(const QString &v)
-{
-    if (m_text == v)
-        return;
+void AddTaskForm::setText(const QString &v) {
+    if (m_text == v) return;
     m_text = v;
     reparse();
     Q_EMIT changed();
 }
 
-void AddTaskForm::setPriority(int v) { assign(m_priority, v); }
-void AddTaskForm::setDate(const QString &v)
-{
-    if (v.isEmpty() || isValidLocalDate(v))
-        assign(m_date, v);
+void AddTaskForm::setPriority(int v) {
+    assign(m_priority, v);
+}
+void AddTaskForm::setDate(const QString &v) {
+    if (v.isEmpty() || isValidLocalDate(v)) assign(m_date, v);
 }
 
-void AddTaskForm::setTime(const QString &v)
-{
-    if (v.isEmpty() || isValidTimeOfDay(v))
-        assign(m_time, v);
+void AddTaskForm::setTime(const QString &v) {
+    if (v.isEmpty() || isValidTimeOfDay(v)) assign(m_time, v);
 }
 
-void AddTaskForm::setProject(const QString &v) { assign(m_project, v); }
-void AddTaskForm::setRecurrence(const QString &v) { assign(m_recurrence, v.isEmpty() ? QStringLiteral("none") : v); }
-void AddTaskForm::setIntervalText(const QString &text) { assign(m_interval, intervalFromText(text)); }
-void AddTaskForm::setUntil(const QString &v)
-{
-    if (v.isEmpty() || isValidLocalDate(v))
-        assign(m_until, v);
+void AddTaskForm::setProject(const QString &v) {
+    assign(m_project, v);
+}
+void AddTaskForm::setRecurrence(const QString &v) {
+    assign(m_recurrence, v.isEmpty() ? QStringLiteral("none") : v);
+}
+void AddTaskForm::setIntervalText(const QString &text) {
+    assign(m_interval, intervalFromText(text));
+}
+void AddTaskForm::setUntil(const QString &v) {
+    if (v.isEmpty() || isValidLocalDate(v)) assign(m_until, v);
 }
 
-void AddTaskForm::setEntryUnfinished(const QString &field, bool unfinished)
-{
+void AddTaskForm::setEntryUnfinished(const QString &field, bool unfinished) {
     const bool changedState = unfinished ? !m_unfinished.contains(field) : m_unfinished.contains(field);
-    if (!changedState)
-        return;
+    if (!changedState) return;
     if (unfinished)
         m_unfinished.insert(field);
     else
         m_unfinished.remove(field);
     Q_EMIT changed();
 }
-void AddTaskForm::setReminder(const QString &v) { assign(m_reminder, v); }
+void AddTaskForm::setReminder(const QString &v) {
+    assign(m_reminder, v);
+}
 
-void AddTaskForm::reparse()
-{
+void AddTaskForm::reparse() {
     if (m_text.trimmed().isEmpty() || !m_store) {
         m_parsedDate.reset();
         m_parsedTime.reset();
@@ -116,33 +108,27 @@ void AddTaskForm::reparse()
     m_parsedTime = r.time;
 }
 
-bool AddTaskForm::hasPreview() const
-{
+bool AddTaskForm::hasPreview() const {
     return canSubmit() && (hasValue(m_parsedDate) || hasValue(m_parsedTime));
 }
 
-QString AddTaskForm::previewDate() const
-{
-    if (!hasPreview() || !hasValue(m_parsedDate))
-        return {};
+QString AddTaskForm::previewDate() const {
+    if (!hasPreview() || !hasValue(m_parsedDate)) return {};
     return formatShortDate(*m_parsedDate, m_store ? m_store->language() : QString());
 }
 
-QString AddTaskForm::previewTime() const
-{
+QString AddTaskForm::previewTime() const {
     return hasPreview() ? m_parsedTime.value_or(QString()) : QString();
 }
 
-bool AddTaskForm::showProjectField() const
-{
+bool AddTaskForm::showProjectField() const {
     return m_store && m_store->listFilter().isShared();
 }
 
-QVariantList AddTaskForm::projectChoices() const
-{
-    if (m_projectChoices)
-        return *m_projectChoices;
-    QVariantList out{QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("name"), QStringLiteral("Inbox")}}};
+QVariantList AddTaskForm::projectChoices() const {
+    if (m_projectChoices) return *m_projectChoices;
+    QVariantList out{
+        QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("name"), QStringLiteral("Inbox")}}};
     if (m_store) {
         for (const ProjectChoice &c : orderProjectTree(m_store->projects()))
             out.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name}});
@@ -151,10 +137,8 @@ QVariantList AddTaskForm::projectChoices() const
     return out;
 }
 
-bool AddTaskForm::submit()
-{
-    if (!m_store || !canSubmit())
-        return false;
+bool AddTaskForm::submit() {
+    if (!m_store || !canSubmit()) return false;
     TaskForm form;
     form.text = m_text;
     form.priority = m_priority;
@@ -167,8 +151,7 @@ bool AddTaskForm::submit()
     form.reminder = m_reminder;
     const std::optional<NewTask> newTask =
         newTaskFromForm(form, m_store->listFilter(), m_store->projects(), m_store->clock().now());
-    if (!newTask)
-        return false;
+    if (!newTask) return false;
 
     const auto added = m_store->addTask(*newTask);
     if (!added.ok()) {
@@ -218,20 +201,16 @@ bool AddTaskForm::submit()
     return true;
 }
 
-void AddTaskForm::showAddedElsewhere()
-{
-    if (!m_store || m_addedElsewhere.isEmpty())
-        return;
+void AddTaskForm::showAddedElsewhere() {
+    if (!m_store || m_addedElsewhere.isEmpty()) return;
     const QVariantMap target = m_addedElsewhere;
     dismissAddedElsewhere();
     m_store->setActiveFilter(target.value(QStringLiteral("filter")).toString());
     m_store->setSelectedTaskId(target.value(QStringLiteral("taskId")).toString());
 }
 
-void AddTaskForm::dismissAddedElsewhere()
-{
-    if (m_addedElsewhere.isEmpty())
-        return;
+void AddTaskForm::dismissAddedElsewhere() {
+    if (m_addedElsewhere.isEmpty()) return;
     m_addedElsewhere.clear();
     Q_EMIT addedElsewhereChanged();
 }

@@ -4,8 +4,7 @@
 
 namespace vantrel {
 
-AppFrameController::AppFrameController(AppStore &store, QObject *parent) : QObject(parent), m_store(store)
-{
+AppFrameController::AppFrameController(AppStore &store, QObject *parent) : QObject(parent), m_store(store) {
     m_reminderTimer.setInterval(ReminderIntervalMs);
     connect(&m_reminderTimer, &QTimer::timeout, this, &AppFrameController::checkReminders);
     connect(&m_store, &AppStore::pomodoroChanged, this, &AppFrameController::followPomodoro);
@@ -13,10 +12,8 @@ AppFrameController::AppFrameController(AppStore &store, QObject *parent) : QObje
 
 AppFrameController::~AppFrameController() = default;
 
-void AppFrameController::start()
-{
-    if (m_started)
-        return;
+void AppFrameController::start() {
+    if (m_started) return;
     m_started = true;
     Q_EMIT startedChanged();
 
@@ -27,15 +24,12 @@ void AppFrameController::start()
     followPomodoro();
 }
 
-void AppFrameController::checkReminders()
-{
+void AppFrameController::checkReminders() {
     // No reminder is checked before the records are loaded.
-    if (m_started)
-        m_store.checkUpcomingTasks();
+    if (m_started) m_store.checkUpcomingTasks();
 }
 
-void AppFrameController::followPomodoro()
-{
+void AppFrameController::followPomodoro() {
     const bool running = m_started && m_store.pomodoroState().status == QLatin1String("running");
     if (running && !m_focusTick) {
         m_focusTick = std::make_unique<QTimer>();

@@ -19,8 +19,7 @@ Q_LOGGING_CATEGORY(lcBackup, "vantrel.backup")
 
 // A free name in `folder`: `fileName` itself, else "stem (1).json", "stem (2).json", ...
 // as browsers do, so an earlier backup is never overwritten.
-QString freePath(const QString &folder, const QString &fileName)
-{
+QString freePath(const QString &folder, const QString &fileName) {
     const QDir dir(folder);
     QString candidate = dir.filePath(fileName);
     const QFileInfo info(fileName);
@@ -31,21 +30,16 @@ QString freePath(const QString &folder, const QString &fileName)
     return candidate;
 }
 
-Status writeNewFile(const QString &path, const QByteArray &bytes)
-{
+Status writeNewFile(const QString &path, const QByteArray &bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(file.errorString());
-    if (file.write(bytes) != bytes.size())
-        return failure(file.errorString());
-    if (!file.commit())
-        return failure(file.errorString());
+    if (!file.open(QIODevice::WriteOnly)) return failure(file.errorString());
+    if (file.write(bytes) != bytes.size()) return failure(file.errorString());
+    if (!file.commit()) return failure(file.errorString());
     return success();
 }
 
 // What the user is told after the download branch, in the interface's language.
-QString downloadedMessage(const QString &language, const QString &path)
-{
+QString downloadedMessage(const QString &language, const QString &path) {
     const QString native = QDir::toNativeSeparators(path);
     if (language == QLatin1String("en"))
         return QStringLiteral("Backup saved to your Downloads folder:\n%1").arg(native);
@@ -58,8 +52,7 @@ QString downloadedMessage(const QString &language, const QString &path)
     return QStringLiteral("Backup salvato nella cartella Download:\n%1").arg(native);
 }
 
-QString failedMessage(const QString &language, const QString &error)
-{
+QString failedMessage(const QString &language, const QString &error) {
     if (language == QLatin1String("en"))
         return QStringLiteral("The backup could not be saved: %1").arg(error);
     if (language == QLatin1String("es"))
@@ -73,17 +66,14 @@ QString failedMessage(const QString &language, const QString &error)
 
 }  // namespace
 
-QString downloadsFolder()
-{
+QString downloadsFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
+    if (folder.isEmpty()) folder = QDir::homePath();
     QDir().mkpath(folder);
     return folder;
 }
 
-BackupExportOutcome exportBackup(const AppStore &store, HostServices *host, const QString &downloadsFolder)
-{
+BackupExportOutcome exportBackup(const AppStore &store, HostServices *host, const QString &downloadsFolder) {
     // The moment is taken once, first, for both the document and its name.
     const QDateTime nowUtc = store.clock().now().toUTC();
     const QString text = backupText(store.projects(), store.tags(), store.tasks(), store.subtasks(),
@@ -103,8 +93,8 @@ BackupExportOutcome exportBackup(const AppStore &store, HostServices *host, cons
             }
             return outcome;
         }
-        qCWarning(lcBackup).noquote() << "Failed to save natively, falling back to browser download:"
-                                      << saved.error();
+        qCWarning(lcBackup).noquote()
+            << "Failed to save natively, falling back to browser download:" << saved.error();
         outcome.error = saved.error();
     }
 
@@ -115,38 +105,30 @@ BackupExportOutcome exportBackup(const AppStore &store, HostServices *host, cons
         qCWarning(lcBackup).noquote() << "Backup download failed:" << written.error();
         outcome.kind = BackupExportOutcome::Kind::Failed;
         outcome.error = written.error();
-        if (host)
-            host->showMessage(QStringLiteral("Vantrel"), failedMessage(language, written.error()));
+        if (host) host->showMessage(QStringLiteral("Vantrel"), failedMessage(language, written.error()));
         return outcome;
     }
     qCInfo(lcBackup).noquote() << "Backup written to" << path;
     outcome.kind = BackupExportOutcome::Kind::Downloaded;
     outcome.path = path;
-    if (host)
-        host->showMessage(QStringLiteral("Vantrel"), downloadedMessage(language, path));
+    if (host) host->showMessage(QStringLiteral("Vantrel"), downloadedMessage(language, path));
     return outcome;
 }
 
-void BackupExport::setStore(AppStore *store)
-{
-    if (m_store == store)
-        return;
+void BackupExport::setStore(AppStore *store) {
+    if (m_store == store) return;
     m_store = store;
     Q_EMIT storeChanged();
 }
 
-void BackupExport::setHost(HostServices *host)
-{
-    if (m_host == host)
-        return;
+void BackupExport::setHost(HostServices *host) {
+    if (m_host == host) return;
     m_host = host;
     Q_EMIT hostChanged();
 }
 
-void BackupExport::run()
-{
-    if (!m_store)
-        return;
+void BackupExport::run() {
+    if (!m_store) return;
     const BackupExportOutcome outcome = exportBackup(*m_store, m_host, downloadsFolder());
     Q_EMIT finished(outcome.kind == BackupExportOutcome::Kind::Downloaded ? outcome.path : QString());
 }

@@ -6,10 +6,10 @@
 #include "appstore.h"
 #include "hostservices.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace vantrel {
 

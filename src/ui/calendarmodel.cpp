@@ -5,7 +5,6 @@
 #include "dates.h"
 #include "quickentry.h"
 
-
 #include <QHash>
 #include <QLoggingCategory>
 
@@ -28,48 +27,38 @@ const char *const kMonthKeys[] = {"january", "february", "march",     "april",  
                                   "july",    "august",   "september", "october", "november", "december"};
 const char *const kWeekdayKeys[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
 
-QString msg(const char *key, const QString &language)
-{
+QString msg(const char *key, const QString &language) {
     return translate(QString::fromLatin1(key), language);
 }
 
-QString monthName(int month, const QString &language)
-{
+QString monthName(int month, const QString &language) {
     return msg(kMonthKeys[month - 1], language);
 }
 
-QString upperFirst(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
+QString upperFirst(QString text) {
+    if (!text.isEmpty()) text[0] = text.at(0).toUpper();
     return text;
 }
 
-bool hasTime(const Task &task)
-{
-    return hasValue(task.due_time)
-        && std::any_of(task.due_time->cbegin(), task.due_time->cend(), [](QChar c) { return !c.isSpace(); });
+bool hasTime(const Task &task) {
+    return hasValue(task.due_time) &&
+           std::any_of(task.due_time->cbegin(), task.due_time->cend(), [](QChar c) { return !c.isSpace(); });
 }
 
 // The "HH" of a time text, padded to two digits.
-QString hourOf(const QString &time)
-{
+QString hourOf(const QString &time) {
     return time.section(QLatin1Char(':'), 0, 0).trimmed().rightJustified(2, QLatin1Char('0'));
 }
 
 // A LocalDate text exactly as formatLocalDate writes it: only those take the
 // quick path of forEachOccurrence.
-bool isCanonicalDay(const QString &text, QDate *out)
-{
+bool isCanonicalDay(const QString &text, QDate *out) {
     QStringView view(text);
-    if (const qsizetype t = view.indexOf(QLatin1Char('T')); t >= 0)
-        view = view.left(t);
+    if (const qsizetype t = view.indexOf(QLatin1Char('T')); t >= 0) view = view.left(t);
     // YYYY-MM-DD with four-digit years: what formatLocalDate writes for them.
-    if (view.size() != 10 || view.at(4) != u'-' || view.at(7) != u'-')
-        return false;
+    if (view.size() != 10 || view.at(4) != u'-' || view.at(7) != u'-') return false;
     const QDate day = parseLocalDate(text);
-    if (!day.isValid() || day.year() < 1000)
-        return false;
+    if (!day.isValid() || day.year() < 1000) return false;
     *out = day;
     return true;
 }
@@ -77,10 +66,8 @@ bool isCanonicalDay(const QString &text, QDate *out)
 }  // namespace
 
 void forEachOccurrence(const Task &task, const QDate &first, const QDate &last,
-                       const std::function<void(const QDate &)> &visit)
-{
-    if (!hasValue(task.due_date) || !first.isValid() || !last.isValid() || first > last)
-        return;
+                       const std::function<void(const QDate &)> &visit) {
+    if (!hasValue(task.due_date) || !first.isValid() || !last.isValid() || first > last) return;
     QDate due;
     QDate end;
     const bool recurring = task.status == 0 && !task.recurrence.isEmpty() && task.recurrence != u"none";
@@ -88,14 +75,12 @@ void forEachOccurrence(const Task &task, const QDate &first, const QDate &last,
     if (!isCanonicalDay(*task.due_date, &due) || (recurring && !endOk)) {
         // Odd stored texts: ask the rule itself, day by day.
         for (QDate d = first; d <= last; d = d.addDays(1)) {
-            if (occursOnDate(task, formatLocalDate(d)))
-                visit(d);
+            if (occursOnDate(task, formatLocalDate(d))) visit(d);
         }
         return;
     }
     if (!recurring) {
-        if (due >= first && due <= last)
-            visit(due);
+        if (due >= first && due <= last) visit(due);
         return;
     }
     const QDate from = std::max(due, first);
@@ -117,62 +102,49 @@ void forEachOccurrence(const Task &task, const QDate &first, const QDate &last,
         rule = [](const QDate &) { return false; };
     }
     // The due day itself always counts, even when it lies past the end date.
-    if (due >= first && due <= last && (to < due || !rule(due)))
-        visit(due);
+    if (due >= first && due <= last && (to < due || !rule(due))) visit(due);
     for (QDate d = from; d <= to; d = d.addDays(1)) {
-        if (rule(d))
-            visit(d);
+        if (rule(d)) visit(d);
     }
 }
 
-void sortDayTasks(QList<const Task *> &tasks)
-{
+void sortDayTasks(QList<const Task *> &tasks) {
     std::stable_sort(tasks.begin(), tasks.end(), [](const Task *a, const Task *b) {
         const bool ta = hasTime(*a);
         const bool tb = hasTime(*b);
-        if (ta != tb)
-            return !ta;
-        if (ta)
-            return *a->due_time < *b->due_time;
+        if (ta != tb) return !ta;
+        if (ta) return *a->due_time < *b->due_time;
         return a->priority > b->priority;
     });
 }
 
-QList<QList<const Task *>> tasksByDay(const QList<Task> &tasks, const QDate &first, const QDate &last)
-{
+QList<QList<const Task *>> tasksByDay(const QList<Task> &tasks, const QDate &first, const QDate &last) {
     QList<QList<const Task *>> days(first.isValid() && last >= first ? first.daysTo(last) + 1 : 0);
-    if (days.isEmpty())
-        return days;
+    if (days.isEmpty()) return days;
     const QString firstText = formatLocalDate(first);
     const QString lastText = formatLocalDate(last);
     const auto add = [&](const Task &task, const QDate &d) { days[first.daysTo(d)].append(&task); };
     for (const Task &task : tasks) {
-        if (!hasValue(task.due_date))
-            continue;
+        if (!hasValue(task.due_date)) continue;
         const bool recurring = task.status == 0 && !task.recurrence.isEmpty() && task.recurrence != u"none";
         if (!recurring) {
             // Shown on its due day only, which must be one of the range's
             // LocalDates: a text comparison rules out almost every task.
             QStringView day(*task.due_date);
-            if (const qsizetype t = day.indexOf(QLatin1Char('T')); t >= 0)
-                day = day.left(t);
-            if (day.size() != 10 || day < firstText || day > lastText)
-                continue;
+            if (const qsizetype t = day.indexOf(QLatin1Char('T')); t >= 0) day = day.left(t);
+            if (day.size() != 10 || day < firstText || day > lastText) continue;
         }
         forEachOccurrence(task, first, last, [&](const QDate &d) { add(task, d); });
     }
-    for (auto &day : days)
-        sortDayTasks(day);
+    for (auto &day : days) sortDayTasks(day);
     return days;
 }
 
-QString monthTitle(const QDate &day, const QString &language)
-{
+QString monthTitle(const QDate &day, const QString &language) {
     return upperFirst(monthName(day.month(), language) + QLatin1Char(' ') + QString::number(day.year()));
 }
 
-QString weekTitle(const QDate &day, const QString &language)
-{
+QString weekTitle(const QDate &day, const QString &language) {
     const QDate f = day.addDays(1 - day.dayOfWeek());
     const QDate l = f.addDays(6);
     const auto mon3 = [&](const QDate &d) { return monthName(d.month(), language).left(3); };
@@ -180,49 +152,42 @@ QString weekTitle(const QDate &day, const QString &language)
     const QString dash = QStringLiteral(" - ");
     QString text;
     if (f.year() == l.year() && f.month() == l.month()) {
-        text = QString::number(f.day()) + dash + QString::number(l.day()) + sp + monthName(f.month(), language) + sp
-             + QString::number(f.year());
+        text = QString::number(f.day()) + dash + QString::number(l.day()) + sp +
+               monthName(f.month(), language) + sp + QString::number(f.year());
     } else if (f.year() == l.year()) {
-        text = QString::number(f.day()) + sp + mon3(f) + dash + QString::number(l.day()) + sp + mon3(l) + sp
-             + QString::number(l.year());
+        text = QString::number(f.day()) + sp + mon3(f) + dash + QString::number(l.day()) + sp + mon3(l) + sp +
+               QString::number(l.year());
     } else {
-        text = QString::number(f.day()) + sp + mon3(f) + sp + QString::number(f.year()) + dash
-             + QString::number(l.day()) + sp + mon3(l) + sp + QString::number(l.year());
+        text = QString::number(f.day()) + sp + mon3(f) + sp + QString::number(f.year()) + dash +
+               QString::number(l.day()) + sp + mon3(l) + sp + QString::number(l.year());
     }
     return upperFirst(text);
 }
 
-QString longDayText(const QDate &day, const QString &language)
-{
+QString longDayText(const QDate &day, const QString &language) {
     return formatDaySkeleton(day, language, u"EEEEdMMMMy");
 }
 
-QString dayNameText(const QDate &day, const QString &language)
-{
+QString dayNameText(const QDate &day, const QString &language) {
     return formatDaySkeleton(day, language, u"dMMMMy");
 }
 
-QString shortWeekdayText(const QDate &day, const QString &language)
-{
+QString shortWeekdayText(const QDate &day, const QString &language) {
     return formatDaySkeleton(day, language, u"EEE");
 }
 
 CalendarModel::CalendarModel(QObject *parent)
     : QObject(parent),
-      m_days(new RowListModel({"date", "dayNumber", "label", "weekday", "empty", "today", "selected", "count",
-                               "tasks", "more"},
-                              this)),
+      m_days(new RowListModel(
+          {"date", "dayNumber", "label", "weekday", "empty", "today", "selected", "count", "tasks", "more"},
+          this)),
       m_hours(new RowListModel({"time", "tasks"}, this)),
-      m_dayTasks(new RowListModel({"taskId", "title", "time", "color", "completed", "priority", "project"}, this))
-{
-}
+      m_dayTasks(
+          new RowListModel({"taskId", "title", "time", "color", "completed", "priority", "project"}, this)) {}
 
-void CalendarModel::setStore(AppStore *store)
-{
-    if (m_store == store)
-        return;
-    if (m_store)
-        m_store->disconnect(this);
+void CalendarModel::setStore(AppStore *store) {
+    if (m_store == store) return;
+    if (m_store) m_store->disconnect(this);
     m_store = store;
     if (m_store) {
         for (auto sig : {&AppStore::tasksChanged, &AppStore::projectsChanged, &AppStore::languageChanged})
@@ -234,45 +199,36 @@ void CalendarModel::setStore(AppStore *store)
     Q_EMIT storeChanged();
 }
 
-QDate CalendarModel::today() const
-{
+QDate CalendarModel::today() const {
     return m_store ? m_store->clock().now().toLocalTime().date() : QDate::currentDate();
 }
 
-QString CalendarModel::language() const
-{
+QString CalendarModel::language() const {
     return m_store ? m_store->language() : QString();
 }
 
-void CalendarModel::setMode(const QString &mode)
-{
-    if (mode == m_mode || (mode != kMonth && mode != kWeek && mode != kDay))
-        return;
+void CalendarModel::setMode(const QString &mode) {
+    if (mode == m_mode || (mode != kMonth && mode != kWeek && mode != kDay)) return;
     m_mode = mode;
     refresh();
 }
 
-QString CalendarModel::referenceDate() const
-{
+QString CalendarModel::referenceDate() const {
     return formatLocalDate(m_reference);
 }
 
-QString CalendarModel::selectedDay() const
-{
+QString CalendarModel::selectedDay() const {
     return formatLocalDate(m_selected);
 }
 
-void CalendarModel::setView(const QDate &reference, const QDate &selected)
-{
-    if (!reference.isValid() || !selected.isValid())
-        return;
+void CalendarModel::setView(const QDate &reference, const QDate &selected) {
+    if (!reference.isValid() || !selected.isValid()) return;
     m_reference = reference;
     m_selected = selected;
     refresh();
 }
 
-void CalendarModel::previous()
-{
+void CalendarModel::previous() {
     if (m_mode == kMonth) {
         const QDate first(m_reference.year(), m_reference.month(), 1);
         setView(first.addMonths(-1), m_selected);
@@ -283,8 +239,7 @@ void CalendarModel::previous()
     }
 }
 
-void CalendarModel::next()
-{
+void CalendarModel::next() {
     if (m_mode == kMonth) {
         const QDate first(m_reference.year(), m_reference.month(), 1);
         setView(first.addMonths(1), m_selected);
@@ -295,61 +250,47 @@ void CalendarModel::next()
     }
 }
 
-void CalendarModel::goToday()
-{
+void CalendarModel::goToday() {
     setView(today(), today());
 }
 
-void CalendarModel::selectDay(const QString &day)
-{
+void CalendarModel::selectDay(const QString &day) {
     const QDate d = parseLocalDate(day);
     setView(d, d);
 }
 
-void CalendarModel::moveSelection(int days)
-{
+void CalendarModel::moveSelection(int days) {
     const QDate d = m_selected.addDays(days);
     setView(d, d);
 }
 
-void CalendarModel::openTask(const QString &taskId)
-{
-    if (m_store)
-        m_store->setSelectedTaskId(taskId);
+void CalendarModel::openTask(const QString &taskId) {
+    if (m_store) m_store->setSelectedTaskId(taskId);
 }
 
-void CalendarModel::toggleTask(const QString &taskId)
-{
-    if (!m_store)
-        return;
+void CalendarModel::toggleTask(const QString &taskId) {
+    if (!m_store) return;
     if (const Status st = m_store->toggleTaskStatus(taskId); !st.ok())
         qCWarning(lcCalendar) << "Failed to toggle task:" << st.error();
 }
 
-void CalendarModel::startDrag(const QString &taskId)
-{
-    if (m_draggedTaskId == taskId)
-        return;
+void CalendarModel::startDrag(const QString &taskId) {
+    if (m_draggedTaskId == taskId) return;
     m_draggedTaskId = taskId;
     Q_EMIT draggedTaskIdChanged();
 }
 
-void CalendarModel::endDrag()
-{
+void CalendarModel::endDrag() {
     startDrag(QString());
 }
 
-bool CalendarModel::moveTask(const QString &taskId, const QDate &day, const std::optional<OptText> &time)
-{
-    if (!m_store || taskId.isEmpty() || !day.isValid())
-        return false;
+bool CalendarModel::moveTask(const QString &taskId, const QDate &day, const std::optional<OptText> &time) {
+    if (!m_store || taskId.isEmpty() || !day.isValid()) return false;
     const Task *found = m_store->findTask(taskId);
-    if (!found)
-        return false;
+    if (!found) return false;
     Task task = *found;
     task.due_date = formatLocalDate(day);
-    if (time)
-        task.due_time = *time;
+    if (time) task.due_time = *time;
     if (const Status st = m_store->updateTask(task); !st.ok()) {
         qCWarning(lcCalendar) << "Failed to move task:" << st.error();
         return false;
@@ -357,35 +298,28 @@ bool CalendarModel::moveTask(const QString &taskId, const QDate &day, const std:
     return true;
 }
 
-bool CalendarModel::dropOnDay(const QString &taskId, const QString &day)
-{
+bool CalendarModel::dropOnDay(const QString &taskId, const QString &day) {
     return moveTask(taskId, parseLocalDate(day), std::nullopt);
 }
 
-bool CalendarModel::dropOnAllDay(const QString &taskId)
-{
+bool CalendarModel::dropOnAllDay(const QString &taskId) {
     return moveTask(taskId, m_reference, OptText());
 }
 
-bool CalendarModel::dropOnHour(const QString &taskId, const QString &time)
-{
+bool CalendarModel::dropOnHour(const QString &taskId, const QString &time) {
     const QString hour = hourOf(time);
     const int h = hour.toInt();
-    if (h < kFirstHour || h > kLastHour)
-        return false;
+    if (h < kFirstHour || h > kLastHour) return false;
     return moveTask(taskId, m_reference, OptText(hour + QStringLiteral(":00")));
 }
 
-void CalendarModel::setQuickText(const QString &text)
-{
-    if (text == m_quickText)
-        return;
+void CalendarModel::setQuickText(const QString &text) {
+    if (text == m_quickText) return;
     m_quickText = text;
     reparse();
 }
 
-void CalendarModel::reparse()
-{
+void CalendarModel::reparse() {
     OptText date;
     OptText time;
     if (m_store && canAdd()) {
@@ -398,25 +332,20 @@ void CalendarModel::reparse()
     Q_EMIT quickTextChanged();
 }
 
-bool CalendarModel::hasPreview() const
-{
+bool CalendarModel::hasPreview() const {
     return canAdd() && (hasValue(m_parsedDate) || hasValue(m_parsedTime));
 }
 
-QString CalendarModel::previewDate() const
-{
+QString CalendarModel::previewDate() const {
     return hasPreview() && hasValue(m_parsedDate) ? formatShortDate(*m_parsedDate, language()) : QString();
 }
 
-QString CalendarModel::previewTime() const
-{
+QString CalendarModel::previewTime() const {
     return hasPreview() && hasValue(m_parsedTime) ? *m_parsedTime : QString();
 }
 
-bool CalendarModel::addQuickTask()
-{
-    if (!m_store || !canAdd())
-        return false;
+bool CalendarModel::addQuickTask() {
+    if (!m_store || !canAdd()) return false;
     const QuickEntryResult parsed = parseQuickEntry(m_quickText, m_store->clock().now());
     NewTask args;
     args.title = parsed.title;
@@ -430,11 +359,9 @@ bool CalendarModel::addQuickTask()
     return true;
 }
 
-void CalendarModel::refresh()
-{
+void CalendarModel::refresh() {
     const QString lang = language();
-    if (!m_reference.isValid())
-        m_reference = m_selected = today();
+    if (!m_reference.isValid()) m_reference = m_selected = today();
     const QDate todayDate = today();
 
     QDate first;
@@ -455,8 +382,7 @@ void CalendarModel::refresh()
     }
     m_selectedDayLabel = longDayText(m_selected, lang);
     QStringList weekdayNames;
-    for (const char *key : kWeekdayKeys)
-        weekdayNames.append(msg(key, lang));
+    for (const char *key : kWeekdayKeys) weekdayNames.append(msg(key, lang));
     if (weekdayNames != m_weekdayNames) {
         m_weekdayNames = weekdayNames;
         Q_EMIT weekdayNamesChanged();
@@ -466,21 +392,20 @@ void CalendarModel::refresh()
     const QList<Task> &tasks = m_store ? m_store->tasks() : kNoTasks;
     const QList<QList<const Task *>> byDay = tasksByDay(tasks, first, last);
     const bool selectedShown = m_selected >= first && m_selected <= last;
-    const QList<const Task *> selectedTasks =
-        selectedShown ? byDay.at(first.daysTo(m_selected)) : tasksByDay(tasks, m_selected, m_selected).value(0);
+    const QList<const Task *> selectedTasks = selectedShown
+                                                  ? byDay.at(first.daysTo(m_selected))
+                                                  : tasksByDay(tasks, m_selected, m_selected).value(0);
 
     QHash<QString, const Project *> projects;
     if (m_store) {
-        for (const Project &p : m_store->projects())
-            projects.insert(p.id, &p);
+        for (const Project &p : m_store->projects()) projects.insert(p.id, &p);
     }
     // One chip per task, shared by every day it shows on and by the side
     // panel (recurring tasks show on many days).
     QHash<const Task *, QVariantMap> chips;
     const auto chip = [&](const Task *t) -> const QVariantMap & {
         auto it = chips.find(t);
-        if (it != chips.end())
-            return *it;
+        if (it != chips.end()) return *it;
         const Project *p = hasValue(t->project_id) ? projects.value(*t->project_id) : nullptr;
         const QString color = p && hasValue(p->color) ? *p->color : QString::fromLatin1(kCalendarGrey);
         return *chips.insert(t, QVariantMap{{QStringLiteral("id"), t->id},
@@ -531,11 +456,11 @@ void CalendarModel::refresh()
         for (int i = 0; i < byDay.size(); ++i) {
             const QDate d = first.addDays(i);
             const QList<const Task *> &dayTasks = byDay.at(i);
-            const int shown = m_mode == kMonth ? std::min<int>(kMonthChips, dayTasks.size()) : dayTasks.size();
+            const int shown =
+                m_mode == kMonth ? std::min<int>(kMonthChips, dayTasks.size()) : dayTasks.size();
             QVariantList dayChips;
             dayChips.reserve(shown);
-            for (int c = 0; c < shown; ++c)
-                dayChips.append(chip(dayTasks.at(c)));
+            for (int c = 0; c < shown; ++c) dayChips.append(chip(dayTasks.at(c)));
             const QString date = formatLocalDate(d);
             cells.append({{QStringLiteral("id"), static_cast<int>(cells.size())},
                           {QStringLiteral("date"), date},
@@ -552,8 +477,7 @@ void CalendarModel::refresh()
     }
     QList<QVariantMap> side;
     side.reserve(selectedTasks.size());
-    for (const Task *t : selectedTasks)
-        side.append(chip(t));
+    for (const Task *t : selectedTasks) side.append(chip(t));
 
     m_allDay = allDay;
     m_days->setRows(std::move(cells));

@@ -2,14 +2,14 @@
 
 #include "appstore.h"
 #include "records.h"
-#include "screenrows.h"
+#include "rowlistmodel.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -29,7 +29,8 @@ void forEachOccurrence(const Task &task, const QDate &first, const QDate &last,
 void sortDayTasks(QList<const Task *> &tasks);
 
 // The tasks of every day in [first, last], each day sorted; one pass over `tasks`.
-[[nodiscard]] QList<QList<const Task *>> tasksByDay(const QList<Task> &tasks, const QDate &first, const QDate &last);
+[[nodiscard]] QList<QList<const Task *>> tasksByDay(const QList<Task> &tasks, const QDate &first,
+                                                    const QDate &last);
 
 // Titles: "March 2025", "10 - 16 March 2025", "31 Mar - 6 Apr 2025",
 // "29 Dec 2025 - 4 Jan 2026"; the first letter always upper case.

@@ -35,8 +35,7 @@ public:
     // handler; any other is refused with that error.
     virtual Status openUrl(const QString &url) = 0;
     // openUrl for QML (links, buttons): answers the error text, empty when opened.
-    Q_INVOKABLE QString openExternalUrl(const QString &url)
-    {
+    Q_INVOKABLE QString openExternalUrl(const QString &url) {
         const Status status = openUrl(url);
         return status.ok() ? QString() : status.error();
     }

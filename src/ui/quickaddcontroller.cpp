@@ -15,123 +15,95 @@ namespace vantrel {
 namespace {
 Q_LOGGING_CATEGORY(lcQuickAdd, "vantrel.ui")
 
-QVariantMap option(const QVariant &value, const char *key)
-{
+QVariantMap option(const QVariant &value, const char *key) {
     return {{QStringLiteral("value"), value}, {QStringLiteral("key"), QString::fromLatin1(key)}};
 }
 }  // namespace
 
 QuickAddController::QuickAddController(QObject *parent) : QObject(parent) {}
 
-void QuickAddController::setStore(AppStore *store)
-{
-    if (m_store == store)
-        return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
+void QuickAddController::setStore(AppStore *store) {
+    if (m_store == store) return;
+    if (m_store) disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
-    if (m_store)
-        connect(m_store, &AppStore::languageChanged, this, &QuickAddController::updatePreview);
+    if (m_store) connect(m_store, &AppStore::languageChanged, this, &QuickAddController::updatePreview);
     Q_EMIT storeChanged();
     updatePreview();
 }
 
-void QuickAddController::setHost(HostServices *host)
-{
-    if (m_host == host)
-        return;
+void QuickAddController::setHost(HostServices *host) {
+    if (m_host == host) return;
     m_host = host;
     Q_EMIT hostChanged();
 }
 
-
-void QuickAddController::setText(const QString &text)
-{
-    if (m_text == text)
-        return;
+void QuickAddController::setText(const QString &text) {
+    if (m_text == text) return;
     m_text = text;
     Q_EMIT formChanged();
     updatePreview();
 }
 
-void QuickAddController::setPriority(int priority)
-{
+void QuickAddController::setPriority(int priority) {
     priority = std::clamp(priority, 0, 3);
-    if (m_priority == priority)
-        return;
+    if (m_priority == priority) return;
     m_priority = priority;
     Q_EMIT formChanged();
 }
 
-void QuickAddController::setDate(const QString &date)
-{
-    if (m_date == date || (!date.isEmpty() && !isValidLocalDate(date)))
-        return;
+void QuickAddController::setDate(const QString &date) {
+    if (m_date == date || (!date.isEmpty() && !isValidLocalDate(date))) return;
     m_date = date;
     Q_EMIT formChanged();
 }
 
-void QuickAddController::setTime(const QString &time)
-{
-    if (m_time == time || (!time.isEmpty() && !isValidTimeOfDay(time)))
-        return;
+void QuickAddController::setTime(const QString &time) {
+    if (m_time == time || (!time.isEmpty() && !isValidTimeOfDay(time))) return;
     m_time = time;
     Q_EMIT formChanged();
 }
 
-void QuickAddController::setRecurrence(const QString &recurrence)
-{
-    static const QStringList kinds = {QStringLiteral("none"),    QStringLiteral("daily"),
-                                      QStringLiteral("weekly"),  QStringLiteral("monthly"),
+void QuickAddController::setRecurrence(const QString &recurrence) {
+    static const QStringList kinds = {QStringLiteral("none"),     QStringLiteral("daily"),
+                                      QStringLiteral("weekly"),   QStringLiteral("monthly"),
                                       QStringLiteral("weekdays"), QStringLiteral("custom")};
     const QString kind = kinds.contains(recurrence) ? recurrence : QStringLiteral("none");
-    if (m_recurrence == kind)
-        return;
+    if (m_recurrence == kind) return;
     m_recurrence = kind;
     Q_EMIT formChanged();
 }
 
-void QuickAddController::setInterval(int interval)
-{
+void QuickAddController::setInterval(int interval) {
     interval = std::max(interval, 1);
-    if (m_interval == interval)
-        return;
+    if (m_interval == interval) return;
     m_interval = interval;
     Q_EMIT formChanged();
 }
 
-void QuickAddController::setIntervalText(const QString &text)
-{
+void QuickAddController::setIntervalText(const QString &text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     setInterval(ok ? value : 1);
 }
 
-void QuickAddController::setUntil(const QString &until)
-{
-    if (m_until == until || (!until.isEmpty() && !isValidLocalDate(until)))
-        return;
+void QuickAddController::setUntil(const QString &until) {
+    if (m_until == until || (!until.isEmpty() && !isValidLocalDate(until))) return;
     m_until = until;
     Q_EMIT formChanged();
 }
 
-void QuickAddController::setReminder(const QString &reminder)
-{
-    if (m_reminder == reminder)
-        return;
+void QuickAddController::setReminder(const QString &reminder) {
+    if (m_reminder == reminder) return;
     m_reminder = reminder;
     Q_EMIT formChanged();
 }
 
-bool QuickAddController::canSave() const
-{
+bool QuickAddController::canSave() const {
     return !m_text.trimmed().isEmpty() && m_unfinished.isEmpty();
 }
 
-void QuickAddController::setEntryUnfinished(const QString &field, bool unfinished)
-{
-    if (unfinished == m_unfinished.contains(field))
-        return;
+void QuickAddController::setEntryUnfinished(const QString &field, bool unfinished) {
+    if (unfinished == m_unfinished.contains(field)) return;
     if (unfinished)
         m_unfinished.insert(field);
     else
@@ -139,59 +111,59 @@ void QuickAddController::setEntryUnfinished(const QString &field, bool unfinishe
     Q_EMIT formChanged();
 }
 
-QColor QuickAddController::priorityColor() const
-{
+QColor QuickAddController::priorityColor() const {
     switch (m_priority) {
-    case 3: return namedShade(QStringLiteral("red"), 500);
-    case 2: return namedShade(QStringLiteral("orange"), 500);
-    case 1: return namedShade(QStringLiteral("blue"), 500);
-    default: return namedShade(QStringLiteral("zinc"), 400);
+        case 3:
+            return namedShade(QStringLiteral("red"), 500);
+        case 2:
+            return namedShade(QStringLiteral("orange"), 500);
+        case 1:
+            return namedShade(QStringLiteral("blue"), 500);
+        default:
+            return namedShade(QStringLiteral("zinc"), 400);
     }
 }
 
-QVariantList QuickAddController::priorityOptions() const
-{
+QVariantList QuickAddController::priorityOptions() const {
     // Choice 0 reads "Priority", like a field label, not "No priority".
     return {option(0, "priority"), option(1, "priority_low"), option(2, "priority_medium"),
             option(3, "priority_high")};
 }
 
-QVariantList QuickAddController::recurrenceOptions() const
-{
-    return {option(QStringLiteral("none"), "recurrence_none"),         option(QStringLiteral("daily"), "recurrence_daily"),
-            option(QStringLiteral("weekly"), "recurrence_weekly"),     option(QStringLiteral("monthly"), "recurrence_monthly"),
-            option(QStringLiteral("weekdays"), "recurrence_weekdays"), option(QStringLiteral("custom"), "recurrence_custom")};
+QVariantList QuickAddController::recurrenceOptions() const {
+    return {option(QStringLiteral("none"), "recurrence_none"),
+            option(QStringLiteral("daily"), "recurrence_daily"),
+            option(QStringLiteral("weekly"), "recurrence_weekly"),
+            option(QStringLiteral("monthly"), "recurrence_monthly"),
+            option(QStringLiteral("weekdays"), "recurrence_weekdays"),
+            option(QStringLiteral("custom"), "recurrence_custom")};
 }
 
-QVariantList QuickAddController::reminderOptions() const
-{
-    return {option(QString(), "reminders"),          option(QStringLiteral("0"), "reminder_exact"),
-            option(QStringLiteral("5"), "reminder_5m"),  option(QStringLiteral("30"), "reminder_30m"),
-            option(QStringLiteral("60"), "reminder_1h"), option(QStringLiteral("1440"), "reminder_1d")};
+QVariantList QuickAddController::reminderOptions() const {
+    return {option(QString(), "reminders"),
+            option(QStringLiteral("0"), "reminder_exact"),
+            option(QStringLiteral("5"), "reminder_5m"),
+            option(QStringLiteral("30"), "reminder_30m"),
+            option(QStringLiteral("60"), "reminder_1h"),
+            option(QStringLiteral("1440"), "reminder_1d")};
 }
 
-void QuickAddController::updatePreview()
-{
+void QuickAddController::updatePreview() {
     QString date;
     QString time;
     if (m_store && !m_text.trimmed().isEmpty()) {
         const QuickEntryResult parsed = parseQuickEntry(m_text, m_store->clock().now());
-        if (parsed.date)
-            date = formatShortDate(*parsed.date, m_store->language());
-        if (parsed.time)
-            time = *parsed.time;
+        if (parsed.date) date = formatShortDate(*parsed.date, m_store->language());
+        if (parsed.time) time = *parsed.time;
     }
-    if (date == m_previewDate && time == m_previewTime)
-        return;
+    if (date == m_previewDate && time == m_previewTime) return;
     m_previewDate = date;
     m_previewTime = time;
     Q_EMIT previewChanged();
 }
 
-bool QuickAddController::submit()
-{
-    if (!m_store || !canSave())
-        return false;
+bool QuickAddController::submit() {
+    if (!m_store || !canSave()) return false;
     QuickAddForm form;
     form.text = m_text;
     form.priority = m_priority;
@@ -202,8 +174,7 @@ bool QuickAddController::submit()
     form.until = m_until;
     form.reminder = m_reminder;
     const std::optional<NewTask> task = quickAddTask(form, m_store->clock().now());
-    if (!task)
-        return false;
+    if (!task) return false;
     const Result<Task> added = m_store->addTask(*task);
     if (!added) {
         // The store has logged the database's error; the text stays for another try.
@@ -215,8 +186,7 @@ bool QuickAddController::submit()
     return true;
 }
 
-void QuickAddController::reset()
-{
+void QuickAddController::reset() {
     m_text.clear();
     m_priority = 0;
     m_date.clear();
@@ -229,8 +199,7 @@ void QuickAddController::reset()
     updatePreview();
 }
 
-void QuickAddController::close()
-{
+void QuickAddController::close() {
     reset();
     if (m_host)
         m_host->hideWindow(QStringLiteral("quick-add"));

@@ -3,13 +3,13 @@
 #include "appstore.h"
 #include "hostservices.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 namespace vantrel {
 

@@ -2,8 +2,8 @@
 
 #include "appstore.h"
 #include "catalogue.h"
-#include "confirmdeletion.h"
 #include "clock.h"
+#include "confirmdeletion.h"
 #include "dates.h"
 #include "projecttree.h"
 #include "taskdetaillinks.h"
@@ -23,27 +23,22 @@ namespace {
 const QString kNoTagColor = QStringLiteral("#9caccb");
 const QString kFolderIcon = QStringLiteral("Folder");
 
-QString orDefault(const OptText &v, const QString &fallback)
-{
+QString orDefault(const OptText &v, const QString &fallback) {
     return hasValue(v) ? *v : fallback;
 }
 
 }  // namespace
 
-SmartListCounts smartListCounts(const QList<Task> &tasks, const QDateTime &now)
-{
+SmartListCounts smartListCounts(const QList<Task> &tasks, const QDateTime &now) {
     const QString today = formatLocalDate(now.date());
     const QString weekEnd = formatLocalDate(now.date().addDays(7));
     SmartListCounts c;
     for (const Task &t : tasks) {
-        if (t.status != 0)
-            continue;
+        if (t.status != 0) continue;
         ++c.inbox;
-        if (!hasValue(t.due_date))
-            continue;
+        if (!hasValue(t.due_date)) continue;
         const QString day = dayOf(*t.due_date);
-        if (day == today)
-            ++c.today;
+        if (day == today) ++c.today;
         if (day < today)
             ++c.overdue;
         else if (day <= weekEnd)
@@ -52,23 +47,20 @@ SmartListCounts smartListCounts(const QList<Task> &tasks, const QDateTime &now)
     return c;
 }
 
-QString syncStatusText(bool syncing, const QString &lastSyncedAt, const QString &language)
-{
-    if (syncing)
-        return translate(QStringLiteral("syncing"), language);
-    if (lastSyncedAt.isEmpty())
-        return translate(QStringLiteral("sync_success"), language);
+QString syncStatusText(bool syncing, const QString &lastSyncedAt, const QString &language) {
+    if (syncing) return translate(QStringLiteral("syncing"), language);
+    if (lastSyncedAt.isEmpty()) return translate(QStringLiteral("sync_success"), language);
     const QStringList pieces = lastSyncedAt.split(QStringLiteral(", "));
     const QString time = pieces.size() > 1 && !pieces.at(1).isEmpty() ? pieces.at(1) : lastSyncedAt;
     return translate(QStringLiteral("last_sync"), language) + time;
 }
 
-QString accountText(const QString &key, const QString &language)
-{
+QString accountText(const QString &key, const QString &language) {
     // it, en, es, fr, de: the catalogue's order.
     static const QHash<QString, QStringList> texts = {
         {QStringLiteral("not_configured"),
-         {QStringLiteral("Sincronizzazione cloud non configurata"), QStringLiteral("Cloud sync is not configured"),
+         {QStringLiteral("Sincronizzazione cloud non configurata"),
+          QStringLiteral("Cloud sync is not configured"),
           QStringLiteral("La sincronización en la nube no está configurada"),
           QStringLiteral("La synchronisation cloud n'est pas configurée"),
           QStringLiteral("Cloud-Synchronisierung ist nicht eingerichtet")}},
@@ -80,20 +72,22 @@ QString accountText(const QString &key, const QString &language)
           QStringLiteral("Kein Schlüsselbund: Die Anmeldung wird nicht gespeichert")}},
         {QStringLiteral("signing_in"),
          {QStringLiteral("Accesso in corso nel browser..."), QStringLiteral("Signing in in the browser..."),
-          QStringLiteral("Iniciando sesión en el navegador..."), QStringLiteral("Connexion dans le navigateur..."),
-          QStringLiteral("Anmeldung im Browser...")}},
+          QStringLiteral("Iniciando sesión en el navegador..."),
+          QStringLiteral("Connexion dans le navigateur..."), QStringLiteral("Anmeldung im Browser...")}},
         {QStringLiteral("cancel"),
-         {QStringLiteral("Annulla"), QStringLiteral("Cancel"), QStringLiteral("Cancelar"), QStringLiteral("Annuler"),
-          QStringLiteral("Abbrechen")}},
+         {QStringLiteral("Annulla"), QStringLiteral("Cancel"), QStringLiteral("Cancelar"),
+          QStringLiteral("Annuler"), QStringLiteral("Abbrechen")}},
         {QStringLiteral("offline"),
          {QStringLiteral("offline"), QStringLiteral("offline"), QStringLiteral("sin conexión"),
           QStringLiteral("hors ligne"), QStringLiteral("offline")}},
         {QStringLiteral("server error"),
-         {QStringLiteral("errore del server"), QStringLiteral("server error"), QStringLiteral("error del servidor"),
-          QStringLiteral("erreur du serveur"), QStringLiteral("Serverfehler")}},
+         {QStringLiteral("errore del server"), QStringLiteral("server error"),
+          QStringLiteral("error del servidor"), QStringLiteral("erreur du serveur"),
+          QStringLiteral("Serverfehler")}},
         {QStringLiteral("not signed in"),
-         {QStringLiteral("accesso scaduto"), QStringLiteral("not signed in"), QStringLiteral("sesión caducada"),
-          QStringLiteral("session expirée"), QStringLiteral("nicht angemeldet")}},
+         {QStringLiteral("accesso scaduto"), QStringLiteral("not signed in"),
+          QStringLiteral("sesión caducada"), QStringLiteral("session expirée"),
+          QStringLiteral("nicht angemeldet")}},
         {QStringLiteral("refused by the server"),
          {QStringLiteral("rifiutata dal server"), QStringLiteral("refused by the server"),
           QStringLiteral("rechazada por el servidor"), QStringLiteral("refusée par le serveur"),
@@ -106,14 +100,12 @@ QString accountText(const QString &key, const QString &language)
           QStringLiteral("lokale Daten nicht lesbar oder schreibbar")}},
     };
     const auto it = texts.constFind(key);
-    if (it == texts.cend())
-        return key;
+    if (it == texts.cend()) return key;
     const qsizetype at = catalogueLanguages().indexOf(language);
     return it->value(at < 0 ? 0 : at);
 }
 
-QString avatarInitials(const QString &email)
-{
+QString avatarInitials(const QString &email) {
     return email.isEmpty() ? QStringLiteral("U") : email.left(2).toUpper();
 }
 
@@ -123,16 +115,11 @@ SidebarModel::SidebarModel(QObject *parent)
       m_tags(new RowListModel({"tagId", "name", "color", "selected"}, this)),
       m_newProjectColor(palette().constFirst()),
       m_newTagColor(palette().constFirst()),
-      m_subProjectColor(palette().constFirst())
-{
-}
+      m_subProjectColor(palette().constFirst()) {}
 
-void SidebarModel::setStore(AppStore *store)
-{
-    if (m_store == store)
-        return;
-    if (m_store)
-        m_store->disconnect(this);
+void SidebarModel::setStore(AppStore *store) {
+    if (m_store == store) return;
+    if (m_store) m_store->disconnect(this);
     m_store = store;
     if (m_store) {
         connect(m_store, &AppStore::tasksChanged, this, [this] {
@@ -157,43 +144,36 @@ void SidebarModel::setStore(AppStore *store)
     Q_EMIT accountChanged();
 }
 
-void SidebarModel::setHost(HostServices *host)
-{
-    if (m_host == host)
-        return;
+void SidebarModel::setHost(HostServices *host) {
+    if (m_host == host) return;
     m_host = host;
     Q_EMIT hostChanged();
 }
 
-QString SidebarModel::activeFilter() const
-{
+QString SidebarModel::activeFilter() const {
     return m_store ? m_store->activeFilter() : QString();
 }
 
-QStringList SidebarModel::palette()
-{
+QStringList SidebarModel::palette() {
     return {QStringLiteral("#3b82f6"), QStringLiteral("#10b981"), QStringLiteral("#f59e0b"),
             QStringLiteral("#ef4444"), QStringLiteral("#8b5cf6"), QStringLiteral("#ec4899"),
             QStringLiteral("#06b6d4"), QStringLiteral("#6b7280")};
 }
 
-void SidebarModel::refreshCounts()
-{
-    const SmartListCounts c = m_store ? smartListCounts(m_store->tasks(), m_store->clock().now()) : SmartListCounts{};
-    if (c == m_counts)
-        return;
+void SidebarModel::refreshCounts() {
+    const SmartListCounts c =
+        m_store ? smartListCounts(m_store->tasks(), m_store->clock().now()) : SmartListCounts{};
+    if (c == m_counts) return;
     m_counts = c;
     Q_EMIT countsChanged();
 }
 
-void SidebarModel::refreshProjects()
-{
+void SidebarModel::refreshProjects() {
     QList<QVariantMap> rows;
     if (m_store) {
         QHash<QString, int> open;
         for (const Task &t : m_store->tasks()) {
-            if (t.status == 0 && hasValue(t.project_id))
-                ++open[*t.project_id];
+            if (t.status == 0 && hasValue(t.project_id)) ++open[*t.project_id];
         }
         for (const ProjectTreeRow &r : sidebarProjectTree(m_store->projects())) {
             rows.append({{QStringLiteral("id"), r.project.id},
@@ -207,8 +187,7 @@ void SidebarModel::refreshProjects()
     m_projects->setRows(std::move(rows));
 }
 
-void SidebarModel::refreshTags()
-{
+void SidebarModel::refreshTags() {
     QList<QVariantMap> rows;
     if (m_store) {
         const ListFilter &filter = m_store->listFilter();
@@ -223,49 +202,38 @@ void SidebarModel::refreshTags()
     m_tags->setRows(std::move(rows));
 }
 
-void SidebarModel::setNewProjectColor(const QString &c)
-{
-    if (m_newProjectColor == c)
-        return;
+void SidebarModel::setNewProjectColor(const QString &c) {
+    if (m_newProjectColor == c) return;
     m_newProjectColor = c;
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::setNewTagColor(const QString &c)
-{
-    if (m_newTagColor == c)
-        return;
+void SidebarModel::setNewTagColor(const QString &c) {
+    if (m_newTagColor == c) return;
     m_newTagColor = c;
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::setSubProjectColor(const QString &c)
-{
-    if (m_subProjectColor == c)
-        return;
+void SidebarModel::setSubProjectColor(const QString &c) {
+    if (m_subProjectColor == c) return;
     m_subProjectColor = c;
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::select(const QString &filter)
-{
-    if (!m_store)
-        return;
+void SidebarModel::select(const QString &filter) {
+    if (!m_store) return;
     m_store->selectList(filter);
     Q_EMIT choiceMade();
 }
 
-void SidebarModel::toggleNewProjectForm()
-{
+void SidebarModel::toggleNewProjectForm() {
     m_newProjectFormOpen = !m_newProjectFormOpen;
     Q_EMIT viewStateChanged();
 }
 
-bool SidebarModel::submitNewProject(const QString &name)
-{
+bool SidebarModel::submitNewProject(const QString &name) {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || !m_store)
-        return false;
+    if (trimmed.isEmpty() || !m_store) return false;
     const auto added = m_store->addProject(trimmed, m_newProjectColor, kFolderIcon);
     if (!added.ok()) {
         qCWarning(lcSidebar) << "Failed to add project:" << added.error();
@@ -277,23 +245,21 @@ bool SidebarModel::submitNewProject(const QString &name)
     return true;
 }
 
-void SidebarModel::toggleSubProjectForm(const QString &parentId)
-{
+void SidebarModel::toggleSubProjectForm(const QString &parentId) {
     if (m_subProjectOwner == parentId) {
         m_subProjectOwner.clear();
     } else {
         m_subProjectOwner = parentId;
         const Project *parent = m_store ? m_store->findProject(parentId) : nullptr;
-        m_subProjectColor = parent ? orDefault(parent->color, palette().constFirst()) : palette().constFirst();
+        m_subProjectColor =
+            parent ? orDefault(parent->color, palette().constFirst()) : palette().constFirst();
     }
     Q_EMIT viewStateChanged();
 }
 
-bool SidebarModel::submitSubProject(const QString &name)
-{
+bool SidebarModel::submitSubProject(const QString &name) {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || !m_store || m_subProjectOwner.isEmpty())
-        return false;
+    if (trimmed.isEmpty() || !m_store || m_subProjectOwner.isEmpty()) return false;
     const auto added = m_store->addProject(trimmed, m_subProjectColor, kFolderIcon, m_subProjectOwner);
     if (!added.ok()) {
         qCWarning(lcSidebar) << "Failed to add sub-project:" << added.error();
@@ -305,17 +271,14 @@ bool SidebarModel::submitSubProject(const QString &name)
     return true;
 }
 
-void SidebarModel::toggleNewTagForm()
-{
+void SidebarModel::toggleNewTagForm() {
     m_newTagFormOpen = !m_newTagFormOpen;
     Q_EMIT viewStateChanged();
 }
 
-bool SidebarModel::submitNewTag(const QString &name)
-{
+bool SidebarModel::submitNewTag(const QString &name) {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || !m_store)
-        return false;
+    if (trimmed.isEmpty() || !m_store) return false;
     const auto added = m_store->addTag(trimmed, m_newTagColor);
     if (!added.ok()) {
         qCWarning(lcSidebar) << "Failed to add tag:" << added.error();
@@ -327,14 +290,12 @@ bool SidebarModel::submitNewTag(const QString &name)
     return true;
 }
 
-void SidebarModel::toggleProjectColorPopover(const QString &id)
-{
+void SidebarModel::toggleProjectColorPopover(const QString &id) {
     m_projectColorPopover = m_projectColorPopover == id ? QString() : id;
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::chooseProjectColor(const QString &id, const QString &color)
-{
+void SidebarModel::chooseProjectColor(const QString &id, const QString &color) {
     if (const Project *p = m_store ? m_store->findProject(id) : nullptr) {
         Project changed = *p;
         changed.color = color;
@@ -345,14 +306,12 @@ void SidebarModel::chooseProjectColor(const QString &id, const QString &color)
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::toggleTagColorPopover(const QString &id)
-{
+void SidebarModel::toggleTagColorPopover(const QString &id) {
     m_tagColorPopover = m_tagColorPopover == id ? QString() : id;
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::chooseTagColor(const QString &id, const QString &color)
-{
+void SidebarModel::chooseTagColor(const QString &id, const QString &color) {
     if (const Tag *t = m_store ? m_store->findTag(id) : nullptr) {
         Tag changed = *t;
         changed.color = color;
@@ -363,16 +322,13 @@ void SidebarModel::chooseTagColor(const QString &id, const QString &color)
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::startProjectRename(const QString &id)
-{
+void SidebarModel::startProjectRename(const QString &id) {
     m_renamingProjectId = id;
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::commitProjectRename(const QString &id, const QString &text)
-{
-    if (id.isEmpty() || id != m_renamingProjectId)
-        return;
+void SidebarModel::commitProjectRename(const QString &id, const QString &text) {
+    if (id.isEmpty() || id != m_renamingProjectId) return;
     const QString trimmed = text.trimmed();
     const Project *p = m_store ? m_store->findProject(id) : nullptr;
     if (p && !trimmed.isEmpty() && trimmed != p->name) {
@@ -388,22 +344,18 @@ void SidebarModel::commitProjectRename(const QString &id, const QString &text)
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::cancelProjectRename()
-{
+void SidebarModel::cancelProjectRename() {
     m_renamingProjectId.clear();
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::startTagRename(const QString &id)
-{
+void SidebarModel::startTagRename(const QString &id) {
     m_renamingTagId = id;
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::commitTagRename(const QString &id, const QString &text)
-{
-    if (id.isEmpty() || id != m_renamingTagId)
-        return;
+void SidebarModel::commitTagRename(const QString &id, const QString &text) {
+    if (id.isEmpty() || id != m_renamingTagId) return;
     const QString trimmed = text.trimmed();
     const Tag *t = m_store ? m_store->findTag(id) : nullptr;
     if (t && !trimmed.isEmpty() && trimmed != t->name) {
@@ -418,143 +370,119 @@ void SidebarModel::commitTagRename(const QString &id, const QString &text)
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::cancelTagRename()
-{
+void SidebarModel::cancelTagRename() {
     m_renamingTagId.clear();
     Q_EMIT viewStateChanged();
 }
 
-void SidebarModel::requestDeleteProject(const QString &id)
-{
-    askToDelete(m_store, QStringLiteral("confirm_delete_project"),
-                [id](AppStore &store) { return store.deleteProject(id); }, "Failed to delete project:");
+void SidebarModel::requestDeleteProject(const QString &id) {
+    askToDelete(
+        m_store, QStringLiteral("confirm_delete_project"),
+        [id](AppStore &store) { return store.deleteProject(id); }, "Failed to delete project:");
 }
 
-void SidebarModel::requestDeleteTag(const QString &id)
-{
-    askToDelete(m_store, QStringLiteral("confirm_delete_tag"),
-                [id](AppStore &store) { return store.deleteTag(id); }, "Failed to delete tag:");
+void SidebarModel::requestDeleteTag(const QString &id) {
+    askToDelete(
+        m_store, QStringLiteral("confirm_delete_tag"), [id](AppStore &store) { return store.deleteTag(id); },
+        "Failed to delete tag:");
 }
 
-void SidebarModel::setLanguage(const QString &code)
-{
-    if (m_store)
-        m_store->setLanguage(code);
+void SidebarModel::setLanguage(const QString &code) {
+    if (m_store) m_store->setLanguage(code);
 }
 
-bool SidebarModel::signedIn() const
-{
+bool SidebarModel::signedIn() const {
     return m_store && !m_store->user().isEmpty();
 }
 
 namespace {
-QVariantMap userMetadata(const QVariantMap &user)
-{
+QVariantMap userMetadata(const QVariantMap &user) {
     return user.value(QStringLiteral("user_metadata")).toMap();
 }
 }  // namespace
 
-QString SidebarModel::userName() const
-{
-    if (!m_store)
-        return {};
+QString SidebarModel::userName() const {
+    if (!m_store) return {};
     const QVariantMap user = m_store->user();
     const QString fullName = userMetadata(user).value(QStringLiteral("full_name")).toString();
     return fullName.isEmpty() ? user.value(QStringLiteral("email")).toString() : fullName;
 }
 
-QString SidebarModel::userInitials() const
-{
+QString SidebarModel::userInitials() const {
     return avatarInitials(m_store ? m_store->user().value(QStringLiteral("email")).toString() : QString());
 }
 
-QString SidebarModel::avatarUrl() const
-{
+QString SidebarModel::avatarUrl() const {
     const QString remote =
         m_store ? userMetadata(m_store->user()).value(QStringLiteral("avatar_url")).toString() : QString();
     // With the account, the picture kept in the data folder, so the card
     // never waits on the network; the initials show until it is there.
-    if (m_account && !remote.isEmpty())
-        return m_account->avatarSource(remote).toString();
+    if (m_account && !remote.isEmpty()) return m_account->avatarSource(remote).toString();
     return remote;
 }
 
-bool SidebarModel::isSyncing() const
-{
+bool SidebarModel::isSyncing() const {
     return m_store && m_store->isSyncing();
 }
 
-QString SidebarModel::syncStatus() const
-{
-    if (!m_store)
-        return {};
+QString SidebarModel::syncStatus() const {
+    if (!m_store) return {};
     QString text = syncStatusText(m_store->isSyncing(), m_store->lastSyncedAt(), m_store->language());
     // A long pass shows how far it got: rows sent up and received.
     if (m_store->isSyncing() && m_account && m_account->syncLong())
-        text += QStringLiteral(" \u2191%1 \u2193%2").arg(m_account->syncSent()).arg(m_account->syncReceived());
+        text +=
+            QStringLiteral(" \u2191%1 \u2193%2").arg(m_account->syncSent()).arg(m_account->syncReceived());
     return text;
 }
 
-QString SidebarModel::language() const
-{
+QString SidebarModel::language() const {
     return m_store ? m_store->language() : QString();
 }
 
-QString SidebarModel::syncProblem() const
-{
-    if (!m_account || m_account->syncProblem().isEmpty() || (m_store && m_store->isSyncing()))
-        return {};
+QString SidebarModel::syncProblem() const {
+    if (!m_account || m_account->syncProblem().isEmpty() || (m_store && m_store->isSyncing())) return {};
     return translate(QStringLiteral("sync_error"), language()) + QStringLiteral(": ") +
            accountText(m_account->syncProblem(), language());
 }
 
-void SidebarModel::setAccount(CloudAccount *account)
-{
-    if (m_account == account)
-        return;
-    if (m_account)
-        m_account->disconnect(this);
+void SidebarModel::setAccount(CloudAccount *account) {
+    if (m_account == account) return;
+    if (m_account) m_account->disconnect(this);
     m_account = account;
     if (m_account) {
-        for (auto sig : {&CloudAccount::sessionChanged, &CloudAccount::rememberedChanged, &CloudAccount::avatarReady,
-                         &CloudAccount::signingInChanged, &CloudAccount::syncFeedbackChanged})
+        for (auto sig :
+             {&CloudAccount::sessionChanged, &CloudAccount::rememberedChanged, &CloudAccount::avatarReady,
+              &CloudAccount::signingInChanged, &CloudAccount::syncFeedbackChanged})
             connect(m_account, sig, this, &SidebarModel::accountChanged);
     }
     Q_EMIT accountObjectChanged();
     Q_EMIT accountChanged();
 }
 
-bool SidebarModel::cloudConfigured() const
-{
+bool SidebarModel::cloudConfigured() const {
     return m_account && m_account->configured();
 }
 
-bool SidebarModel::signingIn() const
-{
+bool SidebarModel::signingIn() const {
     return cloudConfigured() && m_account->signingIn() && !signedIn();
 }
 
-QString SidebarModel::accountNote() const
-{
+QString SidebarModel::accountNote() const {
     if (!cloudConfigured())
         return signedIn() ? QString() : accountText(QStringLiteral("not_configured"), language());
-    if (!m_account->remembered())
-        return accountText(QStringLiteral("not_remembered"), language());
+    if (!m_account->remembered()) return accountText(QStringLiteral("not_remembered"), language());
     return {};
 }
 
-QString SidebarModel::signingInText() const
-{
+QString SidebarModel::signingInText() const {
     return accountText(QStringLiteral("signing_in"), language());
 }
 
-QString SidebarModel::cancelText() const
-{
+QString SidebarModel::cancelText() const {
     return accountText(QStringLiteral("cancel"), language());
 }
 
-void SidebarModel::signIn()
-{
+void SidebarModel::signIn() {
     if (!cloudConfigured()) {
         qCInfo(lcSidebarSync) << "Sign-in is not available: no back end is configured";
         return;
@@ -562,54 +490,46 @@ void SidebarModel::signIn()
     m_account->signInWithGoogle();
 }
 
-void SidebarModel::cancelSignIn()
-{
-    if (m_account)
-        m_account->cancelSignIn();
+void SidebarModel::cancelSignIn() {
+    if (m_account) m_account->cancelSignIn();
 }
 
-void SidebarModel::signOut()
-{
-    if (m_account)
-        m_account->signOut();
+void SidebarModel::signOut() {
+    if (m_account) m_account->signOut();
 }
 
-void SidebarModel::triggerSync()
-{
-    if (m_account)
-        m_account->triggerSync();
+void SidebarModel::triggerSync() {
+    if (m_account) m_account->triggerSync();
 }
 
-QString SidebarModel::homePageUrl()
-{
-    return QSettings().value(QStringLiteral("links/homePage"), QStringLiteral("https://vantrel.app")).toString();
+QString SidebarModel::homePageUrl() {
+    return QSettings()
+        .value(QStringLiteral("links/homePage"), QStringLiteral("https://vantrel.app"))
+        .toString();
 }
 
-QString SidebarModel::homePageHost()
-{
+QString SidebarModel::homePageHost() {
     const QUrl url(homePageUrl());
     return url.host().isEmpty() ? homePageUrl() : url.host();
 }
 
-QString SidebarModel::privacyUrl()
-{
-    return QSettings().value(QStringLiteral("links/privacy"), QStringLiteral("https://vantrel.app/privacy")).toString();
+QString SidebarModel::privacyUrl() {
+    return QSettings()
+        .value(QStringLiteral("links/privacy"), QStringLiteral("https://vantrel.app/privacy"))
+        .toString();
 }
 
-QString SidebarModel::rightsNotice()
-{
+QString SidebarModel::rightsNotice() {
     return QSettings()
         .value(QStringLiteral("links/rightsNotice"), QStringLiteral("© 2026 Vantrel. All rights reserved."))
         .toString();
 }
 
-void SidebarModel::openHomePage()
-{
+void SidebarModel::openHomePage() {
     openExternalUrl(m_host, homePageUrl());
 }
 
-void SidebarModel::openPrivacyPage()
-{
+void SidebarModel::openPrivacyPage() {
     openExternalUrl(m_host, privacyUrl());
 }
 

@@ -4,17 +4,15 @@
 #include "cloudaccount.h"
 #include "hostservices.h"
 #include "records.h"
-#include "screenrows.h"
+#include "rowlistmodel.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 namespace vantrel {
-
-
 
 // The smart lists' counts: open tasks by due day.
 struct SmartListCounts {

@@ -2,8 +2,8 @@
 
 #include "appstore.h"
 #include "catalogue.h"
-#include "confirmdeletion.h"
 #include "clock.h"
+#include "confirmdeletion.h"
 #include "dates.h"
 #include "tasklist.h"
 
@@ -22,46 +22,44 @@ namespace {
 const QString kGrey = QStringLiteral("#6b7280");
 const QString kTeal = QStringLiteral("#14b8a6");
 
-QString label(const char *key, const QString &language)
-{
+QString label(const char *key, const QString &language) {
     return translate(QString::fromLatin1(key), language);
 }
 
 }  // namespace
 
 ListHeading listHeading(const ListFilter &filter, const QList<Project> &projects, const QList<Tag> &tags,
-                        const QString &language)
-{
+                        const QString &language) {
     switch (filter.kind()) {
-    case ListFilter::Kind::Inbox:
-        return {label("all_tasks", language), kTeal};
-    case ListFilter::Kind::Today:
-        return {label("today", language), QStringLiteral("#ef4444")};
-    case ListFilter::Kind::Week:
-        return {label("next_7_days", language), QStringLiteral("#3b82f6")};
-    case ListFilter::Kind::Overdue:
-        return {label("overdue", language), QStringLiteral("#ef4444")};
-    case ListFilter::Kind::Tag:
-        for (const Tag &t : tags) {
-            if (t.id == filter.id())
-                return {label("tags", language) + QStringLiteral(": ") + t.name, hasValue(t.color) ? *t.color : kGrey};
-        }
-        return {label("tags", language), kGrey};
-    case ListFilter::Kind::Project:
-        for (const Project &p : projects) {
-            if (p.id == filter.id())
-                return {p.name, hasValue(p.color) ? *p.color : kGrey};
-        }
-        break;
-    case ListFilter::Kind::Calendar:
-    case ListFilter::Kind::Pomodoro:
-        break;
+        case ListFilter::Kind::Inbox:
+            return {label("all_tasks", language), kTeal};
+        case ListFilter::Kind::Today:
+            return {label("today", language), QStringLiteral("#ef4444")};
+        case ListFilter::Kind::Week:
+            return {label("next_7_days", language), QStringLiteral("#3b82f6")};
+        case ListFilter::Kind::Overdue:
+            return {label("overdue", language), QStringLiteral("#ef4444")};
+        case ListFilter::Kind::Tag:
+            for (const Tag &t : tags) {
+                if (t.id == filter.id())
+                    return {label("tags", language) + QStringLiteral(": ") + t.name,
+                            hasValue(t.color) ? *t.color : kGrey};
+            }
+            return {label("tags", language), kGrey};
+        case ListFilter::Kind::Project:
+            for (const Project &p : projects) {
+                if (p.id == filter.id()) return {p.name, hasValue(p.color) ? *p.color : kGrey};
+            }
+            break;
+        case ListFilter::Kind::Calendar:
+        case ListFilter::Kind::Pomodoro:
+            break;
     }
     return {label("task_count_plural", language), kGrey};
 }
 
-QList<TaskGroup> groupTasks(const QList<Task> &pending, const QList<Project> &projects, const QString &language)
-{
+QList<TaskGroup> groupTasks(const QList<Task> &pending, const QList<Project> &projects,
+                            const QString &language) {
     TaskGroup none{QString(), label("inbox", language), kTeal, {}};
     QHash<QString, QList<Task>> byProject;
     for (const Task &t : pending) {
@@ -71,59 +69,47 @@ QList<TaskGroup> groupTasks(const QList<Task> &pending, const QList<Project> &pr
             none.tasks.append(t);
     }
     QList<TaskGroup> groups;
-    if (!none.tasks.isEmpty())
-        groups.append(std::move(none));
+    if (!none.tasks.isEmpty()) groups.append(std::move(none));
     for (const Project &p : projects) {
         auto it = byProject.find(p.id);
-        if (it == byProject.end() || it->isEmpty())
-            continue;
+        if (it == byProject.end() || it->isEmpty()) continue;
         groups.append({p.id, p.name, hasValue(p.color) ? *p.color : kGrey, std::move(*it)});
         byProject.erase(it);
     }
     return groups;
 }
 
-QString dueLabel(const QString &dueDate, const QDateTime &now, const QString &language)
-{
+QString dueLabel(const QString &dueDate, const QDateTime &now, const QString &language) {
     const QString day = dayOf(dueDate);
-    if (day == formatLocalDate(now.date()))
-        return label("today", language);
-    if (day == formatLocalDate(now.date().addDays(1)))
-        return label("tomorrow", language);
+    if (day == formatLocalDate(now.date())) return label("today", language);
+    if (day == formatLocalDate(now.date().addDays(1))) return label("tomorrow", language);
     return formatShortDate(day, language);
 }
 
-bool isRowOverdue(const Task &task, const QDateTime &now)
-{
-    if (task.status == 1 || !hasValue(task.due_date))
-        return false;
+bool isRowOverdue(const Task &task, const QDateTime &now) {
+    if (task.status == 1 || !hasValue(task.due_date)) return false;
     const QDate day = parseLocalDate(*task.due_date);
-    if (!day.isValid())
-        return false;
-    QTime time = hasValue(task.due_time) ? QTime::fromString(*task.due_time, QStringLiteral("HH:mm")) : QTime();
-    if (!time.isValid())
-        time = QTime(23, 59);
+    if (!day.isValid()) return false;
+    QTime time =
+        hasValue(task.due_time) ? QTime::fromString(*task.due_time, QStringLiteral("HH:mm")) : QTime();
+    if (!time.isValid()) time = QTime(23, 59);
     return QDateTime(day, time) < now;
 }
 
-QString withAlpha(const QString &color, int alpha)
-{
+QString withAlpha(const QString &color, int alpha) {
     QColor c(color);
-    if (!c.isValid())
-        c = QColor(kGrey);
+    if (!c.isValid()) c = QColor(kGrey);
     c.setAlpha(alpha);
     return c.name(QColor::HexArgb);
 }
 
 TaskListModel::TaskListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-int TaskListModel::rowCount(const QModelIndex &parent) const
-{
+int TaskListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_items.size());
 }
 
-QHash<int, QByteArray> TaskListModel::roleNames() const
-{
+QHash<int, QByteArray> TaskListModel::roleNames() const {
     return {{KindRole, "kind"},
             {TaskIdRole, "taskId"},
             {TitleRole, "title"},
@@ -143,42 +129,35 @@ QHash<int, QByteArray> TaskListModel::roleNames() const
             {CompactRole, "compact"}};
 }
 
-const Task *TaskListModel::taskOf(const Item &item) const
-{
-    if (item.kind == TaskRow)
-        return &m_groups.at(item.group).tasks.at(item.task);
-    if (item.kind == CompletedRow)
-        return &m_completed.at(item.task);
+const Task *TaskListModel::taskOf(const Item &item) const {
+    if (item.kind == TaskRow) return &m_groups.at(item.group).tasks.at(item.task);
+    if (item.kind == CompletedRow) return &m_completed.at(item.task);
     return nullptr;
 }
 
-QString TaskListModel::keyOf(const Item &item) const
-{
+QString TaskListModel::keyOf(const Item &item) const {
     switch (item.kind) {
-    case GroupHead:
-        return QStringLiteral("h:") + m_groups.at(item.group).key;
-    case GroupEnd:
-        return QStringLiteral("e:") + m_groups.at(item.group).key;
-    case TaskRow:
-        return QStringLiteral("t:") + taskOf(item)->id;
-    case CompletedRow:
-        return QStringLiteral("c:") + taskOf(item)->id;
-    case EmptyNote:
-        return QStringLiteral("empty");
-    case CompletedToggle:
-        return QStringLiteral("toggle");
+        case GroupHead:
+            return QStringLiteral("h:") + m_groups.at(item.group).key;
+        case GroupEnd:
+            return QStringLiteral("e:") + m_groups.at(item.group).key;
+        case TaskRow:
+            return QStringLiteral("t:") + taskOf(item)->id;
+        case CompletedRow:
+            return QStringLiteral("c:") + taskOf(item)->id;
+        case EmptyNote:
+            return QStringLiteral("empty");
+        case CompletedToggle:
+            return QStringLiteral("toggle");
     }
     return {};
 }
 
-QVariantList TaskListModel::tagChips(const Task &task) const
-{
+QVariantList TaskListModel::tagChips(const Task &task) const {
     QVariantList chips;
-    if (!m_store)
-        return chips;
+    if (!m_store) return chips;
     for (const Tag &tag : m_store->tags()) {
-        if (!mentionsTag(task, tag))
-            continue;
+        if (!mentionsTag(task, tag)) continue;
         const QString color = hasValue(tag.color) ? *tag.color : kGrey;
         chips.append(QVariantMap{{QStringLiteral("name"), tag.name},
                                  {QStringLiteral("color"), color},
@@ -188,8 +167,7 @@ QVariantList TaskListModel::tagChips(const Task &task) const
     return chips;
 }
 
-QVariantList TaskListModel::subtaskRows(const Task &task) const
-{
+QVariantList TaskListModel::subtaskRows(const Task &task) const {
     QVariantList rows;
     for (const Subtask &s : m_subtasksByTask.value(task.id)) {
         rows.append(QVariantMap{{QStringLiteral("id"), s.id},
@@ -199,81 +177,73 @@ QVariantList TaskListModel::subtaskRows(const Task &task) const
     return rows;
 }
 
-QVariant TaskListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
+QVariant TaskListModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const Item &item = m_items.at(index.row());
-    if (role == KindRole)
-        return item.kind;
-    if (role == CompactRole)
-        return m_grouped;
+    if (role == KindRole) return item.kind;
+    if (role == CompactRole) return m_grouped;
 
     if (item.group >= 0) {
         const TaskGroup &g = m_groups.at(item.group);
         switch (role) {
-        case GroupNameRole:
-            return g.name;
-        case GroupColorRole:
-            return g.color;
-        case GroupGroundRole:
-            return withAlpha(g.color, 0x15);
-        case GroupCountRole:
-            return g.tasks.size();
-        default:
-            break;
+            case GroupNameRole:
+                return g.name;
+            case GroupColorRole:
+                return g.color;
+            case GroupGroundRole:
+                return withAlpha(g.color, 0x15);
+            case GroupCountRole:
+                return g.tasks.size();
+            default:
+                break;
         }
     }
-    if (item.kind == CompletedToggle && role == GroupCountRole)
-        return m_completed.size();
+    if (item.kind == CompletedToggle && role == GroupCountRole) return m_completed.size();
 
     const Task *task = taskOf(item);
-    if (!task)
-        return {};
+    if (!task) return {};
     const QString language = m_store ? m_store->language() : QString();
     switch (role) {
-    case TaskIdRole:
-        return task->id;
-    case TitleRole:
-        return task->title;
-    case PriorityRole:
-        return task->priority;
-    case DueLabelRole:
-        return hasValue(task->due_date) ? dueLabel(*task->due_date, m_now, language) : QString();
-    case DueOverdueRole:
-        return isRowOverdue(*task, m_now);
-    case DueTimeRole:
-        return task->due_time.value_or(QString());
-    case PomodoroCountRole:
-        return task->pomodoro_count;
-    case ChecklistRole: {
-        const auto subs = m_subtasksByTask.value(task->id);
-        if (subs.isEmpty())
-            return QString();
-        const auto done = std::count_if(subs.begin(), subs.end(), [](const Subtask &s) { return s.status == 1; });
-        return QStringLiteral("%1/%2 Checklist").arg(done).arg(subs.size());
-    }
-    case SubtasksRole:
-        return subtaskRows(*task);
-    case TagsRole:
-        return tagChips(*task);
-    case SelectedRole:
-        return item.kind == TaskRow && m_store && m_store->selectedTaskId() == task->id;
-    default:
-        return {};
+        case TaskIdRole:
+            return task->id;
+        case TitleRole:
+            return task->title;
+        case PriorityRole:
+            return task->priority;
+        case DueLabelRole:
+            return hasValue(task->due_date) ? dueLabel(*task->due_date, m_now, language) : QString();
+        case DueOverdueRole:
+            return isRowOverdue(*task, m_now);
+        case DueTimeRole:
+            return task->due_time.value_or(QString());
+        case PomodoroCountRole:
+            return task->pomodoro_count;
+        case ChecklistRole: {
+            const auto subs = m_subtasksByTask.value(task->id);
+            if (subs.isEmpty()) return QString();
+            const auto done =
+                std::count_if(subs.begin(), subs.end(), [](const Subtask &s) { return s.status == 1; });
+            return QStringLiteral("%1/%2 Checklist").arg(done).arg(subs.size());
+        }
+        case SubtasksRole:
+            return subtaskRows(*task);
+        case TagsRole:
+            return tagChips(*task);
+        case SelectedRole:
+            return item.kind == TaskRow && m_store && m_store->selectedTaskId() == task->id;
+        default:
+            return {};
     }
 }
 
-void TaskListModel::setStore(AppStore *store)
-{
-    if (m_store == store)
-        return;
-    if (m_store)
-        m_store->disconnect(this);
+void TaskListModel::setStore(AppStore *store) {
+    if (m_store == store) return;
+    if (m_store) m_store->disconnect(this);
     m_store = store;
     if (m_store) {
-        for (auto sig : {&AppStore::tasksChanged, &AppStore::projectsChanged, &AppStore::tagsChanged,
-                         &AppStore::subtasksChanged, &AppStore::activeFilterChanged, &AppStore::languageChanged})
+        for (auto sig :
+             {&AppStore::tasksChanged, &AppStore::projectsChanged, &AppStore::tagsChanged,
+              &AppStore::subtasksChanged, &AppStore::activeFilterChanged, &AppStore::languageChanged})
             connect(m_store, sig, this, &TaskListModel::refresh);
         connect(m_store, &AppStore::selectedTaskIdChanged, this, [this] {
             if (!m_items.isEmpty())
@@ -284,19 +254,16 @@ void TaskListModel::setStore(AppStore *store)
     Q_EMIT storeChanged();
 }
 
-void TaskListModel::setCompletedOpen(bool open)
-{
-    if (m_completedOpen == open)
-        return;
+void TaskListModel::setCompletedOpen(bool open) {
+    if (m_completedOpen == open) return;
     m_completedOpen = open;
     Q_EMIT completedOpenChanged();
     refresh();
 }
 
-void TaskListModel::refresh()
-{
-    const ListHeading heading = m_store ? listHeading(m_store->listFilter(), m_store->projects(), m_store->tags(),
-                                                      m_store->language())
+void TaskListModel::refresh() {
+    const ListHeading heading = m_store ? listHeading(m_store->listFilter(), m_store->projects(),
+                                                      m_store->tags(), m_store->language())
                                         : ListHeading{};
     // Smart and tag lists show project cards; a project's own list is flat.
     const bool grouped = m_store ? m_store->listFilter().isGrouped() : true;
@@ -312,8 +279,7 @@ void TaskListModel::refresh()
     m_now = m_store->clock().now();
 
     m_subtasksByTask.clear();
-    for (const Subtask &s : m_store->subtasks())
-        m_subtasksByTask[s.task_id].append(s);
+    for (const Subtask &s : m_store->subtasks()) m_subtasksByTask[s.task_id].append(s);
 
     TaskSelection selection = selectTasks(m_store->tasks(), m_store->tags(), m_store->listFilter(), m_now);
     QList<TaskGroup> groups = groupTasks(selection.pending, m_store->projects(), m_store->language());
@@ -321,40 +287,32 @@ void TaskListModel::refresh()
     QList<Item> items;
     int pending = 0;
     for (int g = 0; g < groups.size(); ++g) {
-        if (m_grouped)
-            items.append({GroupHead, g, -1});
-        for (int t = 0; t < groups.at(g).tasks.size(); ++t)
-            items.append({TaskRow, g, t});
-        if (m_grouped)
-            items.append({GroupEnd, g, -1});
+        if (m_grouped) items.append({GroupHead, g, -1});
+        for (int t = 0; t < groups.at(g).tasks.size(); ++t) items.append({TaskRow, g, t});
+        if (m_grouped) items.append({GroupEnd, g, -1});
         pending += static_cast<int>(groups.at(g).tasks.size());
     }
-    if (pending == 0)
-        items.append({EmptyNote, -1, -1});
+    if (pending == 0) items.append({EmptyNote, -1, -1});
     if (!selection.completed.isEmpty()) {
         items.append({CompletedToggle, -1, -1});
         if (m_completedOpen) {
-            for (int i = 0; i < selection.completed.size(); ++i)
-                items.append({CompletedRow, -1, i});
+            for (int i = 0; i < selection.completed.size(); ++i) items.append({CompletedRow, -1, i});
         }
     }
     const bool countsDiffer = pending != m_pendingCount || selection.completed.size() != m_completed.size();
     m_pendingCount = pending;
     applyItems(std::move(items), std::move(groups), std::move(selection.completed));
-    if (countsDiffer)
-        Q_EMIT countsChanged();
+    if (countsDiffer) Q_EMIT countsChanged();
 }
 
 // Replaces the rows with as few structural changes as it can: rows with the
 // same key at the start and at the end stay (and get dataChanged); only the
 // span between them is removed and inserted. A toggle or an added task thus
 // keeps the view's scroll position and the other delegates.
-void TaskListModel::applyItems(QList<Item> items, QList<TaskGroup> groups, QList<Task> completed)
-{
+void TaskListModel::applyItems(QList<Item> items, QList<TaskGroup> groups, QList<Task> completed) {
     QStringList oldKeys;
     oldKeys.reserve(m_items.size());
-    for (const Item &i : std::as_const(m_items))
-        oldKeys.append(keyOf(i));
+    for (const Item &i : std::as_const(m_items)) oldKeys.append(keyOf(i));
 
     QStringList newKeys;
     newKeys.reserve(items.size());
@@ -362,8 +320,7 @@ void TaskListModel::applyItems(QList<Item> items, QList<TaskGroup> groups, QList
         // Keys of the new items need the new groups and completed list.
         std::swap(groups, m_groups);
         std::swap(completed, m_completed);
-        for (const Item &i : std::as_const(items))
-            newKeys.append(keyOf(i));
+        for (const Item &i : std::as_const(items)) newKeys.append(keyOf(i));
         std::swap(groups, m_groups);
         std::swap(completed, m_completed);
     }
@@ -371,11 +328,10 @@ void TaskListModel::applyItems(QList<Item> items, QList<TaskGroup> groups, QList
     const qsizetype oldN = oldKeys.size();
     const qsizetype newN = newKeys.size();
     qsizetype prefix = 0;
-    while (prefix < oldN && prefix < newN && oldKeys.at(prefix) == newKeys.at(prefix))
-        ++prefix;
+    while (prefix < oldN && prefix < newN && oldKeys.at(prefix) == newKeys.at(prefix)) ++prefix;
     qsizetype suffix = 0;
-    while (suffix < oldN - prefix && suffix < newN - prefix
-           && oldKeys.at(oldN - 1 - suffix) == newKeys.at(newN - 1 - suffix))
+    while (suffix < oldN - prefix && suffix < newN - prefix &&
+           oldKeys.at(oldN - 1 - suffix) == newKeys.at(newN - 1 - suffix))
         ++suffix;
 
     const int p = static_cast<int>(prefix);
@@ -399,64 +355,51 @@ void TaskListModel::applyItems(QList<Item> items, QList<TaskGroup> groups, QList
     } else {
         m_items = std::move(items);
     }
-    if (p > 0)
-        Q_EMIT dataChanged(index(0), index(p - 1));
+    if (p > 0) Q_EMIT dataChanged(index(0), index(p - 1));
     if (suffix > 0)
         Q_EMIT dataChanged(index(static_cast<int>(newN - suffix)), index(static_cast<int>(newN) - 1));
 }
 
-void TaskListModel::toggleTask(const QString &taskId)
-{
-    if (!m_store)
-        return;
+void TaskListModel::toggleTask(const QString &taskId) {
+    if (!m_store) return;
     if (const Status st = m_store->toggleTaskStatus(taskId); !st.ok())
         qCWarning(lcTaskList) << "Failed to toggle task:" << st.error();
 }
 
-void TaskListModel::toggleSubtask(const QString &subtaskId)
-{
-    if (!m_store)
-        return;
+void TaskListModel::toggleSubtask(const QString &subtaskId) {
+    if (!m_store) return;
     if (const Status st = m_store->toggleSubtaskStatus(subtaskId); !st.ok())
         qCWarning(lcTaskList) << "Failed to toggle subtask:" << st.error();
 }
 
-void TaskListModel::selectTask(const QString &taskId)
-{
-    if (m_store)
-        m_store->setSelectedTaskId(taskId);
+void TaskListModel::selectTask(const QString &taskId) {
+    if (m_store) m_store->setSelectedTaskId(taskId);
 }
 
-void TaskListModel::requestDelete(const QString &taskId)
-{
-    askToDelete(m_store, QStringLiteral("confirm_delete_task"),
-                [taskId](AppStore &store) { return store.deleteTask(taskId); }, "Failed to delete task:");
+void TaskListModel::requestDelete(const QString &taskId) {
+    askToDelete(
+        m_store, QStringLiteral("confirm_delete_task"),
+        [taskId](AppStore &store) { return store.deleteTask(taskId); }, "Failed to delete task:");
 }
 
-QString TaskListModel::adjacentTask(const QString &taskId, int step) const
-{
+QString TaskListModel::adjacentTask(const QString &taskId, int step) const {
     QStringList shown;
     for (const Item &item : m_items) {
         if (item.kind == TaskRow || item.kind == CompletedRow) {
-            if (const Task *t = taskOf(item))
-                shown.append(t->id);
+            if (const Task *t = taskOf(item)) shown.append(t->id);
         }
     }
-    if (shown.isEmpty())
-        return {};
+    if (shown.isEmpty()) return {};
     const qsizetype at = shown.indexOf(taskId);
-    if (at < 0)
-        return step >= 0 ? shown.constFirst() : shown.constLast();
+    if (at < 0) return step >= 0 ? shown.constFirst() : shown.constLast();
     return shown.at(std::clamp<qsizetype>(at + step, 0, shown.size() - 1));
 }
 
-int TaskListModel::rowOfTask(const QString &taskId) const
-{
+int TaskListModel::rowOfTask(const QString &taskId) const {
     for (int r = 0; r < m_items.size(); ++r) {
         const Item &item = m_items.at(r);
         if (item.kind == TaskRow || item.kind == CompletedRow) {
-            if (const Task *t = taskOf(item); t && t->id == taskId)
-                return r;
+            if (const Task *t = taskOf(item); t && t->id == taskId) return r;
         }
     }
     return -1;

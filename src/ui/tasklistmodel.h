@@ -3,15 +3,13 @@
 #include "appstore.h"
 #include "records.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 namespace vantrel {
-
-
 
 // Title and dot colour of a list.
 struct ListHeading {

@@ -19,8 +19,7 @@ struct Oklch {
 };
 
 // The palette, as lightness (%), chroma and hue.
-const QHash<QString, QHash<int, Oklch>> &palette()
-{
+const QHash<QString, QHash<int, Oklch>> &palette() {
     static const QHash<QString, QHash<int, Oklch>> table = {
         {QStringLiteral("zinc"),
          {{50, {0.985, 0, 0}},
@@ -60,31 +59,34 @@ const QHash<QString, QHash<int, Oklch>> &palette()
           {500, {0.637, .237, 25.331}},
           {600, {0.577, .245, 27.325}},
           {950, {0.258, .092, 26.042}}}},
-        {QStringLiteral("orange"), {{200, {0.901, .076, 70.697}}, {500, {0.705, .213, 47.604}}, {950, {0.266, .079, 36.259}}}},
+        {QStringLiteral("orange"),
+         {{200, {0.901, .076, 70.697}}, {500, {0.705, .213, 47.604}}, {950, {0.266, .079, 36.259}}}},
         {QStringLiteral("amber"), {{500, {0.769, .188, 70.08}}}},
-        {QStringLiteral("blue"), {{200, {0.882, .059, 254.128}}, {500, {0.623, .214, 259.815}}, {950, {0.282, .091, 267.935}}}},
-        {QStringLiteral("sky"), {{400, {0.746, .16, 232.661}}, {500, {0.685, .169, 237.323}}, {600, {0.588, .158, 241.966}}}},
-        {QStringLiteral("emerald"), {{400, {0.765, .177, 163.223}}, {500, {0.696, .17, 162.48}}, {600, {0.596, .145, 163.225}}}},
+        {QStringLiteral("blue"),
+         {{200, {0.882, .059, 254.128}}, {500, {0.623, .214, 259.815}}, {950, {0.282, .091, 267.935}}}},
+        {QStringLiteral("sky"),
+         {{400, {0.746, .16, 232.661}}, {500, {0.685, .169, 237.323}}, {600, {0.588, .158, 241.966}}}},
+        {QStringLiteral("emerald"),
+         {{400, {0.765, .177, 163.223}}, {500, {0.696, .17, 162.48}}, {600, {0.596, .145, 163.225}}}},
         {QStringLiteral("teal"), {{500, {0.704, .14, 182.503}}}},
     };
     return table;
 }
 
-double toGamma(double linear)
-{
+double toGamma(double linear) {
     const double x = std::clamp(linear, 0.0, 1.0);
     return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1.0 / 2.4) - 0.055;
 }
 
 // Converted once per process; every lookup after the first is a hash hit.
-const QHash<QString, QColor> &convertedPalette()
-{
+const QHash<QString, QColor> &convertedPalette() {
     static const QHash<QString, QColor> table = [] {
         QHash<QString, QColor> out;
         const auto &source = palette();
         for (auto hue = source.cbegin(); hue != source.cend(); ++hue) {
             for (auto s = hue.value().cbegin(); s != hue.value().cend(); ++s)
-                out.insert(hue.key() + QString::number(s.key()), oklchToSrgb(s.value().l, s.value().c, s.value().h));
+                out.insert(hue.key() + QString::number(s.key()),
+                           oklchToSrgb(s.value().l, s.value().c, s.value().h));
         }
         return out;
     }();
@@ -93,8 +95,7 @@ const QHash<QString, QColor> &convertedPalette()
 
 }  // namespace
 
-QColor oklchToSrgb(double lightness, double chroma, double hueDegrees)
-{
+QColor oklchToSrgb(double lightness, double chroma, double hueDegrees) {
     // OKLCH → OKLab → LMS (cubed) → linear sRGB → sRGB, with Björn Ottosson's matrices.
     const double h = hueDegrees * std::numbers::pi / 180.0;
     const double a = chroma * std::cos(h);
@@ -114,8 +115,7 @@ QColor oklchToSrgb(double lightness, double chroma, double hueDegrees)
     return QColor::fromRgbF(float(toGamma(r)), float(toGamma(g)), float(toGamma(bl)));
 }
 
-QColor namedShade(const QString &hue, int shade, qreal opacity)
-{
+QColor namedShade(const QString &hue, int shade, qreal opacity) {
     QColor c;
     if (hue == QLatin1String("white"))
         c = QColor(255, 255, 255);
@@ -123,25 +123,21 @@ QColor namedShade(const QString &hue, int shade, qreal opacity)
         c = QColor(0, 0, 0);
     else
         c = convertedPalette().value(hue + QString::number(shade));
-    if (c.isValid())
-        c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    if (c.isValid()) c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
     return c;
 }
 
-Theme::Theme(QObject *parent) : QObject(parent)
-{
+Theme::Theme(QObject *parent) : QObject(parent) {
     loadFonts();
     m_fontFamily = QStringLiteral("Inter");
     m_iconFontFamily = QStringLiteral("Material Icons");
 }
 
-void Theme::loadFonts()
-{
+void Theme::loadFonts() {
     static QMutex mutex;
     static bool loaded = false;
     QMutexLocker lock(&mutex);
-    if (loaded)
-        return;
+    if (loaded) return;
     loaded = true;
     for (const char *file : {":/vantrel/fonts/Inter-Regular.otf", ":/vantrel/fonts/Inter-Medium.otf",
                              ":/vantrel/fonts/Inter-SemiBold.otf", ":/vantrel/fonts/Inter-Bold.otf",
@@ -151,34 +147,59 @@ void Theme::loadFonts()
     }
 }
 
-void Theme::setDark(bool dark)
-{
-    if (m_dark == dark)
-        return;
+void Theme::setDark(bool dark) {
+    if (m_dark == dark) return;
     m_dark = dark;
     Q_EMIT darkChanged();
 }
 
-QColor Theme::shade(const QString &hue, int shade, qreal opacity) const { return namedShade(hue, shade, opacity); }
-QColor Theme::pick(const QColor &light, const QColor &dark) const { return m_dark ? dark : light; }
-QColor Theme::alpha(const QColor &color, qreal opacity) const
-{
+QColor Theme::shade(const QString &hue, int shade, qreal opacity) const {
+    return namedShade(hue, shade, opacity);
+}
+QColor Theme::pick(const QColor &light, const QColor &dark) const {
+    return m_dark ? dark : light;
+}
+QColor Theme::alpha(const QColor &color, qreal opacity) const {
     QColor c = color;
     c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)) * color.alphaF());
     return c;
 }
 
-QColor Theme::background() const { return m_dark ? namedShade(QStringLiteral("zinc"), 950) : QColor(Qt::white); }
-QColor Theme::surface() const { return namedShade(QStringLiteral("zinc"), m_dark ? 900 : 50); }
-QColor Theme::raised() const { return m_dark ? namedShade(QStringLiteral("zinc"), 900) : QColor(Qt::white); }
-QColor Theme::text() const { return namedShade(QStringLiteral("zinc"), m_dark ? 200 : 800); }
-QColor Theme::strongText() const { return namedShade(QStringLiteral("zinc"), m_dark ? 100 : 800); }
-QColor Theme::mutedText() const { return namedShade(QStringLiteral("zinc"), m_dark ? 400 : 500); }
-QColor Theme::border() const { return namedShade(QStringLiteral("zinc"), m_dark ? 800 : 200, 0.5); }
-QColor Theme::accent() const { return namedShade(QStringLiteral("indigo"), 600); }
-QColor Theme::focusRing() const { return namedShade(QStringLiteral("indigo"), m_dark ? 400 : 500); }
-QColor Theme::danger() const { return namedShade(QStringLiteral("rose"), 500); }
-QColor Theme::scrollThumb() const { return QColor(0x9c, 0xa3, 0xaf, 0x4d); }
-QColor Theme::scrollThumbHover() const { return QColor(0x9c, 0xa3, 0xaf, 0x80); }
+QColor Theme::background() const {
+    return m_dark ? namedShade(QStringLiteral("zinc"), 950) : QColor(Qt::white);
+}
+QColor Theme::surface() const {
+    return namedShade(QStringLiteral("zinc"), m_dark ? 900 : 50);
+}
+QColor Theme::raised() const {
+    return m_dark ? namedShade(QStringLiteral("zinc"), 900) : QColor(Qt::white);
+}
+QColor Theme::text() const {
+    return namedShade(QStringLiteral("zinc"), m_dark ? 200 : 800);
+}
+QColor Theme::strongText() const {
+    return namedShade(QStringLiteral("zinc"), m_dark ? 100 : 800);
+}
+QColor Theme::mutedText() const {
+    return namedShade(QStringLiteral("zinc"), m_dark ? 400 : 500);
+}
+QColor Theme::border() const {
+    return namedShade(QStringLiteral("zinc"), m_dark ? 800 : 200, 0.5);
+}
+QColor Theme::accent() const {
+    return namedShade(QStringLiteral("indigo"), 600);
+}
+QColor Theme::focusRing() const {
+    return namedShade(QStringLiteral("indigo"), m_dark ? 400 : 500);
+}
+QColor Theme::danger() const {
+    return namedShade(QStringLiteral("rose"), 500);
+}
+QColor Theme::scrollThumb() const {
+    return QColor(0x9c, 0xa3, 0xaf, 0x4d);
+}
+QColor Theme::scrollThumbHover() const {
+    return QColor(0x9c, 0xa3, 0xaf, 0x80);
+}
 
 }  // namespace vantrel

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace vantrel {
 
@@ -28,15 +28,15 @@ class Theme : public QObject {
     Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
 
     // Surfaces and text of the current scheme.
-    Q_PROPERTY(QColor background READ background NOTIFY darkChanged)   // white / zinc-950
-    Q_PROPERTY(QColor surface READ surface NOTIFY darkChanged)          // zinc-50 / zinc-900
-    Q_PROPERTY(QColor raised READ raised NOTIFY darkChanged)            // white / zinc-900
-    Q_PROPERTY(QColor text READ text NOTIFY darkChanged)                // zinc-800 / zinc-200
-    Q_PROPERTY(QColor strongText READ strongText NOTIFY darkChanged)    // zinc-800 / zinc-100
-    Q_PROPERTY(QColor mutedText READ mutedText NOTIFY darkChanged)      // zinc-500 / zinc-400
-    Q_PROPERTY(QColor border READ border NOTIFY darkChanged)            // zinc-200 / zinc-800 at 50 %
-    Q_PROPERTY(QColor accent READ accent CONSTANT)                      // indigo-600
-    Q_PROPERTY(QColor danger READ danger CONSTANT)                      // rose-500
+    Q_PROPERTY(QColor background READ background NOTIFY darkChanged)  // white / zinc-950
+    Q_PROPERTY(QColor surface READ surface NOTIFY darkChanged)        // zinc-50 / zinc-900
+    Q_PROPERTY(QColor raised READ raised NOTIFY darkChanged)          // white / zinc-900
+    Q_PROPERTY(QColor text READ text NOTIFY darkChanged)              // zinc-800 / zinc-200
+    Q_PROPERTY(QColor strongText READ strongText NOTIFY darkChanged)  // zinc-800 / zinc-100
+    Q_PROPERTY(QColor mutedText READ mutedText NOTIFY darkChanged)    // zinc-500 / zinc-400
+    Q_PROPERTY(QColor border READ border NOTIFY darkChanged)          // zinc-200 / zinc-800 at 50 %
+    Q_PROPERTY(QColor accent READ accent CONSTANT)                    // indigo-600
+    Q_PROPERTY(QColor danger READ danger CONSTANT)                    // rose-500
     // The ring around the control that has keyboard focus: indigo-500 / indigo-400.
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY darkChanged)
 

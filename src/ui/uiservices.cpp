@@ -7,9 +7,9 @@
 #include "theme.h"
 #include "translator.h"
 
+#include <QtQml/qqml.h>
 #include <QJSValue>
 #include <QQmlEngine>
-#include <QtQml/qqml.h>
 
 namespace vantrel {
 
@@ -17,8 +17,7 @@ namespace {
 // Unlike qmlRegisterSingletonInstance, the same object may serve several
 // engines (each QtQuickTest file has its own); the engine never deletes it.
 template <typename T>
-void registerShared(const char *name, T *object)
-{
+void registerShared(const char *name, T *object) {
     qmlRegisterSingletonType<T>("Vantrel", 1, 0, name, [object](QQmlEngine *, QJSEngine *) -> QObject * {
         QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
         return object;
@@ -26,12 +25,10 @@ void registerShared(const char *name, T *object)
 }
 }  // namespace
 
-void registerUiServices(const UiServices &services)
-{
+void registerUiServices(const UiServices &services) {
     Q_ASSERT(services.store && services.translator);
     HostServices *host = services.host;
-    if (!host)
-        host = new FallbackHost(services.store);  // lives as long as the store
+    if (!host) host = new FallbackHost(services.store);  // lives as long as the store
 
     registerShared<AppStore>("Store", services.store);
     registerShared<Translator>("I18n", services.translator);
@@ -53,8 +50,7 @@ void registerUiServices(const UiServices &services)
     Theme::loadFonts();
 }
 
-void prepareUiEngine(QQmlEngine &engine)
-{
+void prepareUiEngine(QQmlEngine &engine) {
     // The module lives under qrc:/qt/qml/Vantrel; Qt 6.4 does not search
     // there on its own.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -36,15 +36,15 @@ QJsonArray listJson(const QString &filter) {
                        QStringLiteral("2025-03-05T10:00")});
     const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
     // One line: the rows' compact JSON form.
-    (void)QTest::qCompare(r.out, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) + u'\n',
+    (void)QTest::qCompare(r.out,
+                          QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) + u'\n',
                           "list --json", "compact rows", __FILE__, __LINE__);
     return rows;
 }
 
 QStringList titles(const QJsonArray &rows) {
     QStringList out;
-    for (const auto &row : rows)
-        out << row.toObject().value(QStringLiteral("title")).toString();
+    for (const auto &row : rows) out << row.toObject().value(QStringLiteral("title")).toString();
     return out;
 }
 
@@ -70,7 +70,8 @@ class TestCli : public QObject {
         QVERIFY(db.ok());
         for (const char *table : {"subtasks", "attachments", "tasks", "tags", "projects", "deleted_records"})
             QVERIFY(db.value()->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))).ok());
-        QVERIFY(db.value()->exec(QStringLiteral("INSERT INTO projects (id, name) VALUES ('keep', 'Keep')")).ok());
+        QVERIFY(
+            db.value()->exec(QStringLiteral("INSERT INTO projects (id, name) VALUES ('keep', 'Keep')")).ok());
     }
 
     void saveTask(const Task &t) {
@@ -96,13 +97,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
         const QString now = QStringLiteral("2025-03-05T10:00");
-        QTest::newRow("words joined") << QStringList{"parse", "--now", now, "Chiamare", "il", "dentista", "domani",
-                                                     "alle", "10"}
-                                      << "" << "{\"date\":\"2025-03-06\",\"time\":\"10:00\",\"title\":\"Chiamare il dentista\"}\n";
+        QTest::newRow("words joined")
+            << QStringList{"parse", "--now", now, "Chiamare", "il", "dentista", "domani", "alle", "10"} << ""
+            << "{\"date\":\"2025-03-06\",\"time\":\"10:00\",\"title\":\"Chiamare il dentista\"}\n";
         QTest::newRow("nothing found: nulls") << QStringList{"parse", "--now=" + now, "Buy milk"} << ""
                                               << "{\"date\":null,\"time\":null,\"title\":\"Buy milk\"}\n";
-        QTest::newRow("-- ends the options") << QStringList{"parse", "--now", now, "--", "--json", "tomorrow"} << ""
-                                             << "{\"date\":\"2025-03-06\",\"time\":null,\"title\":\"--json\"}\n";
+        QTest::newRow("-- ends the options")
+            << QStringList{"parse", "--now", now, "--", "--json", "tomorrow"} << ""
+            << "{\"date\":\"2025-03-06\",\"time\":null,\"title\":\"--json\"}\n";
         QTest::newRow("one line per input line")
             << QStringList{"parse", "--now", now} << "next friday 3pm gym\n12 März Zahnarzt\n\n"
             << "{\"date\":\"2025-03-07\",\"time\":\"15:00\",\"title\":\"gym\"}\n"
@@ -126,16 +128,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("no command") << QStringList{} << "missing command";
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << "unknown command";
-        QTest::newRow("line break in a name stays on one line") << QStringList{"frob\nnicate"} << "frob nicate";
+        QTest::newRow("line break in a name stays on one line")
+            << QStringList{"frob\nnicate"} << "frob nicate";
         QTest::newRow("unknown option") << QStringList{"list", "--fast"} << "unknown option";
         QTest::newRow("add without text") << QStringList{"add"} << "needs the text";
         QTest::newRow("add with blank text") << QStringList{"add", "  "} << "needs the text";
         QTest::newRow("done without id") << QStringList{"done"} << "needs a TASK_ID";
         QTest::newRow("--now without value") << QStringList{"add", "x", "--now"} << "--now needs";
-        QTest::newRow("--now without time") << QStringList{"add", "--now", "2025-03-05", "x"} << "malformed --now";
-        QTest::newRow("--now with a month 13") << QStringList{"parse", "--now", "2025-13-05T10:00", "x"}
-                                               << "malformed --now";
-        QTest::newRow("--now at 24:00") << QStringList{"list", "--now", "2025-03-05T24:00"} << "malformed --now";
+        QTest::newRow("--now without time")
+            << QStringList{"add", "--now", "2025-03-05", "x"} << "malformed --now";
+        QTest::newRow("--now with a month 13")
+            << QStringList{"parse", "--now", "2025-13-05T10:00", "x"} << "malformed --now";
+        QTest::newRow("--now at 24:00")
+            << QStringList{"list", "--now", "2025-03-05T24:00"} << "malformed --now";
         QTest::newRow("two lists") << QStringList{"list", "today", "week"} << "one list";
         QTest::newRow("two files") << QStringList{"export", "a", "b"} << "at most one FILE";
         QTest::newRow("task id on a fresh folder") << QStringList{"done", "w1"} << "no task with id";
@@ -205,7 +210,8 @@ private Q_SLOTS:
 
         const Run text = cli({"list", "today", "--now", "2025-03-05T10:00"});
         QCOMPARE(text.status, 0);
-        QCOMPARE(text.out, QStringLiteral("[ ]\t%1\t2025-03-05\t15:30\tCall mom\n").arg(task.value("id").toString()));
+        QCOMPARE(text.out,
+                 QStringLiteral("[ ]\t%1\t2025-03-05\t15:30\tCall mom\n").arg(task.value("id").toString()));
     }
 
     void doneCompletesAndRollsForward() {
@@ -231,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(cli({"done", "plain"}).status, 0);
         const QJsonArray today = listJson("today");
         QCOMPARE(titles(today), QStringList{"Taxes"});
-        QCOMPARE(today.first().toObject().value("status").toInt(), 1);  // the completed part
+        QCOMPARE(today.first().toObject().value("status").toInt(), 1);            // the completed part
         QCOMPARE(titles(listJson("week")), (QStringList{"Team sync", "Taxes"}));  // pending first
     }
 
@@ -248,8 +254,7 @@ private Q_SLOTS:
         QVERIFY(!project.isEmpty());
         const QJsonArray ofProject = listJson(project);
         QVERIFY(!ofProject.isEmpty());
-        for (const auto &row : ofProject)
-            QCOMPARE(row.toObject().value("project_id").toString(), project);
+        for (const auto &row : ofProject) QCOMPARE(row.toObject().value("project_id").toString(), project);
     }
 
     // Every name `lists` prints is one `list` accepts; a fresh folder gets the
@@ -257,7 +262,8 @@ private Q_SLOTS:
     void listsNamesEveryList() {
         const Run fresh = cli({QStringLiteral("lists")});
         QCOMPARE(fresh.status, 0);
-        QCOMPARE(fresh.out, QStringLiteral("today\tToday\nweek\tNext 7 days\noverdue\tOverdue\ninbox\tAll tasks\n"));
+        QCOMPARE(fresh.out,
+                 QStringLiteral("today\tToday\nweek\tNext 7 days\noverdue\tOverdue\ninbox\tAll tasks\n"));
         QVERIFY(QDir(home()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 
         QCOMPARE(cli({QStringLiteral("list"), QStringLiteral("inbox")}).status, 0);  // the sample set
@@ -290,17 +296,18 @@ private Q_SLOTS:
         QCOMPARE(toStdout.status, 0);
         const QJsonObject doc = QJsonDocument::fromJson(toStdout.out.toUtf8()).object();
         QCOMPARE(doc.value("exportedAt").toString(), QStringLiteral("2025-03-05T09:00:00.000Z"));
-        QCOMPARE(doc.value("tasks").toArray().first().toObject().value("title").toString(), QStringLiteral("Caffè ☕"));
+        QCOMPARE(doc.value("tasks").toArray().first().toObject().value("title").toString(),
+                 QStringLiteral("Caffè ☕"));
         {
             // The document the records make in memory, byte for byte.
             auto db = Database::open(home() + QStringLiteral("/korvel.db"));
             QVERIFY(db.ok());
             SqliteRecordStore records(db.value());
-            QCOMPARE(toStdout.out,
-                     backupText(records.getProjects().value(), records.getTags().value(), records.getTasks().value(),
-                                records.getSubtasks().value(), records.getAttachments().value(),
-                                QDateTime(QDate(2025, 3, 5), QTime(9, 0), Qt::UTC)) +
-                         u'\n');
+            QCOMPARE(toStdout.out, backupText(records.getProjects().value(), records.getTags().value(),
+                                              records.getTasks().value(), records.getSubtasks().value(),
+                                              records.getAttachments().value(),
+                                              QDateTime(QDate(2025, 3, 5), QTime(9, 0), Qt::UTC)) +
+                                       u'\n');
         }
 
         const QString file = home() + QStringLiteral("/out/backup.json");
@@ -401,8 +408,10 @@ private Q_SLOTS:
     }
 
     void execLineQuoting() {
-        const QString text = desktopEntryText(QStringLiteral("/opt/my \"apps\"/100%/$HOME/vantrel-app"), false);
-        QVERIFY2(text.contains(QStringLiteral("Exec=\"/opt/my \\\\\"apps\\\\\"/100%%/\\\\$HOME/vantrel-app\" %u\n")),
+        const QString text =
+            desktopEntryText(QStringLiteral("/opt/my \"apps\"/100%/$HOME/vantrel-app"), false);
+        QVERIFY2(text.contains(
+                     QStringLiteral("Exec=\"/opt/my \\\\\"apps\\\\\"/100%%/\\\\$HOME/vantrel-app\" %u\n")),
                  qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Icon=")));
     }

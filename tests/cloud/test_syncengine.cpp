@@ -70,7 +70,8 @@ struct Device {
         return out;
     }
     QString title(const QString &taskId) const {
-        const auto rows = db->select(QStringLiteral("SELECT title FROM tasks WHERE id = $1"), {taskId}).value();
+        const auto rows =
+            db->select(QStringLiteral("SELECT title FROM tasks WHERE id = $1"), {taskId}).value();
         return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("title")).toString();
     }
 };
@@ -78,7 +79,8 @@ struct Device {
 QStringList cloudIds(const QString &table, const QString &userId) {
     QStringList out;
     for (const QJsonValue &row :
-         control("GET", QStringLiteral("/_standin/control/rows?table=%1&user_id=%2").arg(table, userId)).toArray())
+         control("GET", QStringLiteral("/_standin/control/rows?table=%1&user_id=%2").arg(table, userId))
+             .toArray())
         out << row.toObject().value(QStringLiteral("id")).toString();
     out.sort();
     return out;
@@ -89,7 +91,8 @@ QStringList requests() {
     QStringList out;
     for (const QJsonValue &r : control("GET", QStringLiteral("/_standin/control/requests")).toArray()) {
         const QJsonObject o = r.toObject();
-        out << o.value(QStringLiteral("method")).toString() + QLatin1Char(' ') + o.value(QStringLiteral("path")).toString();
+        out << o.value(QStringLiteral("method")).toString() + QLatin1Char(' ') +
+                   o.value(QStringLiteral("path")).toString();
     }
     return out;
 }
@@ -106,7 +109,12 @@ NewTask newTask(const QString &title) {
 
 bool waitHeld(int count) {
     return QTest::qWaitFor(
-        [&] { return control("GET", QStringLiteral("/_standin/control/held")).toObject().value(QStringLiteral("held")).toInt() >= count; },
+        [&] {
+            return control("GET", QStringLiteral("/_standin/control/held"))
+                       .toObject()
+                       .value(QStringLiteral("held"))
+                       .toInt() >= count;
+        },
         10000);
 }
 
@@ -139,8 +147,9 @@ private Q_SLOTS:
         QVERIFY(added.ok());
         QVERIFY(first.store.addSubtask(added.value().id, QStringLiteral("step")).ok());
         QVERIFY(first.store
-                    .addAttachment(added.value().id, QStringLiteral("a.bin"), QStringLiteral("application/octet-stream"),
-                                   3, QStringLiteral("data:application/octet-stream;base64,AAEC"))
+                    .addAttachment(added.value().id, QStringLiteral("a.bin"),
+                                   QStringLiteral("application/octet-stream"), 3,
+                                   QStringLiteral("data:application/octet-stream;base64,AAEC"))
                     .ok());
         QVERIFY(first.sync());
         QVERIFY(!cloudIds(QStringLiteral("tasks"), m_ann.userId()).contains(QStringLiteral("w2")));
@@ -183,8 +192,10 @@ private Q_SLOTS:
         QVERIFY(other.store.addTask(newTask(QStringLiteral("from elsewhere"))).ok());
         QVERIFY(other.sync());
 
-        fault({{QStringLiteral("method"), QStringLiteral("GET")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/tags")},
-               {QStringLiteral("action"), QStringLiteral("status")}, {QStringLiteral("status"), 500}});
+        fault({{QStringLiteral("method"), QStringLiteral("GET")},
+               {QStringLiteral("path"), QStringLiteral("/rest/v1/tags")},
+               {QStringLiteral("action"), QStringLiteral("status")},
+               {QStringLiteral("status"), 500}});
         const QStringList before = d.ids("tasks");
         QVERIFY(!d.sync());
         QCOMPARE(d.ids("tasks"), before);
@@ -199,7 +210,8 @@ private Q_SLOTS:
         Device d;
         QVERIFY(d.signIn(m_ann));
         QVERIFY(d.sync());
-        fault({{QStringLiteral("method"), QStringLiteral("DELETE")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/")},
+        fault({{QStringLiteral("method"), QStringLiteral("DELETE")},
+               {QStringLiteral("path"), QStringLiteral("/rest/v1/")},
                {QStringLiteral("action"), QStringLiteral("drop")}});
         QVERIFY(d.store.deleteTask(QStringLiteral("p1")).ok());  // starts a pass
         QVERIFY(QTest::qWaitFor([&] { return !d.store.isSyncing(); }, 20000));
@@ -219,8 +231,10 @@ private Q_SLOTS:
         QVERIFY(d.sync());
         auto added = d.store.addTask(newTask(QStringLiteral("never reached the cloud")));
         QVERIFY(added.ok());
-        fault({{QStringLiteral("method"), QStringLiteral("POST")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
-               {QStringLiteral("action"), QStringLiteral("status")}, {QStringLiteral("status"), 500}});
+        fault({{QStringLiteral("method"), QStringLiteral("POST")},
+               {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
+               {QStringLiteral("action"), QStringLiteral("status")},
+               {QStringLiteral("status"), 500}});
         d.sync();
         QVERIFY(d.ids("tasks").contains(added.value().id));
         control("DELETE", QStringLiteral("/_standin/control/faults"));
@@ -232,7 +246,8 @@ private Q_SLOTS:
     void largeTablesArriveWhole() {
         Device d;
         QVERIFY(d.signIn(m_ann));
-        QVERIFY(d.records.writeTogether([&]() -> Status {
+        QVERIFY(d.records
+                    .writeTogether([&]() -> Status {
                         for (int i = 0; i < 2500; ++i) {
                             Task t;
                             t.id = QStringLiteral("bulk%1").arg(i, 4, 10, QLatin1Char('0'));
@@ -257,8 +272,10 @@ private Q_SLOTS:
         Device d;
         QVERIFY(d.signIn(m_ann));
         QVERIFY(d.sync());
-        fault({{QStringLiteral("method"), QStringLiteral("GET")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
-               {QStringLiteral("action"), QStringLiteral("hold")}, {QStringLiteral("times"), 1}});
+        fault({{QStringLiteral("method"), QStringLiteral("GET")},
+               {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
+               {QStringLiteral("action"), QStringLiteral("hold")},
+               {QStringLiteral("times"), 1}});
         QSignalSpy finished(&d.engine, &SyncEngine::passFinished);
         d.account.triggerSync();
         QVERIFY(waitHeld(1));
@@ -269,7 +286,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return finished.size() >= 2 && !d.store.isSyncing(); }, 20000));
         QCOMPARE(d.title(QStringLiteral("s1")), QStringLiteral("changed during the pass"));
         const QJsonArray cloud =
-            control("GET", QStringLiteral("/_standin/control/rows?table=tasks&user_id=") + m_ann.userId()).toArray();
+            control("GET", QStringLiteral("/_standin/control/rows?table=tasks&user_id=") + m_ann.userId())
+                .toArray();
         bool found = false;
         for (const QJsonValue &row : cloud) {
             if (row[QStringLiteral("id")] == QStringLiteral("s1"))
@@ -291,12 +309,14 @@ private Q_SLOTS:
         QVERIFY(cloudTasks.contains(QStringLiteral("p1")));
         std::optional<UndoSnapshot> before;
         connect(&d.store, &AppStore::undoableChange, this, [&](const UndoSnapshot &s) { before = s; });
-        fault({{QStringLiteral("method"), QStringLiteral("GET")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
-               {QStringLiteral("action"), QStringLiteral("hold")}, {QStringLiteral("times"), 1}});
+        fault({{QStringLiteral("method"), QStringLiteral("GET")},
+               {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
+               {QStringLiteral("action"), QStringLiteral("hold")},
+               {QStringLiteral("times"), 1}});
         QSignalSpy finished(&d.engine, &SyncEngine::passFinished);
 
         QVERIFY(d.store.deleteTask(QStringLiteral("p1")).ok());  // starts a pass
-        QVERIFY(waitHeld(1));                                     // its delete went out
+        QVERIFY(waitHeld(1));                                    // its delete went out
         QVERIFY(!cloudIds(tasks, m_ann.userId()).contains(QStringLiteral("p1")));
         QVERIFY(before.has_value());
         QVERIFY(d.store.restoreSnapshot(*before).ok());
@@ -315,7 +335,8 @@ private Q_SLOTS:
         QVERIFY(d.signIn(m_ann));
         QVERIFY(d.sync());
         QVERIFY(!cloudIds(QStringLiteral("projects"), m_ann.userId()).isEmpty());
-        const QByteArray file = R"({"exportedAt": "2025-03-05T09:00:00.000Z", "app": "Vantrel", "version": "0.1.0",
+        const QByteArray file =
+            R"({"exportedAt": "2025-03-05T09:00:00.000Z", "app": "Vantrel", "version": "0.1.0",
             "projects": [], "tags": [], "subtasks": [], "attachments": [],
             "tasks": [{"id": "imported", "title": "From the backup", "description": null, "due_date": null,
                        "due_time": null, "priority": 0, "status": 0, "project_id": null, "pomodoro_count": 0,
@@ -342,7 +363,8 @@ private Q_SLOTS:
         QVERIFY(other.store.addTask(newTask(QStringLiteral("private"))).ok());
         QVERIFY(other.sync());
 
-        fault({{QStringLiteral("method"), QStringLiteral("GET")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/")},
+        fault({{QStringLiteral("method"), QStringLiteral("GET")},
+               {QStringLiteral("path"), QStringLiteral("/rest/v1/")},
                {QStringLiteral("action"), QStringLiteral("hold")}});
         QSignalSpy finished(&d.engine, &SyncEngine::passFinished);
         d.account.triggerSync();
@@ -374,9 +396,11 @@ private Q_SLOTS:
             << QJsonObject{{"path", "/rest/v1/"}, {"skip", 2}, {"action", drop}} << 0;
         QTest::newRow("in the middle of the fetch")
             << QJsonObject{{"path", "/rest/v1/"}, {"method", "GET"}, {"skip", 2}, {"action", drop}} << 0;
-        QTest::newRow("between two pages of one table")
-            << QJsonObject{{"path", "/rest/v1/tasks"}, {"method", "GET"}, {"query", "offset=1000"}, {"action", drop}}
-            << 1200;
+        QTest::newRow("between two pages of one table") << QJsonObject{{"path", "/rest/v1/tasks"},
+                                                                       {"method", "GET"},
+                                                                       {"query", "offset=1000"},
+                                                                       {"action", drop}}
+                                                        << 1200;
     }
     void networkLostDuringThePass() {
         QFETCH(QJsonObject, rule);
@@ -384,7 +408,8 @@ private Q_SLOTS:
         Device d;
         QVERIFY(d.signIn(m_ann));
         if (extraTasks > 0) {
-            QVERIFY(d.records.writeTogether([&]() -> Status {
+            QVERIFY(d.records
+                        .writeTogether([&]() -> Status {
                             for (int i = 0; i < extraTasks; ++i) {
                                 Task t;
                                 t.id = QStringLiteral("bulk%1").arg(i, 4, 10, QLatin1Char('0'));
@@ -435,8 +460,10 @@ private Q_SLOTS:
         QVERIFY(d.sync());
         QVERIFY(d.store.addTask(newTask(QStringLiteral("after the renewal"))).ok());
         QVERIFY(QTest::qWaitFor([&] { return !d.store.isSyncing(); }, 20000));
-        fault({{QStringLiteral("method"), QStringLiteral("POST")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/projects")},
-               {QStringLiteral("action"), QStringLiteral("hold")}, {QStringLiteral("times"), 1}});
+        fault({{QStringLiteral("method"), QStringLiteral("POST")},
+               {QStringLiteral("path"), QStringLiteral("/rest/v1/projects")},
+               {QStringLiteral("action"), QStringLiteral("hold")},
+               {QStringLiteral("times"), 1}});
         control("DELETE", QStringLiteral("/_standin/control/requests"));
         QSignalSpy finished(&d.engine, &SyncEngine::passFinished);
         d.account.triggerSync();
@@ -455,13 +482,15 @@ private Q_SLOTS:
         Device d;
         QVERIFY(d.signIn(m_ann));
         QVERIFY(d.sync());
-        fault({{QStringLiteral("method"), QStringLiteral("GET")}, {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
-               {QStringLiteral("action"), QStringLiteral("hold")}, {QStringLiteral("times"), 1}});
+        fault({{QStringLiteral("method"), QStringLiteral("GET")},
+               {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
+               {QStringLiteral("action"), QStringLiteral("hold")},
+               {QStringLiteral("times"), 1}});
         d.account.triggerSync();
         QVERIFY(waitHeld(1));
         QVERIFY(QTest::qWaitFor([&] { return d.account.syncLong(); }, 20000));
-        QCOMPARE(d.account.syncSent(), d.ids("projects").size() + d.ids("tags").size() + d.ids("tasks").size() +
-                                           d.ids("subtasks").size());
+        QCOMPARE(d.account.syncSent(), d.ids("projects").size() + d.ids("tags").size() +
+                                           d.ids("tasks").size() + d.ids("subtasks").size());
         control("POST", QStringLiteral("/_standin/control/release"));
         QVERIFY(QTest::qWaitFor([&] { return !d.store.isSyncing(); }, 20000));
         QVERIFY(!d.account.syncLong());
@@ -483,9 +512,10 @@ private Q_SLOTS:
         // The program signs in and keeps the session where the command line finds it.
         KeychainSecretStore keychain(d.dir.path());
         bool written = false;
-        keychain.write(CloudAccount::SessionKey,
-                       QString::fromUtf8(QJsonDocument(m_ann.toJson()).toJson(QJsonDocument::Compact)),
-                       [&](const SecretStore::Answer &a) { written = a.outcome == SecretStore::Outcome::Done; });
+        keychain.write(
+            CloudAccount::SessionKey,
+            QString::fromUtf8(QJsonDocument(m_ann.toJson()).toJson(QJsonDocument::Compact)),
+            [&](const SecretStore::Answer &a) { written = a.outcome == SecretStore::Outcome::Done; });
         QVERIFY(QTest::qWaitFor([&] { return written; }, 10000));
         QVERIFY(d.signIn(m_ann));
         QVERIFY(d.store.addTask(newTask(QStringLiteral("from the program"))).ok());

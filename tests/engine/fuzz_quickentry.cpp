@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString text =
         vantrel::testing::fuzzInputText(reinterpret_cast<const char *>(data), qsizetype(size));
 

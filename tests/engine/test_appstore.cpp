@@ -14,8 +14,7 @@ namespace {
 
 template <typename T>
 QList<T> sortedWithoutCreatedAt(QList<T> list) {
-    for (T &r : list)
-        r.created_at.reset();
+    for (T &r : list) r.created_at.reset();
     std::sort(list.begin(), list.end(), [](const T &a, const T &b) { return a.id < b.id; });
     return list;
 }
@@ -27,10 +26,8 @@ QString differenceFromDatabase(StoreFixture &f) {
     SqliteRecordStore reader(f.db);
     auto normalise = [](QList<Task> tasks) {
         for (Task &t : tasks) {
-            if (!hasValue(t.description))
-                t.description.reset();
-            if (t.recurrence.isEmpty())
-                t.recurrence = QStringLiteral("none");
+            if (!hasValue(t.description)) t.description.reset();
+            if (t.recurrence.isEmpty()) t.recurrence = QStringLiteral("none");
         }
         return sortedWithoutCreatedAt(tasks);
     };
@@ -38,11 +35,11 @@ QString differenceFromDatabase(StoreFixture &f) {
         return QStringLiteral("projects");
     if (sortedWithoutCreatedAt(reader.getTags().value()) != sortedWithoutCreatedAt(f.store->tags()))
         return QStringLiteral("tags");
-    if (normalise(reader.getTasks().value()) != normalise(f.store->tasks()))
-        return QStringLiteral("tasks");
+    if (normalise(reader.getTasks().value()) != normalise(f.store->tasks())) return QStringLiteral("tasks");
     if (sortedWithoutCreatedAt(reader.getSubtasks().value()) != sortedWithoutCreatedAt(f.store->subtasks()))
         return QStringLiteral("subtasks");
-    if (sortedWithoutCreatedAt(reader.getAttachments().value()) != sortedWithoutCreatedAt(f.store->attachments()))
+    if (sortedWithoutCreatedAt(reader.getAttachments().value()) !=
+        sortedWithoutCreatedAt(f.store->attachments()))
         return QStringLiteral("attachments");
     return {};
 }
@@ -55,10 +52,12 @@ struct Seeded {
 
 Seeded seed(StoreFixture &f) {
     Seeded s;
-    s.parent = f.store->addProject(QStringLiteral("Work"), QStringLiteral("#ff0000"), QStringLiteral("briefcase"))
-                   .value()
-                   .id;
-    s.child = f.store->addProject(QStringLiteral("Meetings"), std::nullopt, std::nullopt, s.parent).value().id;
+    s.parent =
+        f.store->addProject(QStringLiteral("Work"), QStringLiteral("#ff0000"), QStringLiteral("briefcase"))
+            .value()
+            .id;
+    s.child =
+        f.store->addProject(QStringLiteral("Meetings"), std::nullopt, std::nullopt, s.parent).value().id;
     s.tag = f.store->addTag(QStringLiteral("home"), QStringLiteral("#00ff00")).value().id;
     NewTask args;
     args.title = QStringLiteral("Report");
@@ -89,7 +88,8 @@ using Action = std::function<Outcome(AppStore &, const Seeded &)>;
 
 const QMap<QString, Action> &actionTable() {
     static const QMap<QString, Action> actions = {
-        {"addProject", [](AppStore &s, const Seeded &) { return outcome(s.addProject("Home", "#123456", "house")); }},
+        {"addProject",
+         [](AppStore &s, const Seeded &) { return outcome(s.addProject("Home", "#123456", "house")); }},
         {"updateProject",
          [](AppStore &s, const Seeded &d) {
              Project p = *s.findProject(d.parent);
@@ -118,7 +118,8 @@ const QMap<QString, Action> &actionTable() {
              return outcome(s.updateTask(t));
          }},
         {"deleteTask", [](AppStore &s, const Seeded &d) { return outcome(s.deleteTask(d.task)); }},
-        {"toggleTaskStatus", [](AppStore &s, const Seeded &d) { return outcome(s.toggleTaskStatus(d.task)); }},
+        {"toggleTaskStatus",
+         [](AppStore &s, const Seeded &d) { return outcome(s.toggleTaskStatus(d.task)); }},
         {"addSubtask", [](AppStore &s, const Seeded &d) { return outcome(s.addSubtask(d.task, "Send")); }},
         {"updateSubtask",
          [](AppStore &s, const Seeded &d) {
@@ -151,9 +152,15 @@ struct Snapshot {
     int revision;
 
     explicit Snapshot(const AppStore &s)
-        : tasks(s.tasks()), projects(s.projects()), tags(s.tags()), subtasks(s.subtasks()),
-          attachments(s.attachments()), activeFilter(s.activeFilter()), selectedTaskId(s.selectedTaskId()),
-          notified(s.notifiedTaskIds()), revision(s.revision()) {}
+        : tasks(s.tasks()),
+          projects(s.projects()),
+          tags(s.tags()),
+          subtasks(s.subtasks()),
+          attachments(s.attachments()),
+          activeFilter(s.activeFilter()),
+          selectedTaskId(s.selectedTaskId()),
+          notified(s.notifiedTaskIds()),
+          revision(s.revision()) {}
     bool operator==(const Snapshot &) const = default;
 };
 
@@ -189,8 +196,7 @@ private Q_SLOTS:
         QStringList mismatches;
         QSignalSpy revisions(f.store.get(), &AppStore::revisionChanged);
         connect(f.store.get(), &AppStore::revisionChanged, this, [&] {
-            if (const QString diff = differenceFromDatabase(f); !diff.isEmpty())
-                mismatches << diff;
+            if (const QString diff = differenceFromDatabase(f); !diff.isEmpty()) mismatches << diff;
         });
         const Snapshot before(*f.store);
 
@@ -276,24 +282,41 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedDue");
         QTest::addColumn<int>("expectedStatus");
         // Today is Wednesday 5 March 2025.
-        QTest::newRow("daily, three days overdue, moves one day") << "daily" << "2025-03-02" << "" << 0 << 1
-                                                                   << "2025-03-03" << 0;
-        QTest::newRow("no due date counts from today") << "daily" << "" << "" << 0 << 1 << "2025-03-06" << 0;
-        QTest::newRow("date with time part counts from today")
-            << "daily" << "2025-03-01T00:00:00" << "" << 0 << 1 << "2025-03-06" << 0;
+        QTest::newRow("daily, three days overdue, moves one day") << "daily"
+                                                                  << "2025-03-02"
+                                                                  << "" << 0 << 1 << "2025-03-03" << 0;
+        QTest::newRow("no due date counts from today") << "daily"
+                                                       << ""
+                                                       << "" << 0 << 1 << "2025-03-06" << 0;
+        QTest::newRow("date with time part counts from today") << "daily"
+                                                               << "2025-03-01T00:00:00"
+                                                               << "" << 0 << 1 << "2025-03-06" << 0;
         QTest::newRow("next date past the end completes the series")
-            << "daily" << "2025-03-10" << "2025-03-10" << 0 << 1 << "2025-03-10" << 1;
+            << "daily"
+            << "2025-03-10"
+            << "2025-03-10" << 0 << 1 << "2025-03-10" << 1;
         QTest::newRow("next date equal to the end still rolls")
-            << "daily" << "2025-03-09" << "2025-03-10" << 0 << 1 << "2025-03-10" << 0;
-        QTest::newRow("weekly toggled twice moves fourteen days")
-            << "weekly" << "2025-03-05" << "" << 0 << 2 << "2025-03-19" << 0;
-        QTest::newRow("completed recurring task reopens in place")
-            << "weekly" << "2025-03-05" << "" << 1 << 1 << "2025-03-05" << 0;
-        QTest::newRow("plain task completes") << "none" << "2025-03-05" << "" << 0 << 1 << "2025-03-05" << 1;
-        QTest::newRow("plain task toggled twice is open") << "none" << "2025-03-05" << "" << 0 << 2 << "2025-03-05"
-                                                          << 0;
-        QTest::newRow("empty recurrence is not recurring") << "" << "2025-03-05" << "" << 0 << 1 << "2025-03-05" << 1;
-        QTest::newRow("unknown status reopens") << "none" << "2025-03-05" << "" << 2 << 1 << "2025-03-05" << 0;
+            << "daily"
+            << "2025-03-09"
+            << "2025-03-10" << 0 << 1 << "2025-03-10" << 0;
+        QTest::newRow("weekly toggled twice moves fourteen days") << "weekly"
+                                                                  << "2025-03-05"
+                                                                  << "" << 0 << 2 << "2025-03-19" << 0;
+        QTest::newRow("completed recurring task reopens in place") << "weekly"
+                                                                   << "2025-03-05"
+                                                                   << "" << 1 << 1 << "2025-03-05" << 0;
+        QTest::newRow("plain task completes") << "none"
+                                              << "2025-03-05"
+                                              << "" << 0 << 1 << "2025-03-05" << 1;
+        QTest::newRow("plain task toggled twice is open") << "none"
+                                                          << "2025-03-05"
+                                                          << "" << 0 << 2 << "2025-03-05" << 0;
+        QTest::newRow("empty recurrence is not recurring") << ""
+                                                           << "2025-03-05"
+                                                           << "" << 0 << 1 << "2025-03-05" << 1;
+        QTest::newRow("unknown status reopens") << "none"
+                                                << "2025-03-05"
+                                                << "" << 2 << 1 << "2025-03-05" << 0;
     }
 
     void toggleTaskStatus() {
@@ -318,8 +341,7 @@ private Q_SLOTS:
         f.store->checkUpcomingTasks();
         QCOMPARE(f.store->notifiedTaskIds().isEmpty(), status != 0 || due != QLatin1String("2025-03-05"));
 
-        for (int i = 0; i < toggles; ++i)
-            QVERIFY(f.store->toggleTaskStatus(t.id).ok());
+        for (int i = 0; i < toggles; ++i) QVERIFY(f.store->toggleTaskStatus(t.id).ok());
 
         const Task after = *f.store->findTask(t.id);
         QCOMPARE(after.due_date.value_or(QString()), expectedDue);
@@ -342,10 +364,14 @@ private Q_SLOTS:
     void deleteProject_data() {
         QTest::addColumn<QString>("shown");  // "parent", "child", "other" or a literal filter
         QTest::addColumn<QString>("expected");
-        QTest::newRow("its own list goes to inbox") << "parent" << "inbox";
-        QTest::newRow("a sub-project's list goes to inbox") << "child" << "inbox";
-        QTest::newRow("another project's list stays") << "other" << "other";
-        QTest::newRow("a smart list stays") << "week" << "week";
+        QTest::newRow("its own list goes to inbox") << "parent"
+                                                    << "inbox";
+        QTest::newRow("a sub-project's list goes to inbox") << "child"
+                                                            << "inbox";
+        QTest::newRow("another project's list stays") << "other"
+                                                      << "other";
+        QTest::newRow("a smart list stays") << "week"
+                                            << "week";
     }
 
     void deleteProject() {
@@ -353,7 +379,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         StoreFixture f;
         const Seeded s = seed(f);
-        const QString other = f.store->addProject(QStringLiteral("Other"), std::nullopt, std::nullopt).value().id;
+        const QString other =
+            f.store->addProject(QStringLiteral("Other"), std::nullopt, std::nullopt).value().id;
         NewTask args;
         args.title = QStringLiteral("In child");
         args.project_id = s.child;
@@ -395,7 +422,8 @@ private Q_SLOTS:
     void deleteTaskTakesItsParts() {
         StoreFixture f;
         const Seeded s = seed(f);
-        const Task keep = f.addTask(QStringLiteral("Keep"), QStringLiteral("2025-03-05"), QStringLiteral("10:00"));
+        const Task keep =
+            f.addTask(QStringLiteral("Keep"), QStringLiteral("2025-03-05"), QStringLiteral("10:00"));
         QVERIFY(f.store->addSubtask(keep.id, QStringLiteral("Kept")).ok());
         f.store->checkUpcomingTasks();
         f.store->setSelectedTaskId(s.task);
@@ -447,7 +475,8 @@ private Q_SLOTS:
         f.addTask(QStringLiteral("Newest low"));
         QCOMPARE(f.store->tasks().first().title, QStringLiteral("Newest low"));
         QVERIFY(f.store->loadAllData().ok());
-        QCOMPARE(f.store->tasks().first().title, QStringLiteral("High"));  // the store's order: priority first
+        QCOMPARE(f.store->tasks().first().title,
+                 QStringLiteral("High"));  // the store's order: priority first
         QVERIFY(f.store->tasks().first().created_at.has_value());
     }
 
@@ -467,9 +496,12 @@ private Q_SLOTS:
     void language_data() {
         QTest::addColumn<QString>("stored");  // "<none>" when the key is missing
         QTest::addColumn<QString>("expected");
-        QTest::newRow("missing") << "<none>" << "it";
-        QTest::newRow("empty") << "" << "it";
-        QTest::newRow("german") << "de" << "de";
+        QTest::newRow("missing") << "<none>"
+                                 << "it";
+        QTest::newRow("empty") << ""
+                               << "it";
+        QTest::newRow("german") << "de"
+                                << "de";
     }
 
     void language() {
@@ -492,7 +524,8 @@ private Q_SLOTS:
     void lastSyncedAtComesFromPageStorage() {
         StoreFixture f;
         QCOMPARE(f.store->lastSyncedAt(), QString());
-        QVERIFY(f.pages.setItem(QStringLiteral("korvel_last_synced"), QStringLiteral("5/3/2025, 10:00:00")).ok());
+        QVERIFY(
+            f.pages.setItem(QStringLiteral("korvel_last_synced"), QStringLiteral("5/3/2025, 10:00:00")).ok());
         AppStore store(*f.records, f.pages, f.clock);
         QCOMPARE(store.lastSyncedAt(), QStringLiteral("5/3/2025, 10:00:00"));
     }

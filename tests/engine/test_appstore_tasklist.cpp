@@ -11,13 +11,10 @@ Task task(const QString &id, const QString &due, qint64 status = 0, const QStrin
     Task t;
     t.id = id;
     t.title = title;
-    if (!due.isEmpty())
-        t.due_date = due;
+    if (!due.isEmpty()) t.due_date = due;
     t.status = status;
-    if (!project.isEmpty())
-        t.project_id = project;
-    if (!description.isEmpty())
-        t.description = description;
+    if (!project.isEmpty()) t.project_id = project;
+    if (!description.isEmpty()) t.description = description;
     return t;
 }
 
@@ -41,13 +38,13 @@ const QList<Task> &tasks() {
 }
 
 QList<Tag> tags() {
-    return {Tag{"t-home", "Home", std::nullopt, std::nullopt}, Tag{"t-work", "work", std::nullopt, std::nullopt}};
+    return {Tag{"t-home", "Home", std::nullopt, std::nullopt},
+            Tag{"t-work", "work", std::nullopt, std::nullopt}};
 }
 
 QStringList ids(const QList<Task> &list) {
     QStringList out;
-    for (const Task &t : list)
-        out << t.id;
+    for (const Task &t : list) out << t.id;
     return out;
 }
 
@@ -63,18 +60,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("completed");
         QTest::newRow("today: no overdue, time part ignored")
             << "today" << QStringList{"today", "today-with-time-part"} << QStringList{};
-        QTest::newRow("overdue, completed ones apart") << "overdue" << QStringList{"yesterday"}
-                                                       << QStringList{"yesterday-done"};
+        QTest::newRow("overdue, completed ones apart")
+            << "overdue" << QStringList{"yesterday"} << QStringList{"yesterday-done"};
         QTest::newRow("week: today up to seven days ahead")
             << "week" << QStringList{"today", "today-with-time-part", "in-7-days"} << QStringList{};
         QTest::newRow("inbox: everything in store order")
             << "inbox"
-            << QStringList{"today", "yesterday", "today-with-time-part", "in-7-days", "in-8-days", "undated", "work",
-                           "work-sub", "home-no-hash"}
+            << QStringList{"today", "yesterday", "today-with-time-part", "in-7-days", "in-8-days", "undated",
+                           "work",  "work-sub",  "home-no-hash"}
             << QStringList{"yesterday-done", "home-in-notes"};
         QTest::newRow("project: not its sub-projects") << "work" << QStringList{"work"} << QStringList{};
-        QTest::newRow("tag: case-insensitive, notes count") << "tag:t-home" << QStringList{}
-                                                            << QStringList{"home-in-notes"};
+        QTest::newRow("tag: case-insensitive, notes count")
+            << "tag:t-home" << QStringList{} << QStringList{"home-in-notes"};
         QTest::newRow("tag: plain substring") << "tag:t-work" << QStringList{"work"} << QStringList{};
         QTest::newRow("tag that does not exist") << "tag:gone" << QStringList{} << QStringList{};
         QTest::newRow("calendar is no list") << "calendar" << QStringList{} << QStringList{};
@@ -84,7 +81,8 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(QStringList, pending);
         QFETCH(QStringList, completed);
-        const TaskSelection s = selectTasks(tasks(), tags(), ListFilter::parse(filter), QDateTime(QDate(2025, 3, 5), QTime(23, 30)));
+        const TaskSelection s = selectTasks(tasks(), tags(), ListFilter::parse(filter),
+                                            QDateTime(QDate(2025, 3, 5), QTime(23, 30)));
         QCOMPARE(ids(s.pending), pending);
         QCOMPARE(ids(s.completed), completed);
     }

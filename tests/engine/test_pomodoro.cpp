@@ -31,8 +31,7 @@ class TestPomodoro : public QObject {
                 QVERIFY(f.store->deleteTask(taskId).ok());
             else if (step.startsWith(QLatin1String("tick"))) {
                 const int n = step.contains(QLatin1Char('*')) ? step.section(QLatin1Char('*'), 1).toInt() : 1;
-                for (int i = 0; i < n; ++i)
-                    f.store->tickPomodoro();
+                for (int i = 0; i < n; ++i) f.store->tickPomodoro();
             } else
                 QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         }
@@ -48,42 +47,67 @@ private Q_SLOTS:
         QTest::addColumn<bool>("associated");
         QTest::addColumn<int>("count");  // the task's pomodoro_count afterwards
 
-        QTest::newRow("initial") << "" << "work" << "idle" << 1500 << 1500 << false << 0;
-        QTest::newRow("idle ignores ticks") << "tick*5" << "work" << "idle" << 1500 << 1500 << false << 0;
-        QTest::newRow("one second") << "start tick" << "work" << "running" << 1499 << 1500 << false << 0;
-        QTest::newRow("last second shown is 1") << "start tick*1499" << "work" << "running" << 1 << 1500 << false << 0;
-        QTest::newRow("work with task ends: credited, short break")
-            << "start:T tick*1500" << "shortBreak" << "idle" << 300 << 300 << true << 1;
-        QTest::newRow("work without task ends uncounted")
-            << "start tick*1500" << "shortBreak" << "idle" << 300 << 300 << false << 0;
-        QTest::newRow("task deleted meanwhile: nothing counted")
-            << "start:T tick*10 delete tick*1490" << "shortBreak" << "idle" << 300 << 300 << true << -1;
-        QTest::newRow("unknown task: nothing counted")
-            << "start:X tick*1500" << "shortBreak" << "idle" << 300 << 300 << true << 0;
-        QTest::newRow("short break ends in work")
-            << "mode:shortBreak start tick*300" << "work" << "idle" << 1500 << 1500 << false << 0;
-        QTest::newRow("long break ends in work")
-            << "mode:longBreak start tick*900" << "work" << "idle" << 1500 << 1500 << false << 0;
+        QTest::newRow("initial") << ""
+                                 << "work"
+                                 << "idle" << 1500 << 1500 << false << 0;
+        QTest::newRow("idle ignores ticks") << "tick*5"
+                                            << "work"
+                                            << "idle" << 1500 << 1500 << false << 0;
+        QTest::newRow("one second") << "start tick"
+                                    << "work"
+                                    << "running" << 1499 << 1500 << false << 0;
+        QTest::newRow("last second shown is 1") << "start tick*1499"
+                                                << "work"
+                                                << "running" << 1 << 1500 << false << 0;
+        QTest::newRow("work with task ends: credited, short break") << "start:T tick*1500"
+                                                                    << "shortBreak"
+                                                                    << "idle" << 300 << 300 << true << 1;
+        QTest::newRow("work without task ends uncounted") << "start tick*1500"
+                                                          << "shortBreak"
+                                                          << "idle" << 300 << 300 << false << 0;
+        QTest::newRow("task deleted meanwhile: nothing counted") << "start:T tick*10 delete tick*1490"
+                                                                 << "shortBreak"
+                                                                 << "idle" << 300 << 300 << true << -1;
+        QTest::newRow("unknown task: nothing counted") << "start:X tick*1500"
+                                                       << "shortBreak"
+                                                       << "idle" << 300 << 300 << true << 0;
+        QTest::newRow("short break ends in work") << "mode:shortBreak start tick*300"
+                                                  << "work"
+                                                  << "idle" << 1500 << 1500 << false << 0;
+        QTest::newRow("long break ends in work") << "mode:longBreak start tick*900"
+                                                 << "work"
+                                                 << "idle" << 1500 << 1500 << false << 0;
         QTest::newRow("fifth interval is still a short break")
-            << "start:T tick*1500 start tick*300 start tick*1500 start tick*300 start tick*1500 start tick*300 "
+            << "start:T tick*1500 start tick*300 start tick*1500 start tick*300 start tick*1500 start "
+               "tick*300 "
                "start tick*1500 start tick*300 start tick*1500"
-            << "shortBreak" << "idle" << 300 << 300 << true << 5;
+            << "shortBreak"
+            << "idle" << 300 << 300 << true << 5;
         QTest::newRow("pause keeps time and task") << "start:T tick*10 pause tick*10"
-                                                   << "work" << "paused" << 1490 << 1500 << true << 0;
+                                                   << "work"
+                                                   << "paused" << 1490 << 1500 << true << 0;
         QTest::newRow("start again goes on") << "start:T tick*10 pause start tick"
-                                             << "work" << "running" << 1489 << 1500 << true << 0;
-        QTest::newRow("start without task keeps the association")
-            << "start:T pause start" << "work" << "running" << 1500 << 1500 << true << 0;
+                                             << "work"
+                                             << "running" << 1489 << 1500 << true << 0;
+        QTest::newRow("start without task keeps the association") << "start:T pause start"
+                                                                  << "work"
+                                                                  << "running" << 1500 << 1500 << true << 0;
         QTest::newRow("reset while running") << "start:T tick*100 reset"
-                                             << "work" << "idle" << 1500 << 1500 << true << 0;
+                                             << "work"
+                                             << "idle" << 1500 << 1500 << true << 0;
         QTest::newRow("same mode again while running") << "mode:shortBreak start tick*30 mode:shortBreak"
-                                                       << "shortBreak" << "idle" << 300 << 300 << false << 0;
-        QTest::newRow("unknown mode gets the long length")
-            << "mode:nap" << "nap" << "idle" << 900 << 900 << false << 0;
+                                                       << "shortBreak"
+                                                       << "idle" << 300 << 300 << false << 0;
+        QTest::newRow("unknown mode gets the long length") << "mode:nap"
+                                                           << "nap"
+                                                           << "idle" << 900 << 900 << false << 0;
         QTest::newRow("task picked during a break is credited after the next work")
-            << "mode:shortBreak start:T tick*300 start tick*1500" << "shortBreak" << "idle" << 300 << 300 << true << 1;
-        QTest::newRow("break end credits nothing")
-            << "mode:shortBreak start:T tick*300" << "work" << "idle" << 1500 << 1500 << true << 0;
+            << "mode:shortBreak start:T tick*300 start tick*1500"
+            << "shortBreak"
+            << "idle" << 300 << 300 << true << 1;
+        QTest::newRow("break end credits nothing") << "mode:shortBreak start:T tick*300"
+                                                   << "work"
+                                                   << "idle" << 1500 << 1500 << true << 0;
     }
 
     void transitions() {
@@ -118,8 +142,7 @@ private Q_SLOTS:
         f.store->setSyncTrigger([&] { ++syncCalls; });
         f.store->setUser({{QStringLiteral("id"), QStringLiteral("u")}});
         f.store->startPomodoro(task.id);
-        for (int i = 0; i < 1499; ++i)
-            f.store->tickPomodoro();
+        for (int i = 0; i < 1499; ++i) f.store->tickPomodoro();
         QCOMPARE(syncCalls, 0);  // ticks are not record actions
         f.store->tickPomodoro();
         QCOMPARE(syncCalls, 1);
@@ -132,8 +155,7 @@ private Q_SLOTS:
         f.failAllWrites();
         f.store->setPomodoroMode(QStringLiteral("work"));
         f.store->startPomodoro(task.id);
-        for (int i = 0; i < 1500; ++i)
-            f.store->tickPomodoro();
+        for (int i = 0; i < 1500; ++i) f.store->tickPomodoro();
         QCOMPARE(f.store->findTask(task.id)->pomodoro_count, 1);
         SqliteRecordStore reader(f.db);
         QCOMPARE(reader.getTasks().value().first().pomodoro_count, 0);

@@ -28,29 +28,44 @@ private Q_SLOTS:
         QTest::addColumn<OptInt>("reminder");
 
         // Now is Wednesday 5 March 2025, 10:00.
-        QTest::newRow("time alone gives today") << form("Call mom 15:30") << "Call mom" << "2025-03-05" << "15:30"
-                                                << OptInt();
-        QTest::newRow("no date, no time: no date") << form("Call mom") << "Call mom" << "" << "" << OptInt();
-        QTest::newRow("date word alone: empty title") << form("tomorrow") << "" << "2025-03-06" << "" << OptInt();
+        QTest::newRow("time alone gives today") << form("Call mom 15:30") << "Call mom"
+                                                << "2025-03-05"
+                                                << "15:30" << OptInt();
+        QTest::newRow("no date, no time: no date") << form("Call mom") << "Call mom"
+                                                   << ""
+                                                   << "" << OptInt();
+        QTest::newRow("date word alone: empty title") << form("tomorrow") << ""
+                                                      << "2025-03-06"
+                                                      << "" << OptInt();
 
         QuickAddForm picked = form("Chiamare il dentista domani alle 10");
         picked.date = QStringLiteral("2025-04-01");
         QTest::newRow("picked date wins, the typed one still leaves the title")
-            << picked << "Chiamare il dentista" << "2025-04-01" << "10:00" << OptInt();
+            << picked << "Chiamare il dentista"
+            << "2025-04-01"
+            << "10:00" << OptInt();
 
         QuickAddForm pickedTime = form("Gym");
         pickedTime.time = QStringLiteral("07:15");
-        QTest::newRow("picked time alone gives today") << pickedTime << "Gym" << "2025-03-05" << "07:15" << OptInt();
+        QTest::newRow("picked time alone gives today") << pickedTime << "Gym"
+                                                       << "2025-03-05"
+                                                       << "07:15" << OptInt();
 
         QuickAddForm pickedBoth = form("Gym at 6pm");
         pickedBoth.time = QStringLiteral("07:15");
-        QTest::newRow("picked time wins") << pickedBoth << "Gym" << "2025-03-05" << "07:15" << OptInt();
+        QTest::newRow("picked time wins") << pickedBoth << "Gym"
+                                          << "2025-03-05"
+                                          << "07:15" << OptInt();
 
         QuickAddForm reminder = form("Pay rent");
         reminder.reminder = QStringLiteral("30");
-        QTest::newRow("reminder in minutes") << reminder << "Pay rent" << "" << "" << OptInt(30);
+        QTest::newRow("reminder in minutes") << reminder << "Pay rent"
+                                             << ""
+                                             << "" << OptInt(30);
         reminder.reminder = QStringLiteral("0");
-        QTest::newRow("reminder at the due time is a value") << reminder << "Pay rent" << "" << "" << OptInt(0);
+        QTest::newRow("reminder at the due time is a value") << reminder << "Pay rent"
+                                                             << ""
+                                                             << "" << OptInt(0);
     }
 
     void rules() {
@@ -95,14 +110,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("project");  // "" for none
         QTest::addColumn<QString>("date");
 
-        QTest::newRow("today's list dates it today") << "today" << "" << "" << "2025-03-05";
-        QTest::newRow("week's list leaves it undated") << "week" << "" << "" << "";
-        QTest::newRow("project's list puts it there") << "p1" << "" << "p1" << "";
-        QTest::newRow("the pick wins over the project's list") << "p1" << "p2" << "p2" << "";
-        QTest::newRow("a tag's list takes only the pick") << "tag:t" << "p2" << "p2" << "";
-        QTest::newRow("a project that is gone is dropped") << "gone" << "" << "" << "";
-        QTest::newRow("the focus timer gives no project") << "pomodoro" << "" << "" << "";
-        QTest::newRow("quick-add never files into a project") << "" << "p2" << "" << "";
+        QTest::newRow("today's list dates it today") << "today"
+                                                     << ""
+                                                     << ""
+                                                     << "2025-03-05";
+        QTest::newRow("week's list leaves it undated") << "week"
+                                                       << ""
+                                                       << ""
+                                                       << "";
+        QTest::newRow("project's list puts it there") << "p1"
+                                                      << ""
+                                                      << "p1"
+                                                      << "";
+        QTest::newRow("the pick wins over the project's list") << "p1"
+                                                               << "p2"
+                                                               << "p2"
+                                                               << "";
+        QTest::newRow("a tag's list takes only the pick") << "tag:t"
+                                                          << "p2"
+                                                          << "p2"
+                                                          << "";
+        QTest::newRow("a project that is gone is dropped") << "gone"
+                                                           << ""
+                                                           << ""
+                                                           << "";
+        QTest::newRow("the focus timer gives no project") << "pomodoro"
+                                                          << ""
+                                                          << ""
+                                                          << "";
+        QTest::newRow("quick-add never files into a project") << ""
+                                                              << "p2"
+                                                              << ""
+                                                              << "";
     }
 
     void listContext() {

@@ -7,15 +7,12 @@ using namespace vantrel;
 namespace {
 
 // Wednesday 5 March 2025, mid-morning, local time (the tests pin Europe/Rome).
-QDateTime wednesday()
-{
+QDateTime wednesday() {
     return QDateTime(QDate(2025, 3, 5), QTime(10, 0));
 }
 
-OptText opt(const char16_t *text)
-{
-    if (!text)
-        return std::nullopt;
+OptText opt(const char16_t *text) {
+    if (!text) return std::nullopt;
     return QString::fromUtf16(text);
 }
 
@@ -31,8 +28,7 @@ private Q_SLOTS:
     void countsLocalCalendarDays();
 };
 
-void TestQuickEntry::parses_data()
-{
+void TestQuickEntry::parses_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<OptText>("date");
     QTest::addColumn<OptText>("time");
@@ -130,8 +126,7 @@ void TestQuickEntry::parses_data()
             << QString::fromUtf16(row.title);
 }
 
-void TestQuickEntry::parses()
-{
+void TestQuickEntry::parses() {
     QFETCH(QString, text);
     QFETCH(OptText, date);
     QFETCH(OptText, time);
@@ -145,8 +140,7 @@ void TestQuickEntry::parses()
 
 // "Today" is the local day of `now`, however the moment was given, and days
 // are calendar days: Europe/Rome moves to summer time on 30 March 2025.
-void TestQuickEntry::countsLocalCalendarDays_data()
-{
+void TestQuickEntry::countsLocalCalendarDays_data() {
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("date");
@@ -159,8 +153,7 @@ void TestQuickEntry::countsLocalCalendarDays_data()
     QTest::newRow("moment given in UTC") << utcEvening << u"oggi"_qs << u"2025-03-05"_qs;
 }
 
-void TestQuickEntry::countsLocalCalendarDays()
-{
+void TestQuickEntry::countsLocalCalendarDays() {
     QFETCH(QDateTime, now);
     QFETCH(QString, text);
     QFETCH(QString, date);

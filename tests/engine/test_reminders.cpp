@@ -11,14 +11,12 @@ namespace {
 using Sent = QList<QPair<QString, QString>>;
 
 // Adds a task with the given reminders; "" leaves a field absent.
-Task remindingTask(StoreFixture &f, const QString &due, const QString &time, const OptInt &r1, const OptInt &r2,
-                   const QString &title = QStringLiteral("Dentist")) {
+Task remindingTask(StoreFixture &f, const QString &due, const QString &time, const OptInt &r1,
+                   const OptInt &r2, const QString &title = QStringLiteral("Dentist")) {
     NewTask args;
     args.title = title;
-    if (!due.isEmpty())
-        args.due_date = due;
-    if (!time.isEmpty())
-        args.due_time = time;
+    if (!due.isEmpty()) args.due_date = due;
+    if (!time.isEmpty()) args.due_time = time;
     args.reminder_1 = r1;
     args.reminder_2 = r2;
     return f.store->addTask(args).value();
@@ -42,47 +40,54 @@ private Q_SLOTS:
         const OptInt none;
         const QString today = QStringLiteral("2025-03-05");
         const QStringList atDueTime{QStringLiteral("It is time to complete: \"Dentist\"")};
-        QTest::newRow("at the due moment") << today << "10:00" << none << none << localTime(2025, 3, 5, 10, 0, 0)
-                                           << "en" << atDueTime;
+        QTest::newRow("at the due moment")
+            << today << "10:00" << none << none << localTime(2025, 3, 5, 10, 0, 0) << "en" << atDueTime;
         QTest::newRow("five minutes after, included")
             << today << "10:00" << none << none << localTime(2025, 3, 5, 10, 5, 0) << "en" << atDueTime;
-        QTest::newRow("one second too late") << today << "10:00" << none << none << localTime(2025, 3, 5, 10, 5, 1)
-                                             << "en" << QStringList();
-        QTest::newRow("one second early") << today << "10:00" << none << none << localTime(2025, 3, 5, 9, 59, 59)
-                                          << "en" << QStringList();
+        QTest::newRow("one second too late")
+            << today << "10:00" << none << none << localTime(2025, 3, 5, 10, 5, 1) << "en" << QStringList();
+        QTest::newRow("one second early")
+            << today << "10:00" << none << none << localTime(2025, 3, 5, 9, 59, 59) << "en" << QStringList();
         QTest::newRow("same offset twice reminds once")
             << today << "10:00" << OptInt(30) << OptInt(30) << localTime(2025, 3, 5, 9, 31) << "en"
             << QStringList{QStringLiteral("Upcoming task in 30 minutes: \"Dentist\"")};
         QTest::newRow("second reminder alone: no due-time reminder")
-            << today << "10:00" << none << OptInt(60) << localTime(2025, 3, 5, 10, 1) << "en" << QStringList();
+            << today << "10:00" << none << OptInt(60) << localTime(2025, 3, 5, 10, 1) << "en"
+            << QStringList();
         QTest::newRow("second reminder alone, an hour before")
             << today << "10:00" << none << OptInt(60) << localTime(2025, 3, 5, 9, 0) << "es"
             << QStringList{QStringLiteral("Próxima tarea en 1 hora: \"Dentist\"")};
         QTest::newRow("a day before a task due tomorrow")
-            << "2025-03-06" << "09:00" << OptInt(1440) << none << localTime(2025, 3, 5, 9, 3) << "en"
+            << "2025-03-06"
+            << "09:00" << OptInt(1440) << none << localTime(2025, 3, 5, 9, 3) << "en"
             << QStringList{QStringLiteral("Upcoming task in 1 day: \"Dentist\"")};
-        QTest::newRow("two windows at once") << today << "10:00" << OptInt(0) << OptInt(3)
-                                             << localTime(2025, 3, 5, 10, 1) << "it"
-                                             << QStringList{QStringLiteral("È giunta l'ora di completare: \"Dentist\""),
-                                                            QStringLiteral("Attività in scadenza tra 3 min: \"Dentist\"")};
+        QTest::newRow("two windows at once")
+            << today << "10:00" << OptInt(0) << OptInt(3) << localTime(2025, 3, 5, 10, 1) << "it"
+            << QStringList{QStringLiteral("È giunta l'ora di completare: \"Dentist\""),
+                           QStringLiteral("Attività in scadenza tra 3 min: \"Dentist\"")};
         QTest::newRow("across the change to summer time")
-            << "2025-03-30" << "03:10" << OptInt(60) << none << localTime(2025, 3, 30, 1, 12) << "en"
+            << "2025-03-30"
+            << "03:10" << OptInt(60) << none << localTime(2025, 3, 30, 1, 12) << "en"
             << QStringList{QStringLiteral("Upcoming task in 1 hour: \"Dentist\"")};
         QTest::newRow("a time skipped by summer time reminds an hour later")
-            << "2025-03-30" << "02:30" << none << none << localTime(2025, 3, 30, 3, 31) << "en" << atDueTime;
-        QTest::newRow("due date with a time part") << "2025-03-05T00:00:00" << "10:00" << none << none
-                                                   << localTime(2025, 3, 5, 10, 2) << "en" << atDueTime;
-        QTest::newRow("no due time: never") << today << "" << none << none << localTime(2025, 3, 5, 0, 1) << "en"
-                                            << QStringList();
-        QTest::newRow("not a time: never") << today << "25:00" << none << none << localTime(2025, 3, 6, 1, 0)
-                                           << "en" << QStringList();
+            << "2025-03-30"
+            << "02:30" << none << none << localTime(2025, 3, 30, 3, 31) << "en" << atDueTime;
+        QTest::newRow("due date with a time part")
+            << "2025-03-05T00:00:00"
+            << "10:00" << none << none << localTime(2025, 3, 5, 10, 2) << "en" << atDueTime;
+        QTest::newRow("no due time: never")
+            << today << "" << none << none << localTime(2025, 3, 5, 0, 1) << "en" << QStringList();
+        QTest::newRow("not a time: never")
+            << today << "25:00" << none << none << localTime(2025, 3, 6, 1, 0) << "en" << QStringList();
         QTest::newRow("offset beyond any calendar: never")
             << today << "10:00" << OptInt(qint64(1) << 50) << none << localTime(2025, 3, 5, 10, 0) << "en"
             << QStringList();
-        QTest::newRow("year beyond any calendar: never") << "123456789-03-05" << "10:00" << none << none
-                                                         << localTime(2025, 3, 5, 10, 0) << "en" << QStringList();
-        QTest::newRow("not a date: never") << "2025-02-30" << "10:00" << none << none
-                                           << localTime(2025, 3, 2, 10, 0) << "en" << QStringList();
+        QTest::newRow("year beyond any calendar: never")
+            << "123456789-03-05"
+            << "10:00" << none << none << localTime(2025, 3, 5, 10, 0) << "en" << QStringList();
+        QTest::newRow("not a date: never")
+            << "2025-02-30"
+            << "10:00" << none << none << localTime(2025, 3, 2, 10, 0) << "en" << QStringList();
     }
 
     void window() {
@@ -99,8 +104,7 @@ private Q_SLOTS:
         remindingTask(f, due, time, r1, r2);
         f.store->checkUpcomingTasks();
         QStringList shown;
-        for (const auto &n : f.notifier.sent)
-            shown << n.second;
+        for (const auto &n : f.notifier.sent) shown << n.second;
         QCOMPARE(shown, bodies);
         QCOMPARE(f.store->notifiedTaskIds().size(), bodies.size());
     }
@@ -110,20 +114,24 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("offset");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("body");
-        QTest::newRow("en 0") << "en" << qint64(0) << "Task Reminder" << "It is time to complete: \"Pay \"rent\"\"";
-        QTest::newRow("en 5") << "en" << qint64(5) << "Task Reminder" << "Upcoming task in 5 minutes: \"Pay \"rent\"\"";
+        QTest::newRow("en 0") << "en" << qint64(0) << "Task Reminder"
+                              << "It is time to complete: \"Pay \"rent\"\"";
+        QTest::newRow("en 5") << "en" << qint64(5) << "Task Reminder"
+                              << "Upcoming task in 5 minutes: \"Pay \"rent\"\"";
         QTest::newRow("es 30") << "es" << qint64(30) << "Recordatorio de Tarea"
                                << "Próxima tarea en 30 minutos: \"Pay \"rent\"\"";
         QTest::newRow("es 1440") << "es" << qint64(1440) << "Recordatorio de Tarea"
                                  << "Próxima tarea en 1 día: \"Pay \"rent\"\"";
-        QTest::newRow("es 0") << "es" << qint64(0) << "Recordatorio de Tarea" << "Es hora de completar: \"Pay \"rent\"\"";
+        QTest::newRow("es 0") << "es" << qint64(0) << "Recordatorio de Tarea"
+                              << "Es hora de completar: \"Pay \"rent\"\"";
         QTest::newRow("it 60") << "it" << qint64(60) << "Promemoria Attività"
                                << "Attività in scadenza tra 1 ora: \"Pay \"rent\"\"";
         QTest::newRow("fr gets Italian") << "fr" << qint64(1440) << "Promemoria Attività"
                                          << "Attività in scadenza tra 1 giorno: \"Pay \"rent\"\"";
         QTest::newRow("de 5 gets Italian") << "de" << qint64(5) << "Promemoria Attività"
                                            << "Attività in scadenza tra 5 minuti: \"Pay \"rent\"\"";
-        QTest::newRow("en 15 min") << "en" << qint64(15) << "Task Reminder" << "Upcoming task in 15 min: \"Pay \"rent\"\"";
+        QTest::newRow("en 15 min") << "en" << qint64(15) << "Task Reminder"
+                                   << "Upcoming task in 15 min: \"Pay \"rent\"\"";
         QTest::newRow("es 15 min") << "es" << qint64(15) << "Recordatorio de Tarea"
                                    << "Próxima tarea en 15 min: \"Pay \"rent\"\"";
     }
@@ -148,7 +156,8 @@ private Q_SLOTS:
     // Shown once per run; an edit or a restart lets it show again.
     void shownOnceUntilEditedOrRestarted() {
         StoreFixture f(localTime(2025, 3, 5, 10, 0));
-        Task t = remindingTask(f, QStringLiteral("2025-03-05"), QStringLiteral("10:00"), std::nullopt, std::nullopt);
+        Task t = remindingTask(f, QStringLiteral("2025-03-05"), QStringLiteral("10:00"), std::nullopt,
+                               std::nullopt);
         f.store->checkUpcomingTasks();
         f.clock.advanceSecs(30);
         f.store->checkUpcomingTasks();
@@ -159,7 +168,8 @@ private Q_SLOTS:
         QVERIFY(f.store->updateTask(t).ok());
         f.store->checkUpcomingTasks();
         QCOMPARE(f.notifier.sent.size(), 2);
-        QCOMPARE(f.notifier.sent.last().second, QStringLiteral("È giunta l'ora di completare: \"Dentist, bring the card\""));
+        QCOMPARE(f.notifier.sent.last().second,
+                 QStringLiteral("È giunta l'ora di completare: \"Dentist, bring the card\""));
 
         AppStore restarted(*f.records, f.pages, f.clock);
         RecordingNotifier second;
@@ -193,8 +203,7 @@ private Q_SLOTS:
         args.title = QStringLiteral("Dentist");
         args.due_date = QStringLiteral("2025-03-05");
         args.due_time = QStringLiteral("10:00");
-        if (early)
-            args.reminder_1 = 5;
+        if (early) args.reminder_1 = 5;
         args.recurrence = change == QLatin1String("done") ? QStringLiteral("daily") : QStringLiteral("none");
         const Task t = f.store->addTask(args).value();
         f.store->checkUpcomingTasks();

@@ -30,8 +30,7 @@ private:
     std::optional<QString> m_answer;
 };
 
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -45,18 +44,17 @@ struct Fixture {
     AppStore store{records, pages, clock};
     QString downloads = dir.filePath(QStringLiteral("Downloads"));
 
-    Fixture()
-    {
+    Fixture() {
         QDir().mkpath(downloads);
         NewTask t;
         t.title = QStringLiteral("Caffè con Zoë ☕");
         (void)store.addTask(t);
     }
     // The text the export must write, taken at the fixture's moment.
-    QByteArray expected() const
-    {
+    QByteArray expected() const {
         const QDateTime utc = clock.now().toUTC();
-        return backupText(store.projects(), store.tags(), store.tasks(), store.subtasks(), store.attachments(), utc)
+        return backupText(store.projects(), store.tags(), store.tasks(), store.subtasks(),
+                          store.attachments(), utc)
             .toUtf8();
     }
 };
@@ -67,8 +65,7 @@ class TestBackupExport : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void withHost_savesWhereTheUserChoseOrNothingOnCancel()
-    {
+    void withHost_savesWhereTheUserChoseOrNothingOnCancel() {
         Fixture f;
         const QString chosen = f.dir.filePath(QStringLiteral("mine.json"));
         DesktopHost host(nullptr, std::make_unique<FixedDialog>(chosen), {});
@@ -83,10 +80,10 @@ private Q_SLOTS:
         QVERIFY(QDir(f.downloads).isEmpty());  // no download follows a cancel
     }
 
-    void hostFailure_fallsBackToDownloadsAndTellsTheUser()
-    {
+    void hostFailure_fallsBackToDownloadsAndTellsTheUser() {
         Fixture f;
-        DesktopHost host(nullptr, std::make_unique<FixedDialog>(f.dir.filePath(QStringLiteral("gone/x.json"))), {});
+        DesktopHost host(nullptr,
+                         std::make_unique<FixedDialog>(f.dir.filePath(QStringLiteral("gone/x.json"))), {});
         QStringList told;
         host.setMessageSink([&told](const QString &, const QString &text) { told << text; });
 
@@ -100,8 +97,7 @@ private Q_SLOTS:
         QVERIFY(told[0].contains(QDir::toNativeSeparators(out.path)));
     }
 
-    void withoutHost_downloadsAtOnceWithoutOverwriting()
-    {
+    void withoutHost_downloadsAtOnceWithoutOverwriting() {
         Fixture f;
         FallbackHost fallback;
         const BackupExportOutcome first = exportBackup(f.store, &fallback, f.downloads);
@@ -113,11 +109,11 @@ private Q_SLOTS:
         QCOMPARE(fallback.messages().size(), 1);
     }
 
-    void unwritableDownloads_isReportedNotLost()
-    {
+    void unwritableDownloads_isReportedNotLost() {
         Fixture f;
         FallbackHost fallback;
-        const BackupExportOutcome out = exportBackup(f.store, &fallback, f.dir.filePath(QStringLiteral("missing/folder")));
+        const BackupExportOutcome out =
+            exportBackup(f.store, &fallback, f.dir.filePath(QStringLiteral("missing/folder")));
         QCOMPARE(out.kind, BackupExportOutcome::Kind::Failed);
         QVERIFY(!out.error.isEmpty());
         QCOMPARE(fallback.messages().size(), 1);

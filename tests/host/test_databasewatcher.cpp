@@ -12,8 +12,7 @@ class TestDatabaseWatcher : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void noticesOtherConnectionsOnly()
-    {
+    void noticesOtherConnectionsOnly() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("korvel.db"));
         auto ours = Database::open(path);
@@ -36,8 +35,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
     }
 
-    void unreadableVersionIsSkipped()
-    {
+    void unreadableVersionIsSkipped() {
         std::optional<qint64> version = 5;
         DatabaseWatcher watcher([&version] { return version; });
         QSignalSpy changed(&watcher, &DatabaseWatcher::changed);

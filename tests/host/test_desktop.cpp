@@ -23,17 +23,14 @@ namespace {
 constexpr int Patience = 15000;  // ms; a loaded CI machine can be slow to draw
 
 // Runs a desktop tool (xdotool, xwininfo) and answers its standard output.
-QByteArray tool(const QString &program, const QStringList &args)
-{
+QByteArray tool(const QString &program, const QStringList &args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(Patience))
-        return {};
+    if (!p.waitForFinished(Patience)) return {};
     return p.readAllStandardOutput();
 }
 
-void key(const QString &keys)
-{
+void key(const QString &keys) {
     tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
 
@@ -41,27 +38,23 @@ void key(const QString &keys)
 class App {
 public:
     // `display` overrides the desktop's X display ("" keeps it).
-    explicit App(const QString &display = QString()) : m_display(display)
-    {
+    explicit App(const QString &display = QString()) : m_display(display) {
         m_control = QStringLiteral("vantrel-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         start(m_process, {});
     }
-    ~App()
-    {
+    ~App() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
             m_process.waitForFinished(Patience);
         }
     }
 
-    void start(QProcess &process, const QStringList &args) const
-    {
+    void start(QProcess &process, const QStringList &args) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VANTREL_HOME"), m_home.path());
         env.insert(QStringLiteral("VANTREL_TEST_CONTROL"), m_control);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        if (!m_display.isEmpty())
-            env.insert(QStringLiteral("DISPLAY"), m_display);
+        if (!m_display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), m_display);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(QStringLiteral(VANTREL_APP_PATH), args);
@@ -69,24 +62,22 @@ public:
 
     // Sends one control command and answers its reply line ("" when the
     // program does not answer).
-    QByteArray ask(const QString &command)
-    {
+    QByteArray ask(const QString &command) {
         QLocalSocket socket;
         socket.connectToServer(m_control);
-        if (!socket.waitForConnected(1000))
-            return {};
+        if (!socket.waitForConnected(1000)) return {};
         socket.write(command.toUtf8() + '\n');
         socket.waitForBytesWritten(1000);
         QElapsedTimer t;
         t.start();
-        while (!socket.canReadLine() && t.elapsed() < Patience)
-            socket.waitForReadyRead(100);
+        while (!socket.canReadLine() && t.elapsed() < Patience) socket.waitForReadyRead(100);
         return socket.readLine().trimmed();
     }
     QJsonObject windows() { return QJsonDocument::fromJson(ask(QStringLiteral("windows"))).object(); }
-    bool quickAddVisible() { return windows()[QStringLiteral("quick-add")].toObject()[QStringLiteral("visible")].toBool(); }
-    QStringList tasks()
-    {
+    bool quickAddVisible() {
+        return windows()[QStringLiteral("quick-add")].toObject()[QStringLiteral("visible")].toBool();
+    }
+    QStringList tasks() {
         QStringList titles;
         for (const QJsonValue &v : QJsonDocument::fromJson(ask(QStringLiteral("tasks"))).array())
             titles << v.toString();
@@ -94,13 +85,11 @@ public:
     }
 
     // Waits until the program answers and both windows exist.
-    bool waitReady()
-    {
+    bool waitReady() {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 4 * Patience) {
-            if (windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool())
-                return true;
+            if (windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool()) return true;
             QTest::qWait(100);
         }
         return false;
@@ -119,22 +108,19 @@ private:
 // A second X server with nothing on it, for a tray that comes later.
 class BareDisplay {
 public:
-    BareDisplay()
-    {
+    BareDisplay() {
         // -displayfd 1: the server picks a free display and prints its number.
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
         QElapsedTimer t;
         t.start();
-        while (!m_server.canReadLine() && t.elapsed() < Patience)
-            m_server.waitForReadyRead(100);
+        while (!m_server.canReadLine() && t.elapsed() < Patience) m_server.waitForReadyRead(100);
         const QByteArray number = m_server.readLine().trimmed();
-        if (!number.isEmpty())
-            m_name = QStringLiteral(":") + QString::fromLatin1(number);
+        if (!number.isEmpty()) m_name = QStringLiteral(":") + QString::fromLatin1(number);
     }
-    ~BareDisplay()
-    {
+    ~BareDisplay() {
         for (QProcess *p : {&m_tray, &m_server}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
@@ -148,34 +134,34 @@ public:
     [[nodiscard]] QString name() const { return m_name; }
 
     // Runs a desktop tool on this display.
-    QByteArray tool(const QString &program, const QStringList &args) const
-    {
+    QByteArray tool(const QString &program, const QStringList &args) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_name);
         p.setProcessEnvironment(env);
         p.start(program, args);
-        if (!p.waitForFinished(Patience))
-            return {};
+        if (!p.waitForFinished(Patience)) return {};
         return p.readAllStandardOutput();
     }
 
     // Starts a tray (trayer) and answers its window id once it is up.
-    QString startTray()
-    {
+    QString startTray() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_name);
         m_tray.setProcessEnvironment(env);
-        m_tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                                                QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
-                                                QStringLiteral("true")});
+        m_tray.start(QStringLiteral("trayer"),
+                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                      QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                      QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
+                      QStringLiteral("true")});
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < Patience) {
-            const QByteArray id = tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")}).trimmed();
-            if (!id.isEmpty())
-                return QString::fromLatin1(id.split('\n').first());
+            const QByteArray id =
+                tool(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")})
+                    .trimmed();
+            if (!id.isEmpty()) return QString::fromLatin1(id.split('\n').first());
             QTest::qWait(100);
         }
         return {};
@@ -187,11 +173,9 @@ private:
     QString m_name;
 };
 
-QStringList notificationLog()
-{
+QStringList notificationLog() {
     QFile f(qEnvironmentVariable("VANTREL_NOTIFY_LOG"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -201,14 +185,12 @@ class TestDesktop : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (qEnvironmentVariableIsEmpty("VANTREL_NOTIFY_LOG"))
             QSKIP("needs the desktop of tests/host/desktop-env.sh");
     }
 
-    void altSpace_showsAndHidesQuickAdd_holdingActsOnce()
-    {
+    void altSpace_showsAndHidesQuickAdd_holdingActsOnce() {
         App app;
         QVERIFY(app.waitReady());
         const QJsonObject w = app.windows();
@@ -230,23 +212,31 @@ private Q_SLOTS:
         QVERIFY(app.quickAddVisible());
     }
 
-    void tray_isEmbeddedAndEachItemActs()
-    {
+    void tray_isEmbeddedAndEachItemActs() {
         App app;
         QVERIFY(app.waitReady());
 
         // The icon really sits in the tray: trayer has embedded a window.
-        const QByteArray trayer = tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")}).trimmed();
+        const QByteArray trayer =
+            tool(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")})
+                .trimmed();
         QVERIFY(!trayer.isEmpty());
         const QString trayerId = QString::fromLatin1(trayer.split('\n').first());
-        QTRY_VERIFY_WITH_TIMEOUT(tool(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), trayerId}).contains("child"), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tool(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), trayerId})
+                .contains("child"),
+            Patience);
         const QJsonObject icon = QJsonDocument::fromJson(app.ask(QStringLiteral("tray-icon"))).object();
         QVERIFY(icon[QStringLiteral("width")].toInt() > 0);
-        const QString x = QString::number(icon[QStringLiteral("x")].toInt() + icon[QStringLiteral("width")].toInt() / 2);
-        const QString y = QString::number(icon[QStringLiteral("y")].toInt() + icon[QStringLiteral("height")].toInt() / 2);
+        const QString x =
+            QString::number(icon[QStringLiteral("x")].toInt() + icon[QStringLiteral("width")].toInt() / 2);
+        const QString y =
+            QString::number(icon[QStringLiteral("y")].toInt() + icon[QStringLiteral("height")].toInt() / 2);
 
         // A left click opens the menu; Down twice and Return choose "Aggiungi Task...".
-        tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("1")});
+        tool(QStringLiteral("xdotool"),
+             {QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("1")});
         QTRY_VERIFY_WITH_TIMEOUT(app.ask(QStringLiteral("menu")) == "visible", Patience);
         key(QStringLiteral("Down"));
         key(QStringLiteral("Down"));
@@ -254,25 +244,30 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.quickAddVisible(), Patience);
 
         // The right button opens the same menu.
-        tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("3")});
+        tool(QStringLiteral("xdotool"),
+             {QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("3")});
         QTRY_VERIFY_WITH_TIMEOUT(app.ask(QStringLiteral("menu")) == "visible", Patience);
         key(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(app.ask(QStringLiteral("menu")) == "hidden", Patience);
 
         // "Apri Vantrel" brings a hidden main window back.
         app.ask(QStringLiteral("hide main"));
-        QTRY_VERIFY_WITH_TIMEOUT(!app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool(), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool(), Patience);
         app.ask(QStringLiteral("tray open-main"));
-        QTRY_VERIFY_WITH_TIMEOUT(app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool(), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool(), Patience);
 
         // Closing the main window destroys it; the rest keeps working and
         // "Apri Vantrel" builds it again.
         app.ask(QStringLiteral("close-main"));
-        QTRY_VERIFY_WITH_TIMEOUT(!app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("exists")].toBool(), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("exists")].toBool(), Patience);
         key(QStringLiteral("alt+space"));
         QTRY_VERIFY_WITH_TIMEOUT(!app.quickAddVisible(), Patience);
         app.ask(QStringLiteral("tray open-main"));
-        QTRY_VERIFY_WITH_TIMEOUT(app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool(), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool(), Patience);
 
         // "Esci" ends the program with status 0.
         app.ask(QStringLiteral("tray quit"));
@@ -283,8 +278,7 @@ private Q_SLOTS:
 
     // A panel started after the program: its tray gets the icon, and from
     // then on closing the main window leaves the program running.
-    void tray_appearingLater_getsTheIcon()
-    {
+    void tray_appearingLater_getsTheIcon() {
         BareDisplay display;
         QVERIFY2(!display.name().isEmpty(), "a second X server");
         App app(display.name());
@@ -292,31 +286,38 @@ private Q_SLOTS:
 
         // No tray yet: the icon has no place on the screen.
         const auto iconWidth = [&app] {
-            return QJsonDocument::fromJson(app.ask(QStringLiteral("tray-icon"))).object()[QStringLiteral("width")].toInt();
+            return QJsonDocument::fromJson(app.ask(QStringLiteral("tray-icon")))
+                .object()[QStringLiteral("width")]
+                .toInt();
         };
         QCOMPARE(iconWidth(), 0);
 
         const QString trayer = display.startTray();
         QVERIFY2(!trayer.isEmpty(), "trayer is up");
-        QTRY_VERIFY_WITH_TIMEOUT(display.tool(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), trayer})
+        QTRY_VERIFY_WITH_TIMEOUT(display
+                                     .tool(QStringLiteral("xwininfo"),
+                                           {QStringLiteral("-children"), QStringLiteral("-id"), trayer})
                                      .contains("child"),
                                  Patience);
         QTRY_VERIFY_WITH_TIMEOUT(iconWidth() > 0, Patience);
 
         app.ask(QStringLiteral("close-main"));
-        QTRY_VERIFY_WITH_TIMEOUT(!app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("exists")].toBool(), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("exists")].toBool(), Patience);
         QCOMPARE(app.process().state(), QProcess::Running);
     }
 
-    void quickAdd_typedTaskReachesDatabaseAndStore()
-    {
+    void quickAdd_typedTaskReachesDatabaseAndStore() {
         App app;
         QVERIFY(app.waitReady());
         key(QStringLiteral("alt+space"));
         QTRY_VERIFY_WITH_TIMEOUT(app.quickAddVisible(), Patience);
-        QTRY_VERIFY_WITH_TIMEOUT(app.windows()[QStringLiteral("quick-add")].toObject()[QStringLiteral("active")].toBool(), Patience);
-        tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-                                         QStringLiteral("Chiamare Luca domani alle 10")});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.windows()[QStringLiteral("quick-add")].toObject()[QStringLiteral("active")].toBool(),
+            Patience);
+        tool(QStringLiteral("xdotool"),
+             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+              QStringLiteral("Chiamare Luca domani alle 10")});
         key(QStringLiteral("Return"));
 
         QTRY_VERIFY_WITH_TIMEOUT(app.tasks().contains(QStringLiteral("Chiamare Luca")), Patience);
@@ -324,8 +325,9 @@ private Q_SLOTS:
 
         auto db = Database::open(app.databasePath());
         QVERIFY(db.ok());
-        auto rows = db.value()->select(QStringLiteral("SELECT due_date, due_time FROM tasks WHERE title = $1"),
-                                       {QStringLiteral("Chiamare Luca")});
+        auto rows =
+            db.value()->select(QStringLiteral("SELECT due_date, due_time FROM tasks WHERE title = $1"),
+                               {QStringLiteral("Chiamare Luca")});
         QVERIFY(rows.ok());
         QCOMPARE(rows.value().size(), 1);
         QCOMPARE(rows.value()[0][QStringLiteral("due_date")].toString(),
@@ -333,8 +335,7 @@ private Q_SLOTS:
         QCOMPARE(rows.value()[0][QStringLiteral("due_time")].toString(), QStringLiteral("10:00"));
     }
 
-    void reminder_addedElsewhere_reachesTheDaemonOnce()
-    {
+    void reminder_addedElsewhere_reachesTheDaemonOnce() {
         App app;
         QVERIFY(app.waitReady());
         const qsizetype before = notificationLog().size();
@@ -342,24 +343,26 @@ private Q_SLOTS:
         // Another process (here: this test) adds a task due now. The running
         // program notices the change, reloads, and reminds once.
         const QDateTime now = QDateTime::currentDateTime();
-        const QString title = QStringLiteral("Promemoria di prova ") + QString::number(now.toMSecsSinceEpoch());
+        const QString title =
+            QStringLiteral("Promemoria di prova ") + QString::number(now.toMSecsSinceEpoch());
         {
             auto db = Database::open(app.databasePath());
             QVERIFY(db.ok());
-            QVERIFY(db.value()->exec(QStringLiteral("INSERT INTO tasks (id, title, due_date, due_time) VALUES ($1, $2, $3, $4)"),
-                                     {QUuid::createUuid().toString(QUuid::WithoutBraces), title,
-                                      now.date().toString(Qt::ISODate), now.time().toString(QStringLiteral("HH:mm"))})
-                        .ok());
+            QVERIFY(
+                db.value()
+                    ->exec(QStringLiteral(
+                               "INSERT INTO tasks (id, title, due_date, due_time) VALUES ($1, $2, $3, $4)"),
+                           {QUuid::createUuid().toString(QUuid::WithoutBraces), title,
+                            now.date().toString(Qt::ISODate), now.time().toString(QStringLiteral("HH:mm"))})
+                    .ok());
         }
         QTRY_VERIFY_WITH_TIMEOUT(app.tasks().contains(title), Patience);
 
-        for (int i = 0; i < 3; ++i)
-            app.ask(QStringLiteral("check-reminders"));
+        for (int i = 0; i < 3; ++i) app.ask(QStringLiteral("check-reminders"));
         const auto ours = [&] {
             QStringList lines;
             for (const QString &line : notificationLog().mid(before))
-                if (line.contains(title))
-                    lines << line;
+                if (line.contains(title)) lines << line;
             return lines;
         };
         QTRY_COMPARE_WITH_TIMEOUT(ours().size(), 1, Patience);
@@ -367,11 +370,12 @@ private Q_SLOTS:
         QTest::qWait(1000);
         const QStringList lines = ours();
         QCOMPARE(lines.size(), 1);
-        QCOMPARE(lines[0], QStringLiteral("Vantrel\tPromemoria Attività\tÈ giunta l'ora di completare: \"%1\"").arg(title));
+        QCOMPARE(
+            lines[0],
+            QStringLiteral("Vantrel\tPromemoria Attività\tÈ giunta l'ora di completare: \"%1\"").arg(title));
     }
 
-    void secondStart_forwardsItsDeepLinkAndExits()
-    {
+    void secondStart_forwardsItsDeepLinkAndExits() {
         App app;
         QVERIFY(app.waitReady());
         QProcess second;
@@ -379,7 +383,8 @@ private Q_SLOTS:
         QVERIFY(second.waitForFinished(Patience));
         QCOMPARE(second.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(app.ask(QStringLiteral("deep-links")),
-                                  QByteArray("[\"korvel://auth-callback#access_token=a&refresh_token=b\"]"), Patience);
+                                  QByteArray("[\"korvel://auth-callback#access_token=a&refresh_token=b\"]"),
+                                  Patience);
         QCOMPARE(app.process().state(), QProcess::Running);
     }
 };

@@ -19,14 +19,10 @@ namespace {
 class ScriptedDialog final : public SaveDialog {
 public:
     explicit ScriptedDialog(std::optional<QString> answer, int *asked = nullptr)
-        : m_answer(std::move(answer)), m_asked(asked)
-    {
-    }
-    std::optional<QString> askSavePath(const QString &defaultFilename) override
-    {
+        : m_answer(std::move(answer)), m_asked(asked) {}
+    std::optional<QString> askSavePath(const QString &defaultFilename) override {
         proposed = defaultFilename;
-        if (m_asked)
-            ++*m_asked;
+        if (m_asked) ++*m_asked;
         return m_answer;
     }
     QString proposed;
@@ -36,8 +32,7 @@ private:
     int *m_asked;
 };
 
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -48,14 +43,14 @@ class TestHostCommands : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void saveBackupFile_writesReplacesAndCancels()
-    {
+    void saveBackupFile_writesReplacesAndCancels() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("backup.json"));
 
         // Cancelled: false, nothing written.
         ScriptedDialog cancel(std::nullopt);
-        Result<bool> r = saveBackupFile(cancel, QStringLiteral("{}"), QStringLiteral("vantrel_backup_2026-03-01.json"));
+        Result<bool> r =
+            saveBackupFile(cancel, QStringLiteral("{}"), QStringLiteral("vantrel_backup_2026-03-01.json"));
         QVERIFY(r.ok());
         QCOMPARE(r.value(), false);
         QCOMPARE(cancel.proposed, QStringLiteral("vantrel_backup_2026-03-01.json"));
@@ -81,8 +76,7 @@ private Q_SLOTS:
         QCOMPARE(readAll(path), QByteArray());
     }
 
-    void saveBackupFile_failureCarriesTheSystemText()
-    {
+    void saveBackupFile_failureCarriesTheSystemText() {
         QTemporaryDir dir;
         ScriptedDialog gone(dir.filePath(QStringLiteral("no/such/folder/b.json")));
         const Result<bool> r = saveBackupFile(gone, QStringLiteral("{}"), QStringLiteral("b.json"));
@@ -90,8 +84,7 @@ private Q_SLOTS:
         QVERIFY2(r.error().contains(QStringLiteral("No such file or directory")), qPrintable(r.error()));
     }
 
-    void invoke_checksArgumentsBeforeAnythingRuns_data()
-    {
+    void invoke_checksArgumentsBeforeAnythingRuns_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QVariantMap>("args");
         QTest::addColumn<QString>("errorPart");  // empty: succeeds
@@ -112,15 +105,15 @@ private Q_SLOTS:
         QTest::newRow("unknown command") << "delete_everything" << both << "delete_everything";
     }
 
-    void invoke_checksArgumentsBeforeAnythingRuns()
-    {
+    void invoke_checksArgumentsBeforeAnythingRuns() {
         QFETCH(QString, command);
         QFETCH(QVariantMap, args);
         QFETCH(QString, errorPart);
 
         QTemporaryDir dir;
         int asked = 0;
-        DesktopHost host(nullptr, std::make_unique<ScriptedDialog>(dir.filePath(QStringLiteral("b.json")), &asked), {});
+        DesktopHost host(
+            nullptr, std::make_unique<ScriptedDialog>(dir.filePath(QStringLiteral("b.json")), &asked), {});
         const Result<QVariant> r = invokeHostCommand(host, command, args);
         if (errorPart.isEmpty()) {
             QVERIFY(r.ok());
@@ -134,16 +127,15 @@ private Q_SLOTS:
         QCOMPARE(asked, 0);  // the dialog never showed
     }
 
-    void greet_namesTheTechnology()
-    {
+    void greet_namesTheTechnology() {
         DesktopHost host(nullptr, std::make_unique<ScriptedDialog>(std::nullopt), {});
-        const Result<QVariant> r = invokeHostCommand(host, QStringLiteral("greet"), {{QStringLiteral("name"), QStringLiteral("Ada")}});
+        const Result<QVariant> r = invokeHostCommand(host, QStringLiteral("greet"),
+                                                     {{QStringLiteral("name"), QStringLiteral("Ada")}});
         QVERIFY(r.ok());
         QCOMPARE(r.value().toString(), QStringLiteral("Hello, Ada! You've been greeted from Qt!"));
     }
 
-    void openUrl_onlyTheFourSchemes_data()
-    {
+    void openUrl_onlyTheFourSchemes_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("allowed");
         QTest::newRow("https") << "https://example.com/a?b=c" << true;
@@ -159,27 +151,24 @@ private Q_SLOTS:
         QTest::newRow("http without host") << "http:/etc/passwd" << false;
     }
 
-    void openUrl_onlyTheFourSchemes()
-    {
+    void openUrl_onlyTheFourSchemes() {
         QFETCH(QString, url);
         QFETCH(bool, allowed);
         const Status s = checkOpenableUrl(url);
         QCOMPARE(s.ok(), allowed);
-        if (!allowed)
-            QVERIFY(!s.error().isEmpty());
+        if (!allowed) QVERIFY(!s.error().isEmpty());
     }
 
-    void deepLinks_fromArguments()
-    {
-        const QStringList args{QStringLiteral("--verbose"), QStringLiteral("korvel://auth-callback#access_token=a"),
-                               QStringLiteral("https://example.com"), QStringLiteral("KORVEL://open"),
-                               QStringLiteral("korvel")};
+    void deepLinks_fromArguments() {
+        const QStringList args{
+            QStringLiteral("--verbose"), QStringLiteral("korvel://auth-callback#access_token=a"),
+            QStringLiteral("https://example.com"), QStringLiteral("KORVEL://open"), QStringLiteral("korvel")};
         QCOMPARE(deepLinksFromArguments(args),
-                 QStringList({QStringLiteral("korvel://auth-callback#access_token=a"), QStringLiteral("KORVEL://open")}));
+                 QStringList({QStringLiteral("korvel://auth-callback#access_token=a"),
+                              QStringLiteral("KORVEL://open")}));
     }
 
-    void singleInstance_secondStartHandsOverItsLinks()
-    {
+    void singleInstance_secondStartHandsOverItsLinks() {
         QTemporaryDir home;
         QTemporaryDir otherHome;
         SingleInstance running(home.path());
@@ -191,12 +180,12 @@ private Q_SLOTS:
         // it would in its own process, while this loop serves the first.
         const auto forward = [&](QString dir, QStringList links) {
             bool taken = false;
-            QThread *second = QThread::create([&taken, dir, links] { taken = SingleInstance(dir).forwardToRunning(links); });
+            QThread *second = QThread::create(
+                [&taken, dir, links] { taken = SingleInstance(dir).forwardToRunning(links); });
             second->start();
             QElapsedTimer waited;
             waited.start();
-            while (!second->isFinished() && waited.elapsed() < 10000)
-                QTest::qWait(10);
+            while (!second->isFinished() && waited.elapsed() < 10000) QTest::qWait(10);
             second->wait();
             delete second;
             return taken;
@@ -204,7 +193,8 @@ private Q_SLOTS:
 
         QVERIFY(forward(home.path(), {QStringLiteral("korvel://auth-callback?code=1")}));
         QTRY_COMPARE(activated.size(), 1);
-        QCOMPARE(activated.at(0).at(0).toStringList(), QStringList{QStringLiteral("korvel://auth-callback?code=1")});
+        QCOMPARE(activated.at(0).at(0).toStringList(),
+                 QStringList{QStringLiteral("korvel://auth-callback?code=1")});
 
         // A start without links still finds the running copy (it raises its window).
         QVERIFY(forward(home.path(), {}));

@@ -7,10 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,14 +22,10 @@ class TestWindows : public QObject {
 
     static QUrl frame() { return QUrl::fromLocalFile(QStringLiteral(VANTREL_TEST_DATA "/host/frame.qml")); }
 
-    static QPoint screenCentre(QQuickView *v)
-    {
-        return v->screen()->availableGeometry().center();
-    }
+    static QPoint screenCentre(QQuickView *v) { return v->screen()->availableGeometry().center(); }
 
 private Q_SLOTS:
-    void startUp_mainShownQuickAddHiddenAsDefined()
-    {
+    void startUp_mainShownQuickAddHiddenAsDefined() {
         QQmlEngine engine;
         AppWindows windows(engine, frame());
         QVERIFY(windows.create());
@@ -57,8 +53,7 @@ private Q_SLOTS:
         QCOMPARE(quick->rootObject()->property("windowLabel").toString(), QStringLiteral("quick-add"));
     }
 
-    void shortcutToggles_andEveryShowingCentres()
-    {
+    void shortcutToggles_andEveryShowingCentres() {
         QQmlEngine engine;
         AppWindows windows(engine, frame());
         QVERIFY(windows.create());
@@ -79,8 +74,7 @@ private Q_SLOTS:
         QCOMPARE(quick->geometry().center(), screenCentre(quick));
     }
 
-    void trayMenu_itemsInOrderAndActions()
-    {
+    void trayMenu_itemsInOrderAndActions() {
         QQmlEngine engine;
         AppWindows windows(engine, frame());
         QVERIFY(windows.create());
@@ -90,8 +84,9 @@ private Q_SLOTS:
 
         const QList<QAction *> actions = menu->actions();
         QCOMPARE(actions.size(), 4);
-        const QStringList expected{QStringLiteral("open-main|Apri Vantrel"), QStringLiteral("quick-add|Aggiungi Task..."),
-                                   QStringLiteral("|"), QStringLiteral("quit|Esci")};
+        const QStringList expected{QStringLiteral("open-main|Apri Vantrel"),
+                                   QStringLiteral("quick-add|Aggiungi Task..."), QStringLiteral("|"),
+                                   QStringLiteral("quit|Esci")};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(actions[i]->objectName() + QLatin1Char('|') + actions[i]->text(), expected[i]);
             QVERIFY(actions[i]->isEnabled());
@@ -118,8 +113,7 @@ private Q_SLOTS:
         QCOMPARE(quits, 1);
     }
 
-    void closingMain_destroysItAndTheRestKeepsWorking()
-    {
+    void closingMain_destroysItAndTheRestKeepsWorking() {
         QQmlEngine engine;
         AppWindows windows(engine, frame());
         QVERIFY(windows.create());
@@ -143,8 +137,7 @@ private Q_SLOTS:
         QCOMPARE(closed.size(), 1);
     }
 
-    void keyRepeat_foldsIntoOnePress()
-    {
+    void keyRepeat_foldsIntoOnePress() {
         // Timestamps as X reports them. A held key arrives either as repeated
         // presses (detectable auto-repeat) or as release/press pairs sharing
         // a timestamp; both must act once.
@@ -153,12 +146,12 @@ private Q_SLOTS:
         QVERIFY(!f.press(600));  // detectable repeat
         QVERIFY(!f.press(633));
         f.release(700);
-        QVERIFY(f.press(900));   // a real second press
+        QVERIFY(f.press(900));  // a real second press
         f.release(1400);
-        QVERIFY(!f.press(1400)); // classic repeat pair
+        QVERIFY(!f.press(1400));  // classic repeat pair
         f.release(1433);
         QVERIFY(!f.press(1433));
-        f.release(1500);         // the real release
+        f.release(1500);  // the real release
         QVERIFY(f.press(2000));
     }
 };

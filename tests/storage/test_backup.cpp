@@ -107,8 +107,8 @@ void TestBackup::streamsTheSameDocument() {
     if (tasks > 0) {
         QVERIFY(store->saveProject({QStringLiteral("p1"), QStringLiteral("Persönlich 🌱"), std::nullopt,
                                     QStringLiteral("Folder"), std::nullopt, std::nullopt}));
-        QVERIFY(store->saveTag({QStringLiteral("t1"), QStringLiteral("Urgente"), QStringLiteral("#ef4444"),
-                                std::nullopt}));
+        QVERIFY(store->saveTag(
+            {QStringLiteral("t1"), QStringLiteral("Urgente"), QStringLiteral("#ef4444"), std::nullopt}));
     }
     for (int i = 0; i < tasks; ++i) {
         Task t;
@@ -119,7 +119,8 @@ void TestBackup::streamsTheSameDocument() {
         t.project_id = i % 3 ? OptText(QStringLiteral("p1")) : std::nullopt;
         t.reminder_1 = i % 5 ? OptInt(0) : std::nullopt;
         QVERIFY(store->saveTask(t));
-        QVERIFY(store->saveSubtask({t.id + QStringLiteral("-s"), t.id, QStringLiteral("Step"), i % 2, std::nullopt}));
+        QVERIFY(store->saveSubtask(
+            {t.id + QStringLiteral("-s"), t.id, QStringLiteral("Step"), i % 2, std::nullopt}));
         if (i % 100 == 0) {
             const QString content = QStringLiteral("data:application/octet-stream;base64,") +
                                     QString::fromLatin1(QByteArray(48 * 1024, char('a' + i % 26)).toBase64());
@@ -129,9 +130,9 @@ void TestBackup::streamsTheSameDocument() {
         }
     }
     const QDateTime at(QDate(2025, 3, 5), QTime(23, 30, 5, 42), Qt::UTC);
-    const QString expected = backupText(store->getProjects().value(), store->getTags().value(),
-                                        store->getTasks().value(), store->getSubtasks().value(),
-                                        store->getAttachments().value(), at);
+    const QString expected =
+        backupText(store->getProjects().value(), store->getTags().value(), store->getTasks().value(),
+                   store->getSubtasks().value(), store->getAttachments().value(), at);
     QString streamed;
     int pieces = 0;
     QVERIFY(writeBackup(*store, at, [&](const QString &piece) {
@@ -139,8 +140,7 @@ void TestBackup::streamsTheSameDocument() {
         ++pieces;
     }));
     QCOMPARE(streamed, expected);
-    if (database && tasks > 100)
-        QVERIFY2(pieces > 3, qPrintable(QString::number(pieces)));
+    if (database && tasks > 100) QVERIFY2(pieces > 3, qPrintable(QString::number(pieces)));
 }
 
 // The command line's rows written directly are QJsonDocument's compact form
@@ -169,13 +169,16 @@ void TestBackup::compactFormIsQtsOwn() {
         appendCompactJson(out, t);
         QCOMPARE(out, compact(toJson(t)));
     }
-    const Project project{QStringLiteral("p"), QStringLiteral("Persönlich"), std::nullopt, QStringLiteral("Folder"),
-                          QStringLiteral("q"), std::nullopt};
+    const Project project{QStringLiteral("p"),      QStringLiteral("Persönlich"), std::nullopt,
+                          QStringLiteral("Folder"), QStringLiteral("q"),          std::nullopt};
     const Tag tag{QStringLiteral("g"), QStringLiteral("Urgente"), QStringLiteral("#ef4444"),
                   QStringLiteral("2025-03-05 09:00:00")};
-    const Subtask subtask{QStringLiteral("s"), QStringLiteral("t1"), QStringLiteral("Latte"), 1, std::nullopt};
-    const Attachment attachment{QStringLiteral("a"), QStringLiteral("t1"), QStringLiteral("n.txt"), std::nullopt,
-                                std::nullopt, QStringLiteral("data:text/plain;base64,aGk="), std::nullopt};
+    const Subtask subtask{QStringLiteral("s"), QStringLiteral("t1"), QStringLiteral("Latte"), 1,
+                          std::nullopt};
+    const Attachment attachment{
+        QStringLiteral("a"), QStringLiteral("t1"), QStringLiteral("n.txt"),
+        std::nullopt,        std::nullopt,         QStringLiteral("data:text/plain;base64,aGk="),
+        std::nullopt};
     QString out;
     appendCompactJson(out, project);
     appendCompactJson(out, tag);

@@ -232,7 +232,8 @@ void TestInitDatabase::emptiedDatabaseStaysEmpty() {
     Folder f;
     if (older) {
         auto db = f.emptyDatabase();
-        QVERIFY(SqliteRecordStore(db).saveTag(Tag{QStringLiteral("tag"), QStringLiteral("Mine"), {}, {}}).ok());
+        QVERIFY(
+            SqliteRecordStore(db).saveTag(Tag{QStringLiteral("tag"), QStringLiteral("Mine"), {}, {}}).ok());
     }
     QTest::ignoreMessage(QtInfoMsg, successLine);
     auto db = initDatabase(f.dbPath(), f.pages, at(2025, 3, 5));

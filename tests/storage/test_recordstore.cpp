@@ -270,7 +270,8 @@ void TestRecordStore::fromSyncWritesNoTombstone_data() {
 void TestRecordStore::fromSyncWritesNoTombstone() {
     QFETCH(bool, database);
     Folder f;
-    const std::unique_ptr<RecordStore> owned = makeRecordStore(database ? f.emptyDatabase() : nullptr, f.pages);
+    const std::unique_ptr<RecordStore> owned =
+        makeRecordStore(database ? f.emptyDatabase() : nullptr, f.pages);
     RecordStore &store = *owned;
     verifyOk(store.saveProject(project(QStringLiteral("p"))));
     verifyOk(store.saveProject(project(QStringLiteral("sub"), QStringLiteral("p"))));
@@ -531,8 +532,9 @@ void TestRecordStore::deletesLandWhole() {
                          .arg(failingTable))
                 .ok());
 
-    const Status deleted = failingTable == QLatin1String("projects") ? store.deleteProject(QStringLiteral("p"))
-                                                                     : store.deleteTask(QStringLiteral("t"));
+    const Status deleted = failingTable == QLatin1String("projects")
+                               ? store.deleteProject(QStringLiteral("p"))
+                               : store.deleteTask(QStringLiteral("t"));
     QVERIFY(!deleted.ok());
     QVERIFY(tombstones(store).isEmpty());
     QCOMPARE(ids(store.getTasks().value()), QStringList{QStringLiteral("t")});

@@ -45,7 +45,8 @@ public:
         db = initDatabase(dir.path() + QStringLiteral("/korvel.db"), pages, now);
         must(db != nullptr, "the test database did not open");
         for (const char *table : {"subtasks", "attachments", "tasks", "tags", "projects", "deleted_records"})
-            must(db->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))).ok(), "emptying failed");
+            must(db->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))).ok(),
+                 "emptying failed");
         records = makeRecordStore(db, pages);
         store = std::make_unique<AppStore>(*records, pages, clock);
         store->setNotifier(&notifier);
@@ -55,7 +56,8 @@ public:
     // Every write to every table fails from now on, as a full disk or a
     // locked file would make it fail.
     void failAllWrites() {
-        for (const char *table : {"projects", "tags", "tasks", "subtasks", "attachments", "deleted_records"}) {
+        for (const char *table :
+             {"projects", "tags", "tasks", "subtasks", "attachments", "deleted_records"}) {
             for (const char *op : {"INSERT", "UPDATE", "DELETE"}) {
                 must(db->exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 "
                                              "BEGIN SELECT RAISE(ABORT, 'disk says no'); END")
@@ -67,18 +69,17 @@ public:
     }
 
     static void must(bool ok, const char *what) {
-        if (!ok)
-            qFatal("test fixture: %s", what);
+        if (!ok) qFatal("test fixture: %s", what);
     }
 
-    Task addTask(const QString &title, const OptText &due = std::nullopt, const OptText &time = std::nullopt) {
+    Task addTask(const QString &title, const OptText &due = std::nullopt,
+                 const OptText &time = std::nullopt) {
         NewTask args;
         args.title = title;
         args.due_date = due;
         args.due_time = time;
         auto added = store->addTask(args);
-        if (!added.ok())
-            qFatal("addTask failed: %s", qPrintable(added.error()));
+        if (!added.ok()) qFatal("addTask failed: %s", qPrintable(added.error()));
         return added.value();
     }
 

@@ -11,9 +11,9 @@
 #include "translator.h"
 #include "uiservices.h"
 
-#include <QQmlEngine>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QQmlEngine>
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 
@@ -23,30 +23,32 @@ namespace {
 QuickTestSupport *g_support = nullptr;  // one per test process, made in applicationAvailable()
 }
 
-QDateTime QuickTestSetup::defaultNow() { return QDateTime(QDate(2025, 3, 10), QTime(9, 0)); }
+QDateTime QuickTestSetup::defaultNow() {
+    return QDateTime(QDate(2025, 3, 10), QTime(9, 0));
+}
 
 QuickTestSetup::QuickTestSetup() = default;
 QuickTestSetup::~QuickTestSetup() = default;
 
-void QuickTestSetup::applicationAvailable()
-{
+void QuickTestSetup::applicationAvailable() {
     g_support = new QuickTestSupport;
-    qmlRegisterSingletonType<QuickTestSupport>("VantrelTest", 1, 0, "Support", [](QQmlEngine *, QJSEngine *) -> QObject * {
-        QJSEngine::setObjectOwnership(g_support, QJSEngine::CppOwnership);
-        return g_support;
-    });
+    qmlRegisterSingletonType<QuickTestSupport>(
+        "VantrelTest", 1, 0, "Support", [](QQmlEngine *, QJSEngine *) -> QObject * {
+            QJSEngine::setObjectOwnership(g_support, QJSEngine::CppOwnership);
+            return g_support;
+        });
 }
 
-void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine) { prepareUiEngine(*engine); }
+void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine) {
+    prepareUiEngine(*engine);
+}
 
-void QuickTestSetup::cleanupTestCase()
-{
+void QuickTestSetup::cleanupTestCase() {
     delete g_support;
     g_support = nullptr;
 }
 
-QuickTestSupport::QuickTestSupport(QObject *parent) : QObject(parent)
-{
+QuickTestSupport::QuickTestSupport(QObject *parent) : QObject(parent) {
     qputenv("VANTREL_HOME", m_home.path().toUtf8());
     m_clock = std::make_unique<FixedClock>(QuickTestSetup::defaultNow());
     m_pages = std::make_unique<PageStorage>(pageStoragePath());
@@ -61,16 +63,16 @@ QuickTestSupport::QuickTestSupport(QObject *parent) : QObject(parent)
     connect(m_host.get(), &FallbackHost::recorded, this, &QuickTestSupport::changed);
 }
 
-QuickTestSupport::~QuickTestSupport()
-{
+QuickTestSupport::~QuickTestSupport() {
     // The store refers to the records and the pages: it goes first.
     m_store.reset();
 }
 
-QStringList QuickTestSupport::hiddenWindows() const { return m_host->hiddenWindows(); }
+QStringList QuickTestSupport::hiddenWindows() const {
+    return m_host->hiddenWindows();
+}
 
-void QuickTestSupport::reset()
-{
+void QuickTestSupport::reset() {
     setDatabaseReadOnly(false);
     m_clock->set(QuickTestSetup::defaultNow());
     (void)m_store->loadAllData();
@@ -84,29 +86,27 @@ void QuickTestSupport::reset()
     Q_EMIT changed();
 }
 
-void QuickTestSupport::setNow(const QString &isoLocal)
-{
+void QuickTestSupport::setNow(const QString &isoLocal) {
     m_clock->set(QDateTime::fromString(isoLocal, Qt::ISODate));
 }
 
-int QuickTestSupport::taskCount() const { return int(m_store->tasks().size()); }
-
-int QuickTestSupport::storedTaskCount() const
-{
-    const auto rows = m_db->select(QStringLiteral("SELECT COUNT(*) AS n FROM tasks"));
-    return rows.ok() && !rows.value().isEmpty() ? rows.value().first().value(QStringLiteral("n")).toInt() : -1;
+int QuickTestSupport::taskCount() const {
+    return int(m_store->tasks().size());
 }
 
-QVariantMap QuickTestSupport::newestTask() const
-{
+int QuickTestSupport::storedTaskCount() const {
+    const auto rows = m_db->select(QStringLiteral("SELECT COUNT(*) AS n FROM tasks"));
+    return rows.ok() && !rows.value().isEmpty() ? rows.value().first().value(QStringLiteral("n")).toInt()
+                                                : -1;
+}
+
+QVariantMap QuickTestSupport::newestTask() const {
     return m_store->tasks().isEmpty() ? QVariantMap() : taskById(m_store->tasks().first().id);
 }
 
-QVariantMap QuickTestSupport::taskById(const QString &id) const
-{
+QVariantMap QuickTestSupport::taskById(const QString &id) const {
     const Task *found = m_store->findTask(id);
-    if (!found)
-        return {};
+    if (!found) return {};
     const Task &t = *found;
     const auto text = [](const OptText &v) { return v ? QVariant(*v) : QVariant(); };
     const auto number = [](const OptInt &v) { return v ? QVariant(*v) : QVariant(); };
@@ -127,8 +127,7 @@ QVariantMap QuickTestSupport::taskById(const QString &id) const
 }
 
 void QuickTestSupport::showConfirm(const QString &tag, const QString &title, const QString &message,
-                                   const QString &confirmLabel, const QString &cancelLabel)
-{
+                                   const QString &confirmLabel, const QString &cancelLabel) {
     ConfirmDialogState request;
     request.title = title;
     request.message = message;
@@ -137,16 +136,14 @@ void QuickTestSupport::showConfirm(const QString &tag, const QString &title, con
         m_lastConfirmed = tag;
         Q_EMIT changed();
     };
-    if (!confirmLabel.isEmpty())
-        request.confirmLabel = confirmLabel;
-    if (!cancelLabel.isEmpty())
-        request.cancelLabel = cancelLabel;
+    if (!confirmLabel.isEmpty()) request.confirmLabel = confirmLabel;
+    if (!cancelLabel.isEmpty()) request.cancelLabel = cancelLabel;
     m_store->showConfirmDialog(std::move(request));
 }
 
-void QuickTestSupport::setDatabaseReadOnly(bool readOnly)
-{
-    (void)m_db->exec(readOnly ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"));
+void QuickTestSupport::setDatabaseReadOnly(bool readOnly) {
+    (void)m_db->exec(readOnly ? QStringLiteral("PRAGMA query_only = ON")
+                              : QStringLiteral("PRAGMA query_only = OFF"));
 }
 
 }  // namespace vantrel

@@ -22,41 +22,34 @@ struct ScreenFixture {
     PageRecordStore records{pages};
     AppStore store{records, pages, clock};
 
-    Project project(const QString &name, const OptText &parent = std::nullopt, const OptText &color = std::nullopt)
-    {
+    Project project(const QString &name, const OptText &parent = std::nullopt,
+                    const OptText &color = std::nullopt) {
         auto r = store.addProject(name, color, QStringLiteral("Folder"), parent);
-        if (!r.ok())
-            qFatal("addProject failed: %s", qPrintable(r.error()));
+        if (!r.ok()) qFatal("addProject failed: %s", qPrintable(r.error()));
         return r.value();
     }
-    Tag tag(const QString &name, const OptText &color = std::nullopt)
-    {
+    Tag tag(const QString &name, const OptText &color = std::nullopt) {
         auto r = store.addTag(name, color);
-        if (!r.ok())
-            qFatal("addTag failed: %s", qPrintable(r.error()));
+        if (!r.ok()) qFatal("addTag failed: %s", qPrintable(r.error()));
         return r.value();
     }
-    Task task(const QString &title, const OptText &due = std::nullopt, const OptText &projectId = std::nullopt,
-              qint64 status = 0)
-    {
+    Task task(const QString &title, const OptText &due = std::nullopt,
+              const OptText &projectId = std::nullopt, qint64 status = 0) {
         NewTask args;
         args.title = title;
         args.due_date = due;
         args.project_id = projectId;
         auto r = store.addTask(args);
-        if (!r.ok())
-            qFatal("addTask failed: %s", qPrintable(r.error()));
+        if (!r.ok()) qFatal("addTask failed: %s", qPrintable(r.error()));
         Task t = r.value();
         if (status != 0) {
             t.status = status;
-            if (!store.updateTask(t).ok())
-                qFatal("updateTask failed");
+            if (!store.updateTask(t).ok()) qFatal("updateTask failed");
         }
         return t;
     }
     // A LocalDate relative to the fixture's today.
-    [[nodiscard]] QString day(int offset) const
-    {
+    [[nodiscard]] QString day(int offset) const {
         return clock.now().date().addDays(offset).toString(Qt::ISODate);
     }
 };

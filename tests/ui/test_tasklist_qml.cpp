@@ -14,11 +14,9 @@ class TestFiles : public QObject {
     Q_OBJECT
 public:
     // A file of `size` bytes in a temporary folder, as a file URL.
-    Q_INVOKABLE QUrl make(const QString &name, qint64 size)
-    {
+    Q_INVOKABLE QUrl make(const QString &name, qint64 size) {
         QFile f(m_dir.filePath(name));
-        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(size, 'x')) != size)
-            return {};
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(size, 'x')) != size) return {};
         return QUrl::fromLocalFile(f.fileName());
     }
 
@@ -29,15 +27,15 @@ private:
 class ScreensSetup : public vantrel::QuickTestSetup {
     Q_OBJECT
 public Q_SLOTS:
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
+    void qmlEngineAvailable(QQmlEngine *engine) {
         vantrel::QuickTestSetup::qmlEngineAvailable(engine);
-        qmlRegisterSingletonType<TestFiles>("ScreensTest", 1, 0, "Files",
-                                            [](QQmlEngine *, QJSEngine *) -> QObject * { return new TestFiles; });
+        qmlRegisterSingletonType<TestFiles>(
+            "ScreensTest", 1, 0, "Files",
+            [](QQmlEngine *, QJSEngine *) -> QObject * { return new TestFiles; });
     }
 };
 
 }  // namespace
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_tasklist_qml, ScreensSetup)
-#include "tst_tasklist_qml.moc"
+QUICK_TEST_MAIN_WITH_SETUP(test_tasklist_qml, ScreensSetup)
+#include "test_tasklist_qml.moc"

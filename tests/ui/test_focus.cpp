@@ -1,7 +1,7 @@
 // The focus timer screen's derived values and its task card.
 #include "catalogue.h"
-#include "focustimer.h"
-#include "tst_sidebar_fixture.h"
+#include "focustimermodel.h"
+#include "test_sidebar_fixture.h"
 
 #include <QTest>
 
@@ -20,8 +20,7 @@ private Q_SLOTS:
     void taskCardFollowsTheAssociation();
 };
 
-void TestFocus::timeText_data()
-{
+void TestFocus::timeText_data() {
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QString>("expected");
     QTest::newRow("work") << 1500 << "25:00";
@@ -31,44 +30,49 @@ void TestFocus::timeText_data()
     QTest::newRow("over an hour") << 3725 << "62:05";
 }
 
-void TestFocus::timeText()
-{
+void TestFocus::timeText() {
     QFETCH(int, seconds);
     QFETCH(QString, expected);
     QCOMPARE(focusTimeText(seconds), expected);
 }
 
-void TestFocus::ring()
-{
+void TestFocus::ring() {
     const double c = focusRingCircumference();
     QVERIFY(qAbs(c - 565.4866776) < 1e-6);
-    QCOMPARE(focusDashOffset(1500, 1500), 0.0);      // full interval: closed ring
-    QCOMPARE(focusDashOffset(750, 1500), c / 2);      // half way: half the ring
+    QCOMPARE(focusDashOffset(1500, 1500), 0.0);   // full interval: closed ring
+    QCOMPARE(focusDashOffset(750, 1500), c / 2);  // half way: half the ring
     QCOMPARE(focusDashOffset(0, 300), c);
 }
 
-void TestFocus::statusWord_data()
-{
+void TestFocus::statusWord_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("key");
-    QTest::newRow("focusing") << "running" << "work" << "pomodoro_status_focusing";
-    QTest::newRow("short break") << "running" << "shortBreak" << "pomodoro_status_break";
-    QTest::newRow("long break") << "running" << "longBreak" << "pomodoro_status_break";
-    QTest::newRow("paused") << "paused" << "work" << "pomodoro_status_paused";
-    QTest::newRow("idle") << "idle" << "shortBreak" << "pomodoro_status_ready";
+    QTest::newRow("focusing") << "running"
+                              << "work"
+                              << "pomodoro_status_focusing";
+    QTest::newRow("short break") << "running"
+                                 << "shortBreak"
+                                 << "pomodoro_status_break";
+    QTest::newRow("long break") << "running"
+                                << "longBreak"
+                                << "pomodoro_status_break";
+    QTest::newRow("paused") << "paused"
+                            << "work"
+                            << "pomodoro_status_paused";
+    QTest::newRow("idle") << "idle"
+                          << "shortBreak"
+                          << "pomodoro_status_ready";
 }
 
-void TestFocus::statusWord()
-{
+void TestFocus::statusWord() {
     QFETCH(QString, status);
     QFETCH(QString, mode);
     QFETCH(QString, key);
     QCOMPARE(focusStatusKey(status, mode), key);
 }
 
-void TestFocus::taskCardFollowsTheAssociation()
-{
+void TestFocus::taskCardFollowsTheAssociation() {
     ScreenFixture f;
     FocusTimerModel timer;
     timer.setStore(&f.store);
@@ -90,8 +94,7 @@ void TestFocus::taskCardFollowsTheAssociation()
     QCOMPARE(timer.taskTitle(), QStringLiteral("Deep work"));
 
     // A work interval run to its end counts for the task.
-    for (int i = 0; i < 1500; ++i)
-        f.store.tickPomodoro();
+    for (int i = 0; i < 1500; ++i) f.store.tickPomodoro();
     QCOMPARE(timer.mode(), QStringLiteral("shortBreak"));
     QCOMPARE(timer.timeText(), QStringLiteral("05:00"));
     QCOMPARE(timer.taskPomodoroCount(), 1);
@@ -102,4 +105,4 @@ void TestFocus::taskCardFollowsTheAssociation()
 }
 
 QTEST_GUILESS_MAIN(TestFocus)
-#include "tst_focus.moc"
+#include "test_focus.moc"

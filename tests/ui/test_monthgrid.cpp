@@ -15,8 +15,7 @@ private Q_SLOTS:
     void names();
 };
 
-void TestMonthGrid::cells_data()
-{
+void TestMonthGrid::cells_data() {
     QTest::addColumn<int>("year");
     QTest::addColumn<int>("month");
     QTest::addColumn<QDate>("today");
@@ -33,8 +32,7 @@ void TestMonthGrid::cells_data()
     QTest::newRow("same day, other year") << 2025 << 12 << QDate(2026, 12, 15) << 0 << 31 << -1;
 }
 
-void TestMonthGrid::cells()
-{
+void TestMonthGrid::cells() {
     QFETCH(int, year);
     QFETCH(int, month);
     QFETCH(QDate, today);
@@ -63,15 +61,13 @@ void TestMonthGrid::cells()
     }
 }
 
-void TestMonthGrid::invalidMonth()
-{
+void TestMonthGrid::invalidMonth() {
     QVERIFY(monthGridCells(2026, 13, QDate(2026, 1, 1)).isEmpty());
     QVERIFY(monthGridCells(2026, 0, QDate(2026, 1, 1)).isEmpty());
     QCOMPARE(monthLeadingCells(2026, 13), 0);
 }
 
-void TestMonthGrid::names()
-{
+void TestMonthGrid::names() {
     QCOMPARE(monthGridTitle(2026, 12, QStringLiteral("it")), QStringLiteral("Dicembre 2026"));
     QCOMPARE(monthGridTitle(2027, 3, QStringLiteral("de")), QStringLiteral("März 2027"));
     QCOMPARE(catalogueMonthName(0, QStringLiteral("en")), QString());
@@ -81,4 +77,4 @@ void TestMonthGrid::names()
 }
 
 QTEST_GUILESS_MAIN(TestMonthGrid)
-#include "tst_monthgrid.moc"
+#include "test_monthgrid.moc"

@@ -4,4 +4,4 @@
 
 #include <QtQuickTest>
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_calendar_qml, vantrel::QuickTestSetup)
+QUICK_TEST_MAIN_WITH_SETUP(test_calendar_qml, vantrel::QuickTestSetup)

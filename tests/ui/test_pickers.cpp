@@ -4,8 +4,8 @@
 #include "addtaskform.h"
 #include "pickerentry.h"
 #include "quickaddcontroller.h"
-#include "taskdetail.h"
-#include "tst_sidebar_fixture.h"
+#include "taskdetailcontroller.h"
+#include "test_sidebar_fixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -279,4 +279,4 @@ void TestPickers::detailKeepsTheStoredValues() {
 }
 
 QTEST_GUILESS_MAIN(TestPickers)
-#include "tst_pickers.moc"
+#include "test_pickers.moc"

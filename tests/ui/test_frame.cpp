@@ -29,14 +29,10 @@ class FrameTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_support = new QuickTestSupport(this);
-    }
+    void initTestCase() { m_support = new QuickTestSupport(this); }
     void init() { m_support->reset(); }
 
-    void shadesConvertFromOklch_data()
-    {
+    void shadesConvertFromOklch_data() {
         QTest::addColumn<QString>("hue");
         QTest::addColumn<int>("shade");
         QTest::addColumn<QString>("hex");
@@ -51,8 +47,7 @@ private Q_SLOTS:
         QTest::newRow("amber-500") << "amber" << 500 << "#fe9a00";
         QTest::newRow("white") << "white" << 0 << "#ffffff";
     }
-    void shadesConvertFromOklch()
-    {
+    void shadesConvertFromOklch() {
         QFETCH(QString, hue);
         QFETCH(int, shade);
         QFETCH(QString, hex);
@@ -60,13 +55,12 @@ private Q_SLOTS:
         QVERIFY(c.isValid());
         // One step of rounding either way is the conversion's own precision.
         const QColor want(hex);
-        QVERIFY2(std::abs(c.red() - want.red()) <= 1 && std::abs(c.green() - want.green()) <= 1
-                     && std::abs(c.blue() - want.blue()) <= 1,
+        QVERIFY2(std::abs(c.red() - want.red()) <= 1 && std::abs(c.green() - want.green()) <= 1 &&
+                     std::abs(c.blue() - want.blue()) <= 1,
                  qPrintable(c.name() + QStringLiteral(" != ") + hex));
     }
 
-    void shadeOpacityAndUnknownNames()
-    {
+    void shadeOpacityAndUnknownNames() {
         QCOMPARE(namedShade(QStringLiteral("zinc"), 900, 0.6).alphaF(), 0.6f);
         QVERIFY(!namedShade(QStringLiteral("zinc"), 123).isValid());
         QVERIFY(!namedShade(QStringLiteral("purple"), 500).isValid());
@@ -80,8 +74,7 @@ private Q_SLOTS:
         QCOMPARE(darkBackground.name(), QStringLiteral("#09090b"));
     }
 
-    void startChecksRemindersAtOnceAndEvery30s()
-    {
+    void startChecksRemindersAtOnceAndEvery30s() {
         GrantingNotifier notifier;
         AppStore &store = m_support->store();
         store.setNotifier(&notifier);
@@ -104,8 +97,7 @@ private Q_SLOTS:
         store.setNotifier(&m_support->host());
     }
 
-    void focusTickRunsOnlyWhileTheTimerRuns()
-    {
+    void focusTickRunsOnlyWhileTheTimerRuns() {
         AppStore &store = m_support->store();
         AppFrameController frame(store);
         store.startPomodoro();
@@ -127,8 +119,7 @@ private Q_SLOTS:
         QVERIFY(!frame.focusTickActive());
     }
 
-    void quickAddSavesByTheFormRules_data()
-    {
+    void quickAddSavesByTheFormRules_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
@@ -136,19 +127,37 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("dueDate");
         QTest::addColumn<QVariant>("dueTime");
         const QVariant none;
-        QTest::newRow("plain text: no date, no time") << "Buy milk" << "" << "" << "Buy milk" << none << none;
-        QTest::newRow("time only: due today") << "Standup 15:30" << "" << "" << "Standup" << QVariant("2025-03-10")
-                                              << QVariant("15:30");
-        QTest::newRow("picked date wins over the text") << "Dentist tomorrow" << "2025-04-02" << "" << "Dentist"
-                                                         << QVariant("2025-04-02") << none;
-        QTest::newRow("half-typed date is no date") << "Report" << "2025-04-" << "" << "Report" << none << none;
-        QTest::newRow("impossible date is no date") << "Report" << "2025-02-30" << "" << "Report" << none << none;
-        QTest::newRow("half-typed time is no time") << "Report" << "" << "9:" << "Report" << none << none;
-        QTest::newRow("picked time, no date: today") << "Report" << "" << "08:15" << "Report" << QVariant("2025-03-10")
-                                                     << QVariant("08:15");
+        QTest::newRow("plain text: no date, no time") << "Buy milk"
+                                                      << ""
+                                                      << ""
+                                                      << "Buy milk" << none << none;
+        QTest::newRow("time only: due today") << "Standup 15:30"
+                                              << ""
+                                              << ""
+                                              << "Standup" << QVariant("2025-03-10") << QVariant("15:30");
+        QTest::newRow("picked date wins over the text") << "Dentist tomorrow"
+                                                        << "2025-04-02"
+                                                        << ""
+                                                        << "Dentist" << QVariant("2025-04-02") << none;
+        QTest::newRow("half-typed date is no date") << "Report"
+                                                    << "2025-04-"
+                                                    << ""
+                                                    << "Report" << none << none;
+        QTest::newRow("impossible date is no date") << "Report"
+                                                    << "2025-02-30"
+                                                    << ""
+                                                    << "Report" << none << none;
+        QTest::newRow("half-typed time is no time") << "Report"
+                                                    << ""
+                                                    << "9:"
+                                                    << "Report" << none << none;
+        QTest::newRow("picked time, no date: today")
+            << "Report"
+            << ""
+            << "08:15"
+            << "Report" << QVariant("2025-03-10") << QVariant("08:15");
     }
-    void quickAddSavesByTheFormRules()
-    {
+    void quickAddSavesByTheFormRules() {
         QFETCH(QString, text);
         QFETCH(QString, date);
         QFETCH(QString, time);
@@ -176,8 +185,7 @@ private Q_SLOTS:
         QCOMPARE(m_support->host().hiddenWindows(), QStringList{QStringLiteral("quick-add")});
     }
 
-    void quickAddOptionsReachTheTask()
-    {
+    void quickAddOptionsReachTheTask() {
         QuickAddController form;
         form.setStore(&m_support->store());
         form.setText(QStringLiteral("Water the plants"));
@@ -205,8 +213,7 @@ private Q_SLOTS:
         QVERIFY(!form.showUntil());
     }
 
-    void quickAddKeepsTheTextWhenTheStoreRefuses()
-    {
+    void quickAddKeepsTheTextWhenTheStoreRefuses() {
         QuickAddController form;
         form.setStore(&m_support->store());
         form.setHost(&m_support->host());
@@ -224,8 +231,7 @@ private Q_SLOTS:
         QVERIFY(!form.submit());
     }
 
-    void quickAddPreviewFollowsTextAndLanguage()
-    {
+    void quickAddPreviewFollowsTextAndLanguage() {
         QuickAddController form;
         form.setStore(&m_support->store());
         form.setText(QStringLiteral("Call the dentist tomorrow at 10"));
@@ -245,4 +251,4 @@ private:
 };
 
 QTEST_MAIN(FrameTest)
-#include "tst_frame.moc"
+#include "test_frame.moc"

@@ -2,13 +2,13 @@
 
 #include "appstore.h"
 #include "hostservices.h"
-#include "screenrows.h"
+#include "rowlistmodel.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -47,7 +47,8 @@ class TaskDetailController : public QObject {
     Q_PROPERTY(QString focusLabel READ focusLabel NOTIFY taskChanged)
 
     Q_PROPERTY(QString notesMode READ notesMode WRITE setNotesMode NOTIFY notesModeChanged)
-    Q_PROPERTY(QString newSubtaskText READ newSubtaskText WRITE setNewSubtaskText NOTIFY newSubtaskTextChanged)
+    Q_PROPERTY(
+        QString newSubtaskText READ newSubtaskText WRITE setNewSubtaskText NOTIFY newSubtaskTextChanged)
     // Roles: subtaskId, title, done
     Q_PROPERTY(vantrel::RowListModel *subtasks READ subtasks CONSTANT)
 

@@ -4,7 +4,7 @@
 #include "catalogue.h"
 #include "dates.h"
 #include "tasklistmodel.h"
-#include "tst_sidebar_fixture.h"
+#include "test_sidebar_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -16,40 +16,37 @@ namespace {
 
 // The model's rows as short text: "head:<name>", "<title>", "end", "empty",
 // "toggle:<n>", "done:<title>".
-QStringList layout(const TaskListModel &m)
-{
+QStringList layout(const TaskListModel &m) {
     QStringList out;
     for (int r = 0; r < m.rowCount(); ++r) {
         const QModelIndex i = m.index(r);
         switch (i.data(TaskListModel::KindRole).toInt()) {
-        case TaskListModel::GroupHead:
-            out << QStringLiteral("head:") + i.data(TaskListModel::GroupNameRole).toString();
-            break;
-        case TaskListModel::TaskRow:
-            out << i.data(TaskListModel::TitleRole).toString();
-            break;
-        case TaskListModel::GroupEnd:
-            out << QStringLiteral("end");
-            break;
-        case TaskListModel::EmptyNote:
-            out << QStringLiteral("empty");
-            break;
-        case TaskListModel::CompletedToggle:
-            out << QStringLiteral("toggle:") + i.data(TaskListModel::GroupCountRole).toString();
-            break;
-        case TaskListModel::CompletedRow:
-            out << QStringLiteral("done:") + i.data(TaskListModel::TitleRole).toString();
-            break;
+            case TaskListModel::GroupHead:
+                out << QStringLiteral("head:") + i.data(TaskListModel::GroupNameRole).toString();
+                break;
+            case TaskListModel::TaskRow:
+                out << i.data(TaskListModel::TitleRole).toString();
+                break;
+            case TaskListModel::GroupEnd:
+                out << QStringLiteral("end");
+                break;
+            case TaskListModel::EmptyNote:
+                out << QStringLiteral("empty");
+                break;
+            case TaskListModel::CompletedToggle:
+                out << QStringLiteral("toggle:") + i.data(TaskListModel::GroupCountRole).toString();
+                break;
+            case TaskListModel::CompletedRow:
+                out << QStringLiteral("done:") + i.data(TaskListModel::TitleRole).toString();
+                break;
         }
     }
     return out;
 }
 
-QModelIndex rowOf(const TaskListModel &m, const QString &title)
-{
+QModelIndex rowOf(const TaskListModel &m, const QString &title) {
     for (int r = 0; r < m.rowCount(); ++r) {
-        if (m.index(r).data(TaskListModel::TitleRole).toString() == title)
-            return m.index(r);
+        if (m.index(r).data(TaskListModel::TitleRole).toString() == title) return m.index(r);
     }
     return {};
 }
@@ -74,8 +71,7 @@ private Q_SLOTS:
     void intervalFromText();
 };
 
-void TestTaskList::headings()
-{
+void TestTaskList::headings() {
     ScreenFixture f;
     const Project work = f.project(QStringLiteral("Work"), std::nullopt, QStringLiteral("#8b5cf6"));
     const Project bare = f.project(QStringLiteral("Bare"));
@@ -97,8 +93,7 @@ void TestTaskList::headings()
     QCOMPARE(h("unknown"), (ListHeading{text("task_count_plural"), "#6b7280"}));
 }
 
-void TestTaskList::groupedSmartListWithCompletedSection()
-{
+void TestTaskList::groupedSmartListWithCompletedSection() {
     ScreenFixture f;
     f.store.setLanguage(QStringLiteral("en"));
     const Project work = f.project(QStringLiteral("Work"));
@@ -116,8 +111,8 @@ void TestTaskList::groupedSmartListWithCompletedSection()
     model.setStore(&f.store);
     QVERIFY(model.grouped());
     const QString inbox = translate(QStringLiteral("inbox"), QStringLiteral("en"));
-    QCOMPARE(layout(model), (QStringList{"head:" + inbox, "loose today", "end", "head:Work", "work today", "end",
-                                         "head:Home", "home today", "end", "toggle:1"}));
+    QCOMPARE(layout(model), (QStringList{"head:" + inbox, "loose today", "end", "head:Work", "work today",
+                                         "end", "head:Home", "home today", "end", "toggle:1"}));
     model.setCompletedOpen(true);
     QCOMPARE(layout(model).mid(9), (QStringList{"toggle:1", "done:done today"}));
 
@@ -143,8 +138,7 @@ void TestTaskList::groupedSmartListWithCompletedSection()
                                          "toggle:2", "done:done today", "done:loose today"}));
 }
 
-void TestTaskList::projectListIsFlatAndEmptyNoteShows()
-{
+void TestTaskList::projectListIsFlatAndEmptyNoteShows() {
     ScreenFixture f;
     const Project work = f.project(QStringLiteral("Work"));
     const Project sub = f.project(QStringLiteral("Sub"), work.id);
@@ -162,12 +156,10 @@ void TestTaskList::projectListIsFlatAndEmptyNoteShows()
     QCOMPARE(model.index(0).data(TaskListModel::CompactRole).toBool(), false);
 }
 
-void TestTaskList::structuralChangesKeepTheOtherRows()
-{
+void TestTaskList::structuralChangesKeepTheOtherRows() {
     ScreenFixture f;
     f.store.setActiveFilter(QStringLiteral("inbox"));
-    for (int i = 0; i < 5; ++i)
-        f.task(QStringLiteral("t%1").arg(i));
+    for (int i = 0; i < 5; ++i) f.task(QStringLiteral("t%1").arg(i));
     TaskListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setStore(&f.store);
@@ -180,12 +172,11 @@ void TestTaskList::structuralChangesKeepTheOtherRows()
     const QString first = f.store.tasks().at(0).id;
     QVERIFY(f.store.deleteTask(first).ok());
     QCOMPARE(resets, 0);
-    QCOMPARE(layout(model), (QStringList{"head:" + translate("inbox", f.store.language()), "t4", "t2", "t1", "t0",
-                                         "end", "toggle:1"}));
+    QCOMPARE(layout(model), (QStringList{"head:" + translate("inbox", f.store.language()), "t4", "t2", "t1",
+                                         "t0", "end", "toggle:1"}));
 }
 
-void TestTaskList::dueLabelAndOverdueRule_data()
-{
+void TestTaskList::dueLabelAndOverdueRule_data() {
     QTest::addColumn<QString>("due");
     QTest::addColumn<QString>("time");
     QTest::addColumn<qint64>("status");
@@ -193,20 +184,25 @@ void TestTaskList::dueLabelAndOverdueRule_data()
     QTest::addColumn<bool>("overdue");
     const QString en = QStringLiteral("en");
     // Now is Monday 10 March 2025, 09:00.
-    QTest::newRow("today, no time") << "2025-03-10" << "" << qint64(0) << translate("today", en) << false;
-    QTest::newRow("today, time passed") << "2025-03-10" << "08:30" << qint64(0) << translate("today", en) << true;
-    QTest::newRow("today, time ahead") << "2025-03-10" << "10:00" << qint64(0) << translate("today", en) << false;
-    QTest::newRow("tomorrow") << "2025-03-11" << "" << qint64(0) << translate("tomorrow", en) << false;
-    QTest::newRow("in three days") << "2025-03-13" << "" << qint64(0) << formatShortDate("2025-03-13", en) << false;
-    QTest::newRow("yesterday") << "2025-03-09" << "" << qint64(0) << formatShortDate("2025-03-09", en) << true;
-    QTest::newRow("yesterday, completed") << "2025-03-09" << "" << qint64(1) << formatShortDate("2025-03-09", en)
-                                          << false;
-    QTest::newRow("time part after T") << "2025-03-11T00:00:00+00:00" << "" << qint64(0) << translate("tomorrow", en)
-                                       << false;
+    QTest::newRow("today, no time") << "2025-03-10"
+                                    << "" << qint64(0) << translate("today", en) << false;
+    QTest::newRow("today, time passed") << "2025-03-10"
+                                        << "08:30" << qint64(0) << translate("today", en) << true;
+    QTest::newRow("today, time ahead") << "2025-03-10"
+                                       << "10:00" << qint64(0) << translate("today", en) << false;
+    QTest::newRow("tomorrow") << "2025-03-11"
+                              << "" << qint64(0) << translate("tomorrow", en) << false;
+    QTest::newRow("in three days") << "2025-03-13"
+                                   << "" << qint64(0) << formatShortDate("2025-03-13", en) << false;
+    QTest::newRow("yesterday") << "2025-03-09"
+                               << "" << qint64(0) << formatShortDate("2025-03-09", en) << true;
+    QTest::newRow("yesterday, completed") << "2025-03-09"
+                                          << "" << qint64(1) << formatShortDate("2025-03-09", en) << false;
+    QTest::newRow("time part after T") << "2025-03-11T00:00:00+00:00"
+                                       << "" << qint64(0) << translate("tomorrow", en) << false;
 }
 
-void TestTaskList::dueLabelAndOverdueRule()
-{
+void TestTaskList::dueLabelAndOverdueRule() {
     QFETCH(QString, due);
     QFETCH(QString, time);
     QFETCH(qint64, status);
@@ -215,15 +211,13 @@ void TestTaskList::dueLabelAndOverdueRule()
     const QDateTime now(QDate(2025, 3, 10), QTime(9, 0));
     Task t;
     t.due_date = due;
-    if (!time.isEmpty())
-        t.due_time = time;
+    if (!time.isEmpty()) t.due_time = time;
     t.status = status;
     QCOMPARE(dueLabel(due, now, QStringLiteral("en")), label);
     QCOMPARE(isRowOverdue(t, now), overdue);
 }
 
-void TestTaskList::tagChipsInTheirColours()
-{
+void TestTaskList::tagChipsInTheirColours() {
     ScreenFixture f;
     f.store.setActiveFilter(QStringLiteral("inbox"));
     f.tag(QStringLiteral("Home"), QStringLiteral("#ec4899"));
@@ -233,7 +227,8 @@ void TestTaskList::tagChipsInTheirColours()
 
     TaskListModel model;
     model.setStore(&f.store);
-    const QVariantList chips = rowOf(model, QStringLiteral("Clean #HOME and #workshop prep")).data(TaskListModel::TagsRole).toList();
+    const QVariantList chips =
+        rowOf(model, QStringLiteral("Clean #HOME and #workshop prep")).data(TaskListModel::TagsRole).toList();
     QCOMPARE(chips.size(), 2);
     const QVariantMap home = chips.at(0).toMap();
     QCOMPARE(home.value("name").toString(), QStringLiteral("Home"));
@@ -241,12 +236,14 @@ void TestTaskList::tagChipsInTheirColours()
     QCOMPARE(home.value("border").toString(), QStringLiteral("#40ec4899"));
     QCOMPARE(home.value("ground").toString(), QStringLiteral("#10ec4899"));
     QCOMPARE(chips.at(1).toMap().value("color").toString(), QStringLiteral("#6b7280"));
-    QVERIFY(rowOf(model, QStringLiteral("Mentions Home without the sign")).data(TaskListModel::TagsRole).toList().isEmpty());
+    QVERIFY(rowOf(model, QStringLiteral("Mentions Home without the sign"))
+                .data(TaskListModel::TagsRole)
+                .toList()
+                .isEmpty());
 }
 
-void TestTaskList::addForm_data()
-{
-    QTest::addColumn<QString>("filter");   // "project" stands for the Work project's id
+void TestTaskList::addForm_data() {
+    QTest::addColumn<QString>("filter");  // "project" stands for the Work project's id
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("pickedDate");
     QTest::addColumn<QString>("pickedTime");
@@ -258,32 +255,81 @@ void TestTaskList::addForm_data()
     // The list named by the notice when the open list does not show the task.
     QTest::addColumn<QString>("elsewhere");
 
-    QTest::newRow("today dates plain text today") << "today" << "Water plants" << "" << "" << false
-                                                  << "Water plants" << "2025-03-10" << "" << false << "";
-    QTest::newRow("inbox leaves it undated") << "inbox" << "Water plants" << "" << "" << false
-                                             << "Water plants" << "" << "" << false << "";
-    QTest::newRow("a time dates it today") << "inbox" << "Water plants 15:30" << "" << "" << false
-                                           << "Water plants" << "2025-03-10" << "15:30" << false << "";
-    QTest::newRow("picked date wins over typed") << "inbox" << "Report friday" << "2025-04-01" << "" << false
-                                                 << "Report" << "2025-04-01" << "" << false << "";
-    QTest::newRow("date word alone") << "inbox" << "tomorrow" << "" << "" << false << "" << "2025-03-11" << "" << false << "";
-    QTest::newRow("project list takes its project") << "project" << "Plan" << "" << "" << false
-                                                    << "Plan" << "" << "" << true << "";
-    QTest::newRow("overdue gets no project or date") << "overdue" << "Plan" << "" << "" << false
-                                                     << "Plan" << "" << "" << false << "inbox";
-    QTest::newRow("week without date stays undated") << "week" << "Plan" << "" << "" << false
-                                                     << "Plan" << "" << "" << false << "inbox";
-    QTest::newRow("picked project") << "today" << "Plan" << "" << "" << true << "Plan" << "2025-03-10" << "" << true << "";
-    QTest::newRow("tomorrow from today") << "today" << "Call Anna tomorrow 3pm" << "" << "" << false << "Call Anna"
-                                         << "2025-03-11" << "15:00" << false << "week";
-    QTest::newRow("picked project from overdue") << "overdue" << "Plan" << "" << "" << true << "Plan" << "" << ""
-                                                 << true << "project";
-    QTest::newRow("far date from a project") << "project" << "Plan" << "2025-06-01" << "" << false << "Plan"
-                                             << "2025-06-01" << "" << true << "";
+    QTest::newRow("today dates plain text today") << "today"
+                                                  << "Water plants"
+                                                  << ""
+                                                  << "" << false << "Water plants"
+                                                  << "2025-03-10"
+                                                  << "" << false << "";
+    QTest::newRow("inbox leaves it undated") << "inbox"
+                                             << "Water plants"
+                                             << ""
+                                             << "" << false << "Water plants"
+                                             << ""
+                                             << "" << false << "";
+    QTest::newRow("a time dates it today") << "inbox"
+                                           << "Water plants 15:30"
+                                           << ""
+                                           << "" << false << "Water plants"
+                                           << "2025-03-10"
+                                           << "15:30" << false << "";
+    QTest::newRow("picked date wins over typed") << "inbox"
+                                                 << "Report friday"
+                                                 << "2025-04-01"
+                                                 << "" << false << "Report"
+                                                 << "2025-04-01"
+                                                 << "" << false << "";
+    QTest::newRow("date word alone") << "inbox"
+                                     << "tomorrow"
+                                     << ""
+                                     << "" << false << ""
+                                     << "2025-03-11"
+                                     << "" << false << "";
+    QTest::newRow("project list takes its project") << "project"
+                                                    << "Plan"
+                                                    << ""
+                                                    << "" << false << "Plan"
+                                                    << ""
+                                                    << "" << true << "";
+    QTest::newRow("overdue gets no project or date") << "overdue"
+                                                     << "Plan"
+                                                     << ""
+                                                     << "" << false << "Plan"
+                                                     << ""
+                                                     << "" << false << "inbox";
+    QTest::newRow("week without date stays undated") << "week"
+                                                     << "Plan"
+                                                     << ""
+                                                     << "" << false << "Plan"
+                                                     << ""
+                                                     << "" << false << "inbox";
+    QTest::newRow("picked project") << "today"
+                                    << "Plan"
+                                    << ""
+                                    << "" << true << "Plan"
+                                    << "2025-03-10"
+                                    << "" << true << "";
+    QTest::newRow("tomorrow from today") << "today"
+                                         << "Call Anna tomorrow 3pm"
+                                         << ""
+                                         << "" << false << "Call Anna"
+                                         << "2025-03-11"
+                                         << "15:00" << false << "week";
+    QTest::newRow("picked project from overdue") << "overdue"
+                                                 << "Plan"
+                                                 << ""
+                                                 << "" << true << "Plan"
+                                                 << ""
+                                                 << "" << true << "project";
+    QTest::newRow("far date from a project") << "project"
+                                             << "Plan"
+                                             << "2025-06-01"
+                                             << "" << false << "Plan"
+                                             << "2025-06-01"
+                                             << "" << true << "";
 }
 
-void TestTaskList::addForm()
-{
+void TestTaskList::addForm() {
     QFETCH(QString, filter);
     QFETCH(QString, text);
     QFETCH(QString, pickedDate);
@@ -304,8 +350,7 @@ void TestTaskList::addForm()
     form.setText(text);
     form.setDate(pickedDate);
     form.setTime(pickedTime);
-    if (pickProject)
-        form.setProject(work.id);
+    if (pickProject) form.setProject(work.id);
     QVERIFY(form.submit());
 
     const Task &t = f.store.tasks().constFirst();
@@ -329,8 +374,7 @@ void TestTaskList::addForm()
     }
 }
 
-void TestTaskList::addFormResetsAndPreviews()
-{
+void TestTaskList::addFormResetsAndPreviews() {
     ScreenFixture f;
     f.store.setLanguage(QStringLiteral("en"));
     AddTaskForm form;
@@ -370,8 +414,7 @@ void TestTaskList::addFormResetsAndPreviews()
     QVERIFY(!form.hasPreview());
 }
 
-void TestTaskList::intervalFromText_data()
-{
+void TestTaskList::intervalFromText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("expected");
     QTest::newRow("number") << "4" << qint64(4);
@@ -382,12 +425,11 @@ void TestTaskList::intervalFromText_data()
     QTest::newRow("empty") << "" << qint64(1);
 }
 
-void TestTaskList::intervalFromText()
-{
+void TestTaskList::intervalFromText() {
     QFETCH(QString, text);
     QFETCH(qint64, expected);
     QCOMPARE(vantrel::intervalFromText(text), expected);
 }
 
 QTEST_GUILESS_MAIN(TestTaskList)
-#include "tst_tasklist.moc"
+#include "test_tasklist.moc"

@@ -3,10 +3,10 @@
 #include "catalogue.h"
 #include "cloudaccount.h"
 #include "cloudconfig.h"
-#include "secretstore.h"
 #include "projecttree.h"
+#include "secretstore.h"
 #include "sidebarmodel.h"
-#include "tst_sidebar_fixture.h"
+#include "test_sidebar_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -19,8 +19,7 @@ using namespace vantrel::testing;
 
 namespace {
 
-Project p(const QString &id, const QString &name, const OptText &parent = std::nullopt)
-{
+Project p(const QString &id, const QString &name, const OptText &parent = std::nullopt) {
     Project r;
     r.id = id;
     r.name = name;
@@ -28,19 +27,15 @@ Project p(const QString &id, const QString &name, const OptText &parent = std::n
     return r;
 }
 
-QStringList ids(const QList<ProjectChoice> &choices)
-{
+QStringList ids(const QList<ProjectChoice> &choices) {
     QStringList out;
-    for (const auto &c : choices)
-        out << c.id;
+    for (const auto &c : choices) out << c.id;
     return out;
 }
 
-QStringList column(const RowListModel *model, const char *key)
-{
+QStringList column(const RowListModel *model, const char *key) {
     QStringList out;
-    for (const auto &row : model->rows())
-        out << row.value(QString::fromLatin1(key)).toString();
+    for (const auto &row : model->rows()) out << row.value(QString::fromLatin1(key)).toString();
     return out;
 }
 
@@ -68,33 +63,33 @@ private Q_SLOTS:
     void accountArea();
 };
 
-void TestSidebar::orderProjectTree_data()
-{
+void TestSidebar::orderProjectTree_data() {
     QTest::addColumn<QList<Project>>("projects");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("digit runs by value") << QList<Project>{p("a", "Sprint 10"), p("b", "Sprint 2"), p("c", "sprint 1")}
-                                         << QStringList{"c", "b", "a"};
+    QTest::newRow("digit runs by value")
+        << QList<Project>{p("a", "Sprint 10"), p("b", "Sprint 2"), p("c", "sprint 1")}
+        << QStringList{"c", "b", "a"};
     QTest::newRow("case and accents equal, store order kept")
         << QList<Project>{p("a", "Casa"), p("b", "casa"), p("c", "CÀSA"), p("d", "Albero")}
         << QStringList{"d", "a", "b", "c"};
     QTest::newRow("children follow their root, sorted")
-        << QList<Project>{p("w", "Work"), p("h", "Home"), p("w2", "Zeta", "w"), p("w1", "Alpha", "w"), p("h1", "Garden", "h")}
+        << QList<Project>{p("w", "Work"), p("h", "Home"), p("w2", "Zeta", "w"), p("w1", "Alpha", "w"),
+                          p("h1", "Garden", "h")}
         << QStringList{"h", "h1", "w", "w1", "w2"};
     QTest::newRow("orphan is a root, grandchild left out")
-        << QList<Project>{p("a", "Beta"), p("o", "Orphan", QStringLiteral("gone")), p("s", "Sub", "a"), p("g", "Grand", "s")}
+        << QList<Project>{p("a", "Beta"), p("o", "Orphan", QStringLiteral("gone")), p("s", "Sub", "a"),
+                          p("g", "Grand", "s")}
         << QStringList{"a", "s", "o"};
 }
 
-void TestSidebar::orderProjectTree()
-{
+void TestSidebar::orderProjectTree() {
     QFETCH(QList<Project>, projects);
     QFETCH(QStringList, expected);
     QCOMPARE(ids(vantrel::orderProjectTree(projects)), expected);
 }
 
-void TestSidebar::subProjectNamesAreIndented()
-{
+void TestSidebar::subProjectNamesAreIndented() {
     const auto choices = vantrel::orderProjectTree({p("w", "Work"), p("s", "Email", "w")});
     QCOMPARE(choices.size(), 2);
     QCOMPARE(choices[0].name, QStringLiteral("Work"));
@@ -104,17 +99,16 @@ void TestSidebar::subProjectNamesAreIndented()
     QVERIFY(choices[1].isSub);
 }
 
-void TestSidebar::sidebarTreeHidesOrphans()
-{
-    const auto rows = sidebarProjectTree({p("o", "Orphan", QStringLiteral("gone")), p("a", "A"), p("s", "S", "a")});
+void TestSidebar::sidebarTreeHidesOrphans() {
+    const auto rows =
+        sidebarProjectTree({p("o", "Orphan", QStringLiteral("gone")), p("a", "A"), p("s", "S", "a")});
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].project.id, QStringLiteral("a"));
     QCOMPARE(rows[1].project.id, QStringLiteral("s"));
     QVERIFY(rows[1].isSub);
 }
 
-void TestSidebar::smartListCounts()
-{
+void TestSidebar::smartListCounts() {
     const QDateTime now(QDate(2025, 3, 12), QTime(9, 0));  // a Wednesday
     auto t = [](const OptText &due, qint64 status = 0) {
         Task r;
@@ -122,13 +116,13 @@ void TestSidebar::smartListCounts()
         r.status = status;
         return r;
     };
-    const QList<Task> tasks{t("2025-03-11"),                      // yesterday: overdue
-                            t("2025-03-12"),                      // today
-                            t("2025-03-12T00:00:00+00:00"),       // today, with a time part
-                            t("2025-03-19"),                      // same weekday next week: in the week
-                            t("2025-03-20"),                      // eight days ahead: not
-                            t("2025-03-12", 1),                   // completed: nowhere
-                            t(std::nullopt)};                     // no date: inbox only
+    const QList<Task> tasks{t("2025-03-11"),                 // yesterday: overdue
+                            t("2025-03-12"),                 // today
+                            t("2025-03-12T00:00:00+00:00"),  // today, with a time part
+                            t("2025-03-19"),                 // same weekday next week: in the week
+                            t("2025-03-20"),                 // eight days ahead: not
+                            t("2025-03-12", 1),              // completed: nowhere
+                            t(std::nullopt)};                // no date: inbox only
     const SmartListCounts c = vantrel::smartListCounts(tasks, now);
     QCOMPARE(c.overdue, 1);
     QCOMPARE(c.today, 2);
@@ -136,8 +130,7 @@ void TestSidebar::smartListCounts()
     QCOMPARE(c.inbox, 6);
 }
 
-void TestSidebar::projectRowsCountOpenTasksOfTheirOwn()
-{
+void TestSidebar::projectRowsCountOpenTasksOfTheirOwn() {
     ScreenFixture f;
     SidebarModel model;
     QAbstractItemModelTester tester(model.projects(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -156,8 +149,7 @@ void TestSidebar::projectRowsCountOpenTasksOfTheirOwn()
     QCOMPARE(model.projects()->rows().at(0).value("color").toString(), QStringLiteral("#ef4444"));
 }
 
-void TestSidebar::selectingTheCurrentTagReturnsToToday()
-{
+void TestSidebar::selectingTheCurrentTagReturnsToToday() {
     ScreenFixture f;
     SidebarModel model;
     QAbstractItemModelTester tester(model.tags(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -177,8 +169,7 @@ void TestSidebar::selectingTheCurrentTagReturnsToToday()
     QCOMPARE(choices.count(), 3);
 }
 
-void TestSidebar::newProjectForm()
-{
+void TestSidebar::newProjectForm() {
     ScreenFixture f;
     SidebarModel model;
     model.setStore(&f.store);
@@ -199,8 +190,7 @@ void TestSidebar::newProjectForm()
     QCOMPARE(model.newProjectColor(), QStringLiteral("#3b82f6"));
 }
 
-void TestSidebar::subProjectFormPresetsTheParentColour()
-{
+void TestSidebar::subProjectFormPresetsTheParentColour() {
     ScreenFixture f;
     SidebarModel model;
     model.setStore(&f.store);
@@ -217,8 +207,7 @@ void TestSidebar::subProjectFormPresetsTheParentColour()
     QVERIFY(model.subProjectOwner().isEmpty());
 }
 
-void TestSidebar::renameCommitsTrimmedAndIgnoresBlankAndEscape()
-{
+void TestSidebar::renameCommitsTrimmedAndIgnoresBlankAndEscape() {
     ScreenFixture f;
     SidebarModel model;
     model.setStore(&f.store);
@@ -242,8 +231,7 @@ void TestSidebar::renameCommitsTrimmedAndIgnoresBlankAndEscape()
     QVERIFY(model.renamingTagId().isEmpty());
 }
 
-void TestSidebar::deleteGoesThroughTheConfirmation()
-{
+void TestSidebar::deleteGoesThroughTheConfirmation() {
     ScreenFixture f;
     SidebarModel model;
     model.setStore(&f.store);
@@ -266,8 +254,7 @@ void TestSidebar::deleteGoesThroughTheConfirmation()
     QVERIFY(f.store.tags().isEmpty());
 }
 
-void TestSidebar::syncStatusText_data()
-{
+void TestSidebar::syncStatusText_data() {
     QTest::addColumn<bool>("syncing");
     QTest::addColumn<QString>("lastSyncedAt");
     QTest::addColumn<QString>("expected");
@@ -279,40 +266,37 @@ void TestSidebar::syncStatusText_data()
     QTest::newRow("never") << false << "" << translate(QStringLiteral("sync_success"), "en");
 }
 
-void TestSidebar::syncStatusText()
-{
+void TestSidebar::syncStatusText() {
     QFETCH(bool, syncing);
     QFETCH(QString, lastSyncedAt);
     QFETCH(QString, expected);
     QCOMPARE(vantrel::syncStatusText(syncing, lastSyncedAt, QStringLiteral("en")), expected);
 }
 
-void TestSidebar::avatarInitials()
-{
+void TestSidebar::avatarInitials() {
     QCOMPARE(vantrel::avatarInitials(QString()), QStringLiteral("U"));
     QCOMPARE(vantrel::avatarInitials(QStringLiteral("marta@example.org")), QStringLiteral("MA"));
 }
 
 QTEST_GUILESS_MAIN(TestSidebar)
-#include "tst_sidebar.moc"
+#include "test_sidebar.moc"
 
-void TestSidebar::accountArea_data()
-{
+void TestSidebar::accountArea_data() {
     QTest::addColumn<bool>("withAccount");
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("configured");
     QTest::addColumn<QString>("note");
     QTest::newRow("no account") << false << "" << false << "Cloud sync is not configured";
     QTest::newRow("no project address") << true << "" << false << "Cloud sync is not configured";
-    QTest::newRow("plain http elsewhere") << true << "http://example.org" << false << "Cloud sync is not configured";
+    QTest::newRow("plain http elsewhere")
+        << true << "http://example.org" << false << "Cloud sync is not configured";
     QTest::newRow("configured, no keychain")
         << true << "https://example.org" << true << "No keychain: the sign-in won't be remembered";
 }
 
 // Which account area shows: a sign-in that cannot work is not offered, and a
 // session that ends with the program says so.
-void TestSidebar::accountArea()
-{
+void TestSidebar::accountArea() {
     QFETCH(bool, withAccount);
     QFETCH(QString, url);
     QFETCH(bool, configured);
@@ -323,8 +307,7 @@ void TestSidebar::accountArea()
                          std::make_unique<MemorySecretStore>(), QString());
     SidebarModel model;
     model.setStore(&f.store);
-    if (withAccount)
-        model.setAccount(&account);
+    if (withAccount) model.setAccount(&account);
     QCOMPARE(model.cloudConfigured(), configured);
     QCOMPARE(model.accountNote(), note);
     QVERIFY(!model.signingIn());

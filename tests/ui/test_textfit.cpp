@@ -14,12 +14,12 @@
 #include "translator.h"
 #include "uiservices.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <functional>
 #include <memory>
@@ -33,24 +33,22 @@ namespace {
 const QStringList Languages = {QStringLiteral("it"), QStringLiteral("en"), QStringLiteral("es"),
                                QStringLiteral("fr"), QStringLiteral("de")};
 
-bool inherits(const QObject *o, const char *className) { return o->inherits(className); }
+bool inherits(const QObject *o, const char *className) {
+    return o->inherits(className);
+}
 
-QString describe(const QQuickItem *item)
-{
+QString describe(const QQuickItem *item) {
     QStringList path;
     for (const QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->objectName().isEmpty())
-            path.prepend(i->objectName());
+        if (!i->objectName().isEmpty()) path.prepend(i->objectName());
     }
     return QStringLiteral("\"%1\" in %2").arg(item->property("text").toString(), path.join(QLatin1Char('/')));
 }
 
 // The faults of one text item, as readable lines.
-QStringList faultsOf(QQuickItem *text, QQuickItem *windowRoot)
-{
+QStringList faultsOf(QQuickItem *text, QQuickItem *windowRoot) {
     QStringList out;
-    if (text->property("text").toString().isEmpty() || text->property("mayElide").toBool())
-        return out;
+    if (text->property("text").toString().isEmpty() || text->property("mayElide").toBool()) return out;
     if (text->property("truncated").toBool()) {
         out << QStringLiteral("elided: ") + describe(text);
         return out;
@@ -58,13 +56,13 @@ QStringList faultsOf(QQuickItem *text, QQuickItem *windowRoot)
     const qreal contentWidth = text->property("contentWidth").toReal();
     const bool wraps = text->property("wrapMode").toInt() != 0;
     if (!wraps && contentWidth > text->width() + 1.5)
-        out << QStringLiteral("wider than its box (%1 > %2): ").arg(contentWidth).arg(text->width()) + describe(text);
+        out << QStringLiteral("wider than its box (%1 > %2): ").arg(contentWidth).arg(text->width()) +
+                   describe(text);
 
     const QRectF drawn = text->mapRectToScene(text->boundingRect());
     QRectF visible = windowRoot->mapRectToScene(QRectF(0, 0, windowRoot->width(), windowRoot->height()));
     for (QQuickItem *a = text->parentItem(); a; a = a->parentItem()) {
-        if (a->clip())
-            visible = visible.intersected(a->mapRectToScene(a->clipRect()));
+        if (a->clip()) visible = visible.intersected(a->mapRectToScene(a->clipRect()));
     }
     // Only across: a list scrolls its rows out of view on purpose.
     if (drawn.top() < visible.bottom() && drawn.bottom() > visible.top() &&
@@ -73,19 +71,14 @@ QStringList faultsOf(QQuickItem *text, QQuickItem *windowRoot)
     return out;
 }
 
-void collect(QQuickItem *item, QQuickItem *windowRoot, QStringList &faults)
-{
-    if (!item->isVisible() || item->opacity() <= 0.01)
-        return;
-    if (inherits(item, "QQuickText"))
-        faults << faultsOf(item, windowRoot);
+void collect(QQuickItem *item, QQuickItem *windowRoot, QStringList &faults) {
+    if (!item->isVisible() || item->opacity() <= 0.01) return;
+    if (inherits(item, "QQuickText")) faults << faultsOf(item, windowRoot);
     const auto children = item->childItems();
-    for (QQuickItem *child : children)
-        collect(child, windowRoot, faults);
+    for (QQuickItem *child : children) collect(child, windowRoot, faults);
 }
 
-QObject *child(QQuickItem *root, const char *name)
-{
+QObject *child(QQuickItem *root, const char *name) {
     return root->findChild<QObject *>(QLatin1String(name));
 }
 
@@ -107,16 +100,14 @@ private:
     // Shows the window at the size, then for every language and state checks
     // every text; answers the faults, each with the language and state.
     QStringList check(const QString &label, QSize size,
-                      const QList<QPair<QString, std::function<void(QQuickItem *)>>> &states)
-    {
+                      const QList<QPair<QString, std::function<void(QQuickItem *)>>> &states) {
         QQuickView view;
         prepareUiEngine(*view.engine());
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setInitialProperties({{QStringLiteral("windowLabel"), label}});
         view.resize(size);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vantrel/qml/AppFrame.qml")));
-        if (view.status() != QQuickView::Ready)
-            return {QStringLiteral("the interface did not load")};
+        if (view.status() != QQuickView::Ready) return {QStringLiteral("the interface did not load")};
         view.show();
         QQuickItem *root = view.rootObject();
         if (!QTest::qWaitFor([root] { return root->property("ready").toBool(); }, 10000))
@@ -147,8 +138,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         qputenv("VANTREL_HOME", m_home.path().toUtf8());
         m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
         m_pages = std::make_unique<PageStorage>(pageStoragePath());
@@ -164,8 +154,7 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_store.reset(); }
 
-    void mainWindow()
-    {
+    void mainWindow() {
         AppStore *store = m_store.get();
         const auto filter = [store](const char *f) {
             return [store, f](QQuickItem *) { store->setActiveFilter(QLatin1String(f)); };
@@ -186,7 +175,8 @@ private Q_SLOTS:
                  if (QObject *form = child(root, "addTaskForm"))
                      form->setProperty("recurrence", QStringLiteral("custom"));
              }},
-            {QStringLiteral("detail panel"), [store](QQuickItem *) { store->setSelectedTaskId(QStringLiteral("s2")); }},
+            {QStringLiteral("detail panel"),
+             [store](QQuickItem *) { store->setSelectedTaskId(QStringLiteral("s2")); }},
             {QStringLiteral("confirmation"),
              [store](QQuickItem *) {
                  ConfirmDialogState request;
@@ -195,36 +185,33 @@ private Q_SLOTS:
              }},
             {QStringLiteral("shortcut sheet"),
              [](QQuickItem *root) {
-                 if (QObject *keys = child(root, "shortcuts"))
-                     keys->setProperty("sheetOpen", true);
+                 if (QObject *keys = child(root, "shortcuts")) keys->setProperty("sheetOpen", true);
              }},
         };
         const QStringList wide = check(QStringLiteral("main"), QSize(1200, 800), states);
-        const QStringList narrow =
-            check(QStringLiteral("main"), QSize(800, 600),
-                  {{QStringLiteral("narrow with the drawer"), [](QQuickItem *root) { root->setProperty("drawerOpen", true); }},
-                   {QStringLiteral("narrow detail panel"),
-                    [store](QQuickItem *) { store->setSelectedTaskId(QStringLiteral("w1")); }}});
+        const QStringList narrow = check(QStringLiteral("main"), QSize(800, 600),
+                                         {{QStringLiteral("narrow with the drawer"),
+                                           [](QQuickItem *root) { root->setProperty("drawerOpen", true); }},
+                                          {QStringLiteral("narrow detail panel"), [store](QQuickItem *) {
+                                               store->setSelectedTaskId(QStringLiteral("w1"));
+                                           }}});
         const QStringList faults = wide + narrow;
-        if (!faults.isEmpty())
-            QFAIL(qPrintable(faults.join(QLatin1Char('\n'))));
+        if (!faults.isEmpty()) QFAIL(qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
-    void quickAddWindow()
-    {
-        const QStringList faults = check(
-            QStringLiteral("quick-add"), QSize(550, 180),
-            {{QStringLiteral("quick-add"), [](QQuickItem *) {}},
-             {QStringLiteral("quick-add with every option"), [](QQuickItem *root) {
-                  if (QObject *view = child(root, "quickAddView")) {
-                      if (auto *controller = view->property("controller").value<QObject *>())
-                          controller->setProperty("recurrence", QStringLiteral("custom"));
-                  }
-              }}});
-        if (!faults.isEmpty())
-            QFAIL(qPrintable(faults.join(QLatin1Char('\n'))));
+    void quickAddWindow() {
+        const QStringList faults =
+            check(QStringLiteral("quick-add"), QSize(550, 180),
+                  {{QStringLiteral("quick-add"), [](QQuickItem *) {}},
+                   {QStringLiteral("quick-add with every option"), [](QQuickItem *root) {
+                        if (QObject *view = child(root, "quickAddView")) {
+                            if (auto *controller = view->property("controller").value<QObject *>())
+                                controller->setProperty("recurrence", QStringLiteral("custom"));
+                        }
+                    }}});
+        if (!faults.isEmpty()) QFAIL(qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 
 QTEST_MAIN(TestTextFit)
-#include "tst_textfit.moc"
+#include "test_textfit.moc"

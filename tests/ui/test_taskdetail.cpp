@@ -1,8 +1,8 @@
 // The detail panel's controller: the save rules, the notes' links, subtasks,
 // the focus button, deleting and dropped files.
-#include "taskdetail.h"
+#include "taskdetailcontroller.h"
 #include "taskdetaillinks.h"
-#include "tst_sidebar_fixture.h"
+#include "test_sidebar_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -19,8 +19,7 @@ struct DetailFixture : ScreenFixture {
     Task selected;
     int saves = 0;
 
-    DetailFixture()
-    {
+    DetailFixture() {
         detail.setStore(&store);
         selected = task(QStringLiteral("Write report"));
         store.setSelectedTaskId(selected.id);
@@ -28,8 +27,7 @@ struct DetailFixture : ScreenFixture {
     }
     [[nodiscard]] const Task &current() const { return *store.findTask(selected.id); }
 
-    QUrl file(const QString &name, qint64 size)
-    {
+    QUrl file(const QString &name, qint64 size) {
         QFile f(dir.filePath(name));
         if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(size, 'x')) != size)
             qFatal("cannot write test file");
@@ -57,23 +55,25 @@ private Q_SLOTS:
     void noTaskDrawsNothing();
 };
 
-void TestTaskDetail::noteLinks_data()
-{
+void TestTaskDetail::noteLinks_data() {
     QTest::addColumn<QString>("notes");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("targets");
     QTest::newRow("plain") << "just text" << QStringList{"just text"} << QStringList{""};
-    QTest::newRow("www gets https") << "see www.example.com now" << QStringList{"see ", "www.example.com", " now"}
+    QTest::newRow("www gets https") << "see www.example.com now"
+                                    << QStringList{"see ", "www.example.com", " now"}
                                     << QStringList{"", "https://www.example.com", ""};
-    QTest::newRow("trailing stop belongs to the link") << "Go to http://a.org/x." << QStringList{"Go to ", "http://a.org/x."}
-                                                       << QStringList{"", "http://a.org/x."};
-    QTest::newRow("two links across lines") << "https://a.io\nwww.b.io" << QStringList{"https://a.io", "\n", "www.b.io"}
-                                            << QStringList{"https://a.io", "", "https://www.b.io"};
-    QTest::newRow("other schemes stay text") << "ftp://x.org" << QStringList{"ftp://x.org"} << QStringList{""};
+    QTest::newRow("trailing stop belongs to the link")
+        << "Go to http://a.org/x." << QStringList{"Go to ", "http://a.org/x."}
+        << QStringList{"", "http://a.org/x."};
+    QTest::newRow("two links across lines")
+        << "https://a.io\nwww.b.io" << QStringList{"https://a.io", "\n", "www.b.io"}
+        << QStringList{"https://a.io", "", "https://www.b.io"};
+    QTest::newRow("other schemes stay text")
+        << "ftp://x.org" << QStringList{"ftp://x.org"} << QStringList{""};
 }
 
-void TestTaskDetail::noteLinks()
-{
+void TestTaskDetail::noteLinks() {
     QFETCH(QString, notes);
     QFETCH(QStringList, texts);
     QFETCH(QStringList, targets);
@@ -86,8 +86,7 @@ void TestTaskDetail::noteLinks()
     QCOMPARE(gotTargets, targets);
 }
 
-void TestTaskDetail::titleSavesEveryKeystrokeUntrimmed()
-{
+void TestTaskDetail::titleSavesEveryKeystrokeUntrimmed() {
     DetailFixture f;
     f.detail.setTitle(QStringLiteral("W"));
     f.detail.setTitle(QStringLiteral("Wr "));
@@ -97,8 +96,7 @@ void TestTaskDetail::titleSavesEveryKeystrokeUntrimmed()
     QCOMPARE(f.current().title, QString());
 }
 
-void TestTaskDetail::timeRule()
-{
+void TestTaskDetail::timeRule() {
     DetailFixture f;
     // Unchanged entry: nothing saved.
     f.detail.commitTime();
@@ -122,8 +120,7 @@ void TestTaskDetail::timeRule()
     QVERIFY(!f.current().due_time.has_value());
 }
 
-void TestTaskDetail::intervalAndRecurrence()
-{
+void TestTaskDetail::intervalAndRecurrence() {
     DetailFixture f;
     QVERIFY(!f.detail.showInterval());
     QVERIFY(!f.detail.showEndDate());
@@ -147,8 +144,7 @@ void TestTaskDetail::intervalAndRecurrence()
     QCOMPARE(f.current().recurrence_end_date, OptText(QStringLiteral("2025-06-01")));
 }
 
-void TestTaskDetail::projectDateAndReminders()
-{
+void TestTaskDetail::projectDateAndReminders() {
     DetailFixture f;
     const Project work = f.project(QStringLiteral("Work"));
     f.detail.setProject(work.id);
@@ -169,8 +165,7 @@ void TestTaskDetail::projectDateAndReminders()
     QCOMPARE(f.current().priority, 2);
 }
 
-void TestTaskDetail::timeEntryFollowsTheTask()
-{
+void TestTaskDetail::timeEntryFollowsTheTask() {
     DetailFixture f;
     f.detail.setTimeEntry(QStringLiteral("11:"));  // typing, not yet committed
     Task other = f.task(QStringLiteral("Other"));
@@ -185,10 +180,10 @@ void TestTaskDetail::timeEntryFollowsTheTask()
     QCOMPARE(f.detail.timeEntry(), QStringLiteral("08:00"));
 }
 
-void TestTaskDetail::subtasks()
-{
+void TestTaskDetail::subtasks() {
     DetailFixture f;
-    QAbstractItemModelTester tester(f.detail.subtasks(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(f.detail.subtasks(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     f.detail.setNewSubtaskText(QStringLiteral("   "));
     QVERIFY(!f.detail.addSubtask());
     f.detail.setNewSubtaskText(QStringLiteral(" Outline "));
@@ -209,8 +204,7 @@ void TestTaskDetail::subtasks()
     QCOMPARE(f.detail.subtasks()->rowCount(), 1);
 }
 
-void TestTaskDetail::focusButton()
-{
+void TestTaskDetail::focusButton() {
     DetailFixture f;
     Task t = f.current();
     t.pomodoro_count = 3;
@@ -224,8 +218,7 @@ void TestTaskDetail::focusButton()
     QCOMPARE(f.store.selectedTaskId(), t.id);  // the panel stays open
 }
 
-void TestTaskDetail::deleteClosesThePanelOnlyAfterConfirming()
-{
+void TestTaskDetail::deleteClosesThePanelOnlyAfterConfirming() {
     DetailFixture f;
     QVERIFY(f.store.addSubtask(f.selected.id, QStringLiteral("step")).ok());
     f.detail.requestDelete();
@@ -240,8 +233,7 @@ void TestTaskDetail::deleteClosesThePanelOnlyAfterConfirming()
     QVERIFY(f.store.subtasks().isEmpty());
 }
 
-void TestTaskDetail::droppedFiles()
-{
+void TestTaskDetail::droppedFiles() {
     DetailFixture f;
     const QUrl big = f.file(QStringLiteral("big.bin"), 3 * 1000 * 1000);
     const QUrl exact = f.file(QStringLiteral("exact.txt"), kMaxAttachmentBytes);
@@ -263,8 +255,7 @@ void TestTaskDetail::droppedFiles()
     QCOMPARE(f.store.attachments().at(1).size, OptInt(kMaxAttachmentBytes));
 }
 
-void TestTaskDetail::noTaskDrawsNothing()
-{
+void TestTaskDetail::noTaskDrawsNothing() {
     DetailFixture f;
     QSignalSpy changed(&f.detail, &TaskDetailController::taskChanged);
     QVERIFY(f.store.deleteTask(f.selected.id).ok());
@@ -275,4 +266,4 @@ void TestTaskDetail::noTaskDrawsNothing()
 }
 
 QTEST_GUILESS_MAIN(TestTaskDetail)
-#include "tst_taskdetail.moc"
+#include "test_taskdetail.moc"

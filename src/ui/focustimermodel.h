@@ -2,9 +2,9 @@
 
 #include "appstore.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "tst_sidebar_fixture.h"
+#include "test_sidebar_fixture.h"
 #include "undonotice.h"
 
 #include <QSignalSpy>
@@ -46,4 +46,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TstUndoNotice)
-#include "tst_undonotice.moc"
+#include "test_undonotice.moc"

@@ -2,7 +2,7 @@
 // and order, titles, navigation, drops, day mode's hours and the side panel.
 #include "calendarmodel.h"
 #include "dates.h"
-#include "tst_sidebar_fixture.h"
+#include "test_sidebar_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -17,8 +17,7 @@ using namespace vantrel::testing;
 namespace {
 
 Task makeTask(const QString &id, const QString &due, const QString &recurrence = QStringLiteral("none"),
-              const OptText &end = std::nullopt, qint64 status = 0)
-{
+              const OptText &end = std::nullopt, qint64 status = 0) {
     Task t;
     t.id = id;
     t.title = id;
@@ -30,40 +29,34 @@ Task makeTask(const QString &id, const QString &due, const QString &recurrence =
 }
 
 // The days in [first, last] on which the task shows, as "DD" texts.
-QStringList shownDays(const Task &task, const QDate &first, const QDate &last)
-{
+QStringList shownDays(const Task &task, const QDate &first, const QDate &last) {
     QStringList out;
     const QList<QList<const Task *>> days = tasksByDay({task}, first, last);
     for (int i = 0; i < days.size(); ++i) {
-        if (!days.at(i).isEmpty())
-            out << first.addDays(i).toString(QStringLiteral("dd"));
+        if (!days.at(i).isEmpty()) out << first.addDays(i).toString(QStringLiteral("dd"));
     }
     return out;
 }
 
 // A day's cell by its date, or an hour row by its time.
-QVariantMap rowOf(const RowListModel &m, const QString &id)
-{
+QVariantMap rowOf(const RowListModel &m, const QString &id) {
     for (const QVariantMap &r : m.rows()) {
-        if (r.value(QStringLiteral("date")).toString() == id || r.value(QStringLiteral("time")).toString() == id)
+        if (r.value(QStringLiteral("date")).toString() == id ||
+            r.value(QStringLiteral("time")).toString() == id)
             return r;
     }
     return {};
 }
 
-QStringList titles(const QVariantList &chips)
-{
+QStringList titles(const QVariantList &chips) {
     QStringList out;
-    for (const QVariant &c : chips)
-        out << c.toMap().value(QStringLiteral("title")).toString();
+    for (const QVariant &c : chips) out << c.toMap().value(QStringLiteral("title")).toString();
     return out;
 }
 
-QStringList titles(const RowListModel &m)
-{
+QStringList titles(const RowListModel &m) {
     QStringList out;
-    for (const QVariantMap &r : m.rows())
-        out << r.value(QStringLiteral("title")).toString();
+    for (const QVariantMap &r : m.rows()) out << r.value(QStringLiteral("title")).toString();
     return out;
 }
 
@@ -74,9 +67,8 @@ class TestCalendar : public QObject {
 
     ScreenFixture *f = nullptr;
 
-    Task add(const QString &title, const OptText &due, const OptText &time = std::nullopt, qint64 priority = 0,
-             const QString &recurrence = QStringLiteral("none"))
-    {
+    Task add(const QString &title, const OptText &due, const OptText &time = std::nullopt,
+             qint64 priority = 0, const QString &recurrence = QStringLiteral("none")) {
         NewTask args;
         args.title = title;
         args.due_date = due;
@@ -84,25 +76,21 @@ class TestCalendar : public QObject {
         args.priority = priority;
         args.recurrence = recurrence;
         auto r = f->store.addTask(args);
-        if (!r.ok())
-            qFatal("addTask failed");
+        if (!r.ok()) qFatal("addTask failed");
         return r.value();
     }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         f = new ScreenFixture;
         f->store.setLanguage(QStringLiteral("en"));
     }
-    void cleanup()
-    {
+    void cleanup() {
         delete f;
         f = nullptr;
     }
 
-    void monthGrid_data()
-    {
+    void monthGrid_data() {
         QTest::addColumn<QString>("day");
         QTest::addColumn<int>("leading");
         QTest::addColumn<int>("days");
@@ -110,8 +98,7 @@ private Q_SLOTS:
         QTest::newRow("begins on Sunday") << "2025-06-03" << 6 << 30;
         QTest::newRow("leap February, Saturday") << "2020-02-10" << 5 << 29;
     }
-    void monthGrid()
-    {
+    void monthGrid() {
         QFETCH(QString, day);
         QFETCH(int, leading);
         QFETCH(int, days);
@@ -129,8 +116,7 @@ private Q_SLOTS:
     }
 
     // Five tasks on one day: order by the calendar rule, three chips and "+2".
-    void dayTasksAndChips()
-    {
+    void dayTasksAndChips() {
         CalendarModel m;
         m.setStore(&f->store);
         const QString day = f->day(2);
@@ -156,39 +142,45 @@ private Q_SLOTS:
         QCOMPARE(rowOf(*m.days(), day).value(QStringLiteral("more")).toInt(), 0);
     }
 
-    void recurrence_data()
-    {
+    void recurrence_data() {
         QTest::addColumn<Task>("task");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::addColumn<QStringList>("days");
         const QStringList tenToTwelve{QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};
         QTest::newRow("daily up to its end date")
-            << makeTask(QStringLiteral("d"), QStringLiteral("2025-03-10"), QStringLiteral("daily"), QStringLiteral("2025-03-12"))
-            << "2025-03-01" << "2025-03-31" << tenToTwelve;
+            << makeTask(QStringLiteral("d"), QStringLiteral("2025-03-10"), QStringLiteral("daily"),
+                        QStringLiteral("2025-03-12"))
+            << "2025-03-01"
+            << "2025-03-31" << tenToTwelve;
         QTest::newRow("completed at its last occurrence")
-            << makeTask(QStringLiteral("d"), QStringLiteral("2025-03-12"), QStringLiteral("daily"), QStringLiteral("2025-03-12"), 1)
-            << "2025-03-01" << "2025-03-31" << QStringList{QStringLiteral("12")};
-        QTest::newRow("weekly")
-            << makeTask(QStringLiteral("w"), QStringLiteral("2025-03-04"), QStringLiteral("weekly"))
-            << "2025-03-01" << "2025-03-31"
-            << QStringList{QStringLiteral("04"), QStringLiteral("11"), QStringLiteral("18"), QStringLiteral("25")};
+            << makeTask(QStringLiteral("d"), QStringLiteral("2025-03-12"), QStringLiteral("daily"),
+                        QStringLiteral("2025-03-12"), 1)
+            << "2025-03-01"
+            << "2025-03-31" << QStringList{QStringLiteral("12")};
+        QTest::newRow("weekly") << makeTask(QStringLiteral("w"), QStringLiteral("2025-03-04"),
+                                            QStringLiteral("weekly"))
+                                << "2025-03-01"
+                                << "2025-03-31"
+                                << QStringList{QStringLiteral("04"), QStringLiteral("11"),
+                                               QStringLiteral("18"), QStringLiteral("25")};
         QTest::newRow("monthly on the 31st skips April")
             << makeTask(QStringLiteral("m"), QStringLiteral("2025-03-31"), QStringLiteral("monthly"))
-            << "2025-04-01" << "2025-04-30" << QStringList{};
+            << "2025-04-01"
+            << "2025-04-30" << QStringList{};
         QTest::newRow("monthly on the 31st in May")
             << makeTask(QStringLiteral("m"), QStringLiteral("2025-01-31"), QStringLiteral("monthly"))
-            << "2025-05-01" << "2025-05-31" << QStringList{QStringLiteral("31")};
+            << "2025-05-01"
+            << "2025-05-31" << QStringList{QStringLiteral("31")};
         QTest::newRow("weekdays due on a Saturday")
             << makeTask(QStringLiteral("wd"), QStringLiteral("2025-03-08"), QStringLiteral("weekdays"))
-            << "2025-03-08" << "2025-03-11"
-            << QStringList{QStringLiteral("08"), QStringLiteral("10"), QStringLiteral("11")};
+            << "2025-03-08"
+            << "2025-03-11" << QStringList{QStringLiteral("08"), QStringLiteral("10"), QStringLiteral("11")};
         QTest::newRow("due day with a time part")
-            << makeTask(QStringLiteral("t"), QStringLiteral("2025-03-05T10:00:00"))
-            << "2025-03-01" << "2025-03-31" << QStringList{QStringLiteral("05")};
+            << makeTask(QStringLiteral("t"), QStringLiteral("2025-03-05T10:00:00")) << "2025-03-01"
+            << "2025-03-31" << QStringList{QStringLiteral("05")};
     }
-    void recurrence()
-    {
+    void recurrence() {
         QFETCH(Task, task);
         QFETCH(QString, first);
         QFETCH(QString, last);
@@ -198,11 +190,11 @@ private Q_SLOTS:
 
     // The pattern walk agrees with occursOnDate on every day, for all kinds,
     // end dates, statuses and odd stored texts.
-    void occurrencesAgreeWithTheRule()
-    {
+    void occurrencesAgreeWithTheRule() {
         QRandomGenerator rng(12);
-        const QStringList kinds{QStringLiteral("none"), QStringLiteral("daily"), QStringLiteral("weekly"),
-                                QStringLiteral("monthly"), QStringLiteral("weekdays"), QStringLiteral("custom"),
+        const QStringList kinds{QStringLiteral("none"),     QStringLiteral("daily"),
+                                QStringLiteral("weekly"),   QStringLiteral("monthly"),
+                                QStringLiteral("weekdays"), QStringLiteral("custom"),
                                 QStringLiteral("yearly")};
         const QDate base(2025, 1, 1);
         for (int i = 0; i < 3000; ++i) {
@@ -215,41 +207,48 @@ private Q_SLOTS:
                 t.due_date = *t.due_date + QStringLiteral("T08:00");
             else if (odd == 1)
                 t.due_date = QStringLiteral("2025-3-5");
-            if (rng.bounded(2))
-                t.recurrence_end_date = formatLocalDate(base.addDays(rng.bounded(150)));
-            if (odd == 2)
-                t.recurrence_end_date = QStringLiteral("2025-02-10T00:00");
+            if (rng.bounded(2)) t.recurrence_end_date = formatLocalDate(base.addDays(rng.bounded(150)));
+            if (odd == 2) t.recurrence_end_date = QStringLiteral("2025-02-10T00:00");
             const QDate first = base.addDays(rng.bounded(150));
             const QDate last = first.addDays(rng.bounded(42));
             QStringList expected;
             for (QDate d = first; d <= last; d = d.addDays(1)) {
-                if (occursOnDate(t, formatLocalDate(d)))
-                    expected << formatLocalDate(d);
+                if (occursOnDate(t, formatLocalDate(d))) expected << formatLocalDate(d);
             }
             QStringList got;
             forEachOccurrence(t, first, last, [&](const QDate &d) { got << formatLocalDate(d); });
-            QVERIFY2(got == expected, qPrintable(QStringLiteral("%1 %2 end %3 status %4 interval %5 range %6..%7")
-                                                     .arg(*t.due_date, t.recurrence,
-                                                          t.recurrence_end_date.value_or(QString()))
-                                                     .arg(t.status)
-                                                     .arg(t.recurrence_interval)
-                                                     .arg(formatLocalDate(first), formatLocalDate(last))));
+            QVERIFY2(got == expected,
+                     qPrintable(QStringLiteral("%1 %2 end %3 status %4 interval %5 range %6..%7")
+                                    .arg(*t.due_date, t.recurrence, t.recurrence_end_date.value_or(QString()))
+                                    .arg(t.status)
+                                    .arg(t.recurrence_interval)
+                                    .arg(formatLocalDate(first), formatLocalDate(last))));
         }
     }
 
-    void titleForms_data()
-    {
+    void titleForms_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("month");
         QTest::addColumn<QString>("week");
-        QTest::newRow("one month") << "en" << "2025-03-12" << "March 2025" << "10 - 16 March 2025";
-        QTest::newRow("two months") << "en" << "2025-04-02" << "April 2025" << "31 Mar - 6 Apr 2025";
-        QTest::newRow("two years") << "en" << "2026-01-01" << "January 2026" << "29 Dec 2025 - 4 Jan 2026";
-        QTest::newRow("Italian") << "it" << "2025-12-31" << "Dicembre 2025" << "29 Dic 2025 - 4 Gen 2026";
+        QTest::newRow("one month") << "en"
+                                   << "2025-03-12"
+                                   << "March 2025"
+                                   << "10 - 16 March 2025";
+        QTest::newRow("two months") << "en"
+                                    << "2025-04-02"
+                                    << "April 2025"
+                                    << "31 Mar - 6 Apr 2025";
+        QTest::newRow("two years") << "en"
+                                   << "2026-01-01"
+                                   << "January 2026"
+                                   << "29 Dec 2025 - 4 Jan 2026";
+        QTest::newRow("Italian") << "it"
+                                 << "2025-12-31"
+                                 << "Dicembre 2025"
+                                 << "29 Dic 2025 - 4 Gen 2026";
     }
-    void titleForms()
-    {
+    void titleForms() {
         QFETCH(QString, language);
         QFETCH(QString, day);
         QFETCH(QString, month);
@@ -258,8 +257,7 @@ private Q_SLOTS:
         QCOMPARE(weekTitle(parseLocalDate(day), language), week);
     }
 
-    void dayTitleAndLabels()
-    {
+    void dayTitleAndLabels() {
         CalendarModel m;
         m.setStore(&f->store);
         QCOMPARE(m.selectedDayLabel(), QStringLiteral("Monday, March 10, 2025"));
@@ -275,8 +273,7 @@ private Q_SLOTS:
 
     // The side panel names the selected day itself, whatever the zone; the
     // test runs under several TZ values (see calendar.cmake).
-    void headingNamesTheSelectedDay()
-    {
+    void headingNamesTheSelectedDay() {
         for (const QTime &time : {QTime(0, 30), QTime(23, 30)}) {
             f->clock.set(QDateTime(QDate(2026, 12, 18), time));
             CalendarModel m;
@@ -288,27 +285,37 @@ private Q_SLOTS:
         }
     }
 
-    void navigation_data()
-    {
+    void navigation_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("selected");
         // Today is Monday 10 March 2025.
-        QTest::newRow("month next") << "month" << QStringList{"next"} << "2025-04-01" << "2025-03-10";
-        QTest::newRow("month previous twice") << "month" << QStringList{"previous", "previous"} << "2025-01-01" << "2025-03-10";
-        QTest::newRow("month then today") << "month" << QStringList{"next", "today"} << "2025-03-10" << "2025-03-10";
-        QTest::newRow("week next") << "week" << QStringList{"next"} << "2025-03-17" << "2025-03-10";
-        QTest::newRow("week previous") << "week" << QStringList{"previous"} << "2025-03-03" << "2025-03-10";
-        QTest::newRow("day next follows") << "day" << QStringList{"next"} << "2025-03-11" << "2025-03-11";
-        QTest::newRow("day previous follows") << "day" << QStringList{"previous", "previous"} << "2025-03-08" << "2025-03-08";
-        QTest::newRow("select, then day") << "month" << QStringList{"select:2025-03-20", "mode:day", "next"} << "2025-03-21" << "2025-03-21";
+        QTest::newRow("month next") << "month" << QStringList{"next"} << "2025-04-01"
+                                    << "2025-03-10";
+        QTest::newRow("month previous twice")
+            << "month" << QStringList{"previous", "previous"} << "2025-01-01"
+            << "2025-03-10";
+        QTest::newRow("month then today") << "month" << QStringList{"next", "today"} << "2025-03-10"
+                                          << "2025-03-10";
+        QTest::newRow("week next") << "week" << QStringList{"next"} << "2025-03-17"
+                                   << "2025-03-10";
+        QTest::newRow("week previous") << "week" << QStringList{"previous"} << "2025-03-03"
+                                       << "2025-03-10";
+        QTest::newRow("day next follows") << "day" << QStringList{"next"} << "2025-03-11"
+                                          << "2025-03-11";
+        QTest::newRow("day previous follows") << "day" << QStringList{"previous", "previous"} << "2025-03-08"
+                                              << "2025-03-08";
+        QTest::newRow("select, then day")
+            << "month" << QStringList{"select:2025-03-20", "mode:day", "next"} << "2025-03-21"
+            << "2025-03-21";
         QTest::newRow("month nav, then day shows the reference")
-            << "month" << QStringList{"next", "mode:day"} << "2025-04-01" << "2025-03-10";
-        QTest::newRow("arrows follow") << "month" << QStringList{"move:-1", "move:7"} << "2025-03-16" << "2025-03-16";
+            << "month" << QStringList{"next", "mode:day"} << "2025-04-01"
+            << "2025-03-10";
+        QTest::newRow("arrows follow") << "month" << QStringList{"move:-1", "move:7"} << "2025-03-16"
+                                       << "2025-03-16";
     }
-    void navigation()
-    {
+    void navigation() {
         QFETCH(QString, mode);
         QFETCH(QStringList, steps);
         QFETCH(QString, reference);
@@ -334,18 +341,24 @@ private Q_SLOTS:
         QCOMPARE(m.selectedDay(), selected);
     }
 
-    void drops_data()
-    {
+    void drops_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("dueDate");
         QTest::addColumn<QString>("dueTime");
-        QTest::newRow("month cell keeps the time") << "day:2025-03-20" << "2025-03-20" << "15:30";
-        QTest::newRow("all-day box clears it") << "allday" << "2025-03-14" << "";
-        QTest::newRow("hour row sets it") << "hour:09:00" << "2025-03-14" << "09:00";
-        QTest::newRow("hour row 20:00") << "hour:20:00" << "2025-03-14" << "20:00";
+        QTest::newRow("month cell keeps the time") << "day:2025-03-20"
+                                                   << "2025-03-20"
+                                                   << "15:30";
+        QTest::newRow("all-day box clears it") << "allday"
+                                               << "2025-03-14"
+                                               << "";
+        QTest::newRow("hour row sets it") << "hour:09:00"
+                                          << "2025-03-14"
+                                          << "09:00";
+        QTest::newRow("hour row 20:00") << "hour:20:00"
+                                        << "2025-03-14"
+                                        << "20:00";
     }
-    void drops()
-    {
+    void drops() {
         QFETCH(QString, target);
         QFETCH(QString, dueDate);
         QFETCH(QString, dueTime);
@@ -368,8 +381,7 @@ private Q_SLOTS:
         QCOMPARE(after->title, t.title);
     }
 
-    void dropsThatDoNothing()
-    {
+    void dropsThatDoNothing() {
         CalendarModel m;
         m.setStore(&f->store);
         const Task t = add(QStringLiteral("Stay"), f->day(0));
@@ -382,8 +394,7 @@ private Q_SLOTS:
     }
 
     // Dropping a later occurrence moves the series' own due date.
-    void dropAnOccurrenceMovesTheSeries()
-    {
+    void dropAnOccurrenceMovesTheSeries() {
         CalendarModel m;
         m.setStore(&f->store);
         const Task t = add(QStringLiteral("Standup"), f->day(0), std::nullopt, 0, QStringLiteral("daily"));
@@ -393,8 +404,7 @@ private Q_SLOTS:
         QCOMPARE(rowOf(*m.days(), QStringLiteral("2025-03-21")).value(QStringLiteral("count")).toInt(), 1);
     }
 
-    void dayModeHours()
-    {
+    void dayModeHours() {
         CalendarModel m;
         QAbstractItemModelTester tester(m.hours());
         m.setStore(&f->store);
@@ -412,20 +422,21 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("nine")});
         QCOMPARE(titles(rowOf(*m.hours(), QStringLiteral("20:00")).value(QStringLiteral("tasks")).toList()),
                  QStringList{QStringLiteral("eight pm")});
-        QCOMPARE(titles(m.allDay()), QStringList({QStringLiteral("whole day"), QStringLiteral("blank time")}));
+        QCOMPARE(titles(m.allDay()),
+                 QStringList({QStringLiteral("whole day"), QStringLiteral("blank time")}));
         int inRows = 0;
         for (const QVariantMap &r : m.hours()->rows())
             inRows += r.value(QStringLiteral("tasks")).toList().size();
         QCOMPARE(inRows, 2);
         // The side panel lists every task of the day, 07:30 and 21:00 included,
         // times in text order (so the unpadded "9:15" comes last).
-        QCOMPARE(titles(*m.dayTasks()),
-                 QStringList({QStringLiteral("whole day"), QStringLiteral("blank time"), QStringLiteral("early"),
-                              QStringLiteral("eight pm"), QStringLiteral("late"), QStringLiteral("nine")}));
+        QCOMPARE(
+            titles(*m.dayTasks()),
+            QStringList({QStringLiteral("whole day"), QStringLiteral("blank time"), QStringLiteral("early"),
+                         QStringLiteral("eight pm"), QStringLiteral("late"), QStringLiteral("nine")}));
     }
 
-    void colours()
-    {
+    void colours() {
         CalendarModel m;
         m.setStore(&f->store);
         const Project p = f->project(QStringLiteral("Work"), std::nullopt, QStringLiteral("#ef4444"));
@@ -440,25 +451,39 @@ private Q_SLOTS:
         QHash<QString, QVariantMap> byTitle;
         for (const QVariantMap &r : m.dayTasks()->rows())
             byTitle.insert(r.value(QStringLiteral("title")).toString(), r);
-        QCOMPARE(byTitle.value(QStringLiteral("in project")).value(QStringLiteral("color")).toString(), QStringLiteral("#ef4444"));
-        QCOMPARE(byTitle.value(QStringLiteral("in project")).value(QStringLiteral("project")).toString(), QStringLiteral("Work"));
-        QCOMPARE(byTitle.value(QStringLiteral("gone project")).value(QStringLiteral("color")).toString(), QStringLiteral("#a1a1aa"));
-        QCOMPARE(byTitle.value(QStringLiteral("gone project")).value(QStringLiteral("project")).toString(), QString());
+        QCOMPARE(byTitle.value(QStringLiteral("in project")).value(QStringLiteral("color")).toString(),
+                 QStringLiteral("#ef4444"));
+        QCOMPARE(byTitle.value(QStringLiteral("in project")).value(QStringLiteral("project")).toString(),
+                 QStringLiteral("Work"));
+        QCOMPARE(byTitle.value(QStringLiteral("gone project")).value(QStringLiteral("color")).toString(),
+                 QStringLiteral("#a1a1aa"));
+        QCOMPARE(byTitle.value(QStringLiteral("gone project")).value(QStringLiteral("project")).toString(),
+                 QString());
     }
 
-    void sidePanelAdds_data()
-    {
+    void sidePanelAdds_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("dueDate");
         QTest::addColumn<QString>("dueTime");
         QTest::addColumn<QString>("preview");
-        QTest::newRow("no date words: the selected day") << "Buy milk" << "Buy milk" << "2025-03-15" << "" << "";
-        QTest::newRow("tomorrow wins") << "Buy milk tomorrow" << "Buy milk" << "2025-03-11" << "" << "Mar 11";
-        QTest::newRow("a time keeps the selected day") << "Call at 15:30" << "Call" << "2025-03-15" << "15:30" << "";
+        QTest::newRow("no date words: the selected day") << "Buy milk"
+                                                         << "Buy milk"
+                                                         << "2025-03-15"
+                                                         << ""
+                                                         << "";
+        QTest::newRow("tomorrow wins") << "Buy milk tomorrow"
+                                       << "Buy milk"
+                                       << "2025-03-11"
+                                       << ""
+                                       << "Mar 11";
+        QTest::newRow("a time keeps the selected day") << "Call at 15:30"
+                                                       << "Call"
+                                                       << "2025-03-15"
+                                                       << "15:30"
+                                                       << "";
     }
-    void sidePanelAdds()
-    {
+    void sidePanelAdds() {
         QFETCH(QString, text);
         QFETCH(QString, title);
         QFETCH(QString, dueDate);
@@ -481,8 +506,7 @@ private Q_SLOTS:
         QCOMPARE(t.recurrence, QStringLiteral("none"));
     }
 
-    void blankTextAddsNothing()
-    {
+    void blankTextAddsNothing() {
         CalendarModel m;
         m.setStore(&f->store);
         const auto before = f->store.tasks().size();
@@ -493,8 +517,7 @@ private Q_SLOTS:
         QCOMPARE(m.quickText(), QStringLiteral("   "));
     }
 
-    void dragLook()
-    {
+    void dragLook() {
         CalendarModel m;
         QSignalSpy spy(&m, &CalendarModel::draggedTaskIdChanged);
         m.startDrag(QStringLiteral("a"));
@@ -505,8 +528,7 @@ private Q_SLOTS:
     }
 
     // A click on a chip opens the task and leaves the selected day alone.
-    void openTaskKeepsTheDay()
-    {
+    void openTaskKeepsTheDay() {
         CalendarModel m;
         m.setStore(&f->store);
         const Task t = add(QStringLiteral("Open me"), f->day(5));
@@ -517,4 +539,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestCalendar)
-#include "tst_calendar.moc"
+#include "test_calendar.moc"

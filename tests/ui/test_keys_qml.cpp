@@ -3,4 +3,4 @@
 
 #include <QtQuickTest>
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_keys_qml, vantrel::QuickTestSetup)
+QUICK_TEST_MAIN_WITH_SETUP(test_keys_qml, vantrel::QuickTestSetup)

@@ -1,5 +1,5 @@
 #include "searchmodel.h"
-#include "tst_sidebar_fixture.h"
+#include "test_sidebar_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -76,4 +76,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TstSearch)
-#include "tst_search.moc"
+#include "test_searchmodel.moc"
