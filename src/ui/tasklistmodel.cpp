@@ -126,16 +126,23 @@ QHash<int, QByteArray> TaskListModel::roleNames() const {
             {GroupColorRole, "groupColor"},
             {GroupGroundRole, "groupGround"},
             {GroupCountRole, "groupCount"},
-            {CompactRole, "compact"}};
+            {CompactRole, "compact"},
+            {SplitRole, "split"},
+            {RightRole, "right"}};
 }
 
-const Task *TaskListModel::taskOf(const Item &item) const {
+const Task *TaskListModel::taskOf(const Piece &item) const {
     if (item.kind == TaskRow) return &m_groups.at(item.group).tasks.at(item.task);
     if (item.kind == CompletedRow) return &m_completed.at(item.task);
     return nullptr;
 }
 
 QString TaskListModel::keyOf(const Item &item) const {
+    return item.split ? keyOf(static_cast<const Piece &>(item)) + QLatin1Char('|') + keyOf(item.right)
+                      : keyOf(static_cast<const Piece &>(item));
+}
+
+QString TaskListModel::keyOf(const Piece &item) const {
     switch (item.kind) {
         case GroupHead:
             return QStringLiteral("h:") + m_groups.at(item.group).key;
@@ -149,6 +156,10 @@ QString TaskListModel::keyOf(const Item &item) const {
             return QStringLiteral("empty");
         case CompletedToggle:
             return QStringLiteral("toggle");
+        case CardFiller:
+            return QStringLiteral("f:") + m_groups.at(item.group).key;
+        case NoCard:
+            return QStringLiteral("none");
     }
     return {};
 }
@@ -179,7 +190,21 @@ QVariantList TaskListModel::subtaskRows(const Task &task) const {
 
 QVariant TaskListModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const Item &item = m_items.at(index.row());
+    const Item &line = m_items.at(index.row());
+    if (role == SplitRole) return line.split;
+    if (role != RightRole) return pieceData(line, role);
+    QVariantMap right;
+    if (line.split) {
+        const QHash<int, QByteArray> names = roleNames();
+        for (auto it = names.cbegin(); it != names.cend(); ++it) {
+            if (it.key() != RightRole && it.key() != SplitRole)
+                right.insert(QString::fromLatin1(it.value()), pieceData(line.right, it.key()));
+        }
+    }
+    return right;
+}
+
+QVariant TaskListModel::pieceData(const Piece &item, int role) const {
     if (role == KindRole) return item.kind;
     if (role == CompactRole) return m_grouped;
 
@@ -247,7 +272,8 @@ void TaskListModel::setStore(AppStore *store) {
             connect(m_store, sig, this, &TaskListModel::refresh);
         connect(m_store, &AppStore::selectedTaskIdChanged, this, [this] {
             if (!m_items.isEmpty())
-                Q_EMIT dataChanged(index(0), index(static_cast<int>(m_items.size()) - 1), {SelectedRole});
+                Q_EMIT dataChanged(index(0), index(static_cast<int>(m_items.size()) - 1),
+                                   {SelectedRole, RightRole});
         });
     }
     refresh();
@@ -258,6 +284,18 @@ void TaskListModel::setCompletedOpen(bool open) {
     if (m_completedOpen == open) return;
     m_completedOpen = open;
     Q_EMIT completedOpenChanged();
+    refresh();
+}
+
+void TaskListModel::setColumns(int columns) {
+    columns = std::clamp(columns, 1, 2);
+    if (m_columns == columns) return;
+    m_columns = columns;
+    Q_EMIT columnsChanged();
+    // Every line changes: start the view over.
+    beginResetModel();
+    m_items.clear();
+    endResetModel();
     refresh();
 }
 
@@ -286,11 +324,27 @@ void TaskListModel::refresh() {
 
     QList<Item> items;
     int pending = 0;
-    for (int g = 0; g < groups.size(); ++g) {
-        if (m_grouped) items.append({GroupHead, g, -1});
-        for (int t = 0; t < groups.at(g).tasks.size(); ++t) items.append({TaskRow, g, t});
-        if (m_grouped) items.append({GroupEnd, g, -1});
-        pending += static_cast<int>(groups.at(g).tasks.size());
+    for (const TaskGroup &g : std::as_const(groups)) pending += static_cast<int>(g.tasks.size());
+    if (m_grouped && m_columns == 2) {
+        for (int a = 0; a < groups.size(); a += 2) {
+            const int b = a + 1 < groups.size() ? a + 1 : -1;
+            const auto piece = [&](int g, Kind kind, int t = -1) {
+                return g < 0 ? Piece{} : Piece{kind, g, t};
+            };
+            items.append(Item(piece(a, GroupHead), piece(b, GroupHead)));
+            const qsizetype rowsA = groups.at(a).tasks.size();
+            const qsizetype rowsB = b < 0 ? 0 : groups.at(b).tasks.size();
+            for (int t = 0; t < std::max(rowsA, rowsB); ++t)
+                items.append(Item(t < rowsA ? piece(a, TaskRow, t) : piece(a, CardFiller),
+                                  t < rowsB ? piece(b, TaskRow, t) : piece(b, CardFiller)));
+            items.append(Item(piece(a, GroupEnd), piece(b, GroupEnd)));
+        }
+    } else {
+        for (int g = 0; g < groups.size(); ++g) {
+            if (m_grouped) items.append({GroupHead, g, -1});
+            for (int t = 0; t < groups.at(g).tasks.size(); ++t) items.append({TaskRow, g, t});
+            if (m_grouped) items.append({GroupEnd, g, -1});
+        }
     }
     if (pending == 0) items.append({EmptyNote, -1, -1});
     if (!selection.completed.isEmpty()) {
@@ -383,11 +437,13 @@ void TaskListModel::requestDelete(const QString &taskId) {
 }
 
 QString TaskListModel::adjacentTask(const QString &taskId, int step) const {
+    // Card by card (also when two stand side by side), then the completed rows.
     QStringList shown;
-    for (const Item &item : m_items) {
-        if (item.kind == TaskRow || item.kind == CompletedRow) {
-            if (const Task *t = taskOf(item)) shown.append(t->id);
-        }
+    for (const TaskGroup &g : m_groups) {
+        for (const Task &t : g.tasks) shown.append(t.id);
+    }
+    if (m_completedOpen) {
+        for (const Task &t : m_completed) shown.append(t.id);
     }
     if (shown.isEmpty()) return {};
     const qsizetype at = shown.indexOf(taskId);
@@ -396,11 +452,14 @@ QString TaskListModel::adjacentTask(const QString &taskId, int step) const {
 }
 
 int TaskListModel::rowOfTask(const QString &taskId) const {
+    const auto shows = [&](const Piece &piece) {
+        if (piece.kind != TaskRow && piece.kind != CompletedRow) return false;
+        const Task *t = taskOf(piece);
+        return t && t->id == taskId;
+    };
     for (int r = 0; r < m_items.size(); ++r) {
         const Item &item = m_items.at(r);
-        if (item.kind == TaskRow || item.kind == CompletedRow) {
-            if (const Task *t = taskOf(item); t && t->id == taskId) return r;
-        }
+        if (shows(item) || (item.split && shows(item.right))) return r;
     }
     return -1;
 }

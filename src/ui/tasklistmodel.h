@@ -44,6 +44,12 @@ struct TaskGroup {
 // The task list of the current filter, flattened for one virtualized view:
 // card heads, task rows, card ends, the empty note, the completed toggle and
 // the completed rows. Everything the rows show is computed here.
+//
+// With two columns the cards stand in pairs and each line of the view holds
+// a piece of the left card and the same piece of the right one (`split`, the
+// right piece's roles in `right`): heads side by side, then the rows, the
+// shorter card filled out with empty ground (`CardFiller`) so both end on
+// the same line. An odd last card has nothing at its right (`NoCard`).
 class TaskListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -54,9 +60,11 @@ class TaskListModel : public QAbstractListModel {
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY countsChanged)
     Q_PROPERTY(int completedCount READ completedCount NOTIFY countsChanged)
     Q_PROPERTY(bool completedOpen READ completedOpen WRITE setCompletedOpen NOTIFY completedOpenChanged)
+    // 1 or 2: how many cards stand side by side (grouped lists only).
+    Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
 
 public:
-    enum Kind { GroupHead, TaskRow, GroupEnd, EmptyNote, CompletedToggle, CompletedRow };
+    enum Kind { GroupHead, TaskRow, GroupEnd, EmptyNote, CompletedToggle, CompletedRow, CardFiller, NoCard };
     Q_ENUM(Kind)
 
     enum Role {
@@ -77,6 +85,8 @@ public:
         GroupGroundRole,
         GroupCountRole,
         CompactRole,
+        SplitRole,
+        RightRole,
     };
 
     explicit TaskListModel(QObject *parent = nullptr);
@@ -94,6 +104,8 @@ public:
     [[nodiscard]] int completedCount() const { return static_cast<int>(m_completed.size()); }
     [[nodiscard]] bool completedOpen() const { return m_completedOpen; }
     void setCompletedOpen(bool open);
+    [[nodiscard]] int columns() const { return m_columns; }
+    void setColumns(int columns);
 
     // Gestures.
     Q_INVOKABLE void toggleTask(const QString &taskId);
@@ -115,15 +127,26 @@ Q_SIGNALS:
     void headingChanged();
     void countsChanged();
     void completedOpenChanged();
+    void columnsChanged();
 
 private:
-    struct Item {
-        Kind kind;
-        int group = -1;  // GroupHead/TaskRow/GroupEnd
-        int task = -1;   // index into m_rows (TaskRow) or m_completed (CompletedRow)
+    struct Piece {
+        Kind kind = NoCard;
+        int group = -1;  // GroupHead/TaskRow/GroupEnd/CardFiller
+        int task = -1;   // index into the group's tasks (TaskRow) or m_completed (CompletedRow)
     };
+    // One line of the view: a piece, and the right card's piece when split.
+    struct Item : Piece {
+        Item() = default;
+        Item(Kind k, int g, int t) : Piece{k, g, t} {}
+        Item(const Piece &l, const Piece &r) : Piece(l), right(r), split(true) {}
+        Piece right;
+        bool split = false;
+    };
+    [[nodiscard]] QVariant pieceData(const Piece &piece, int role) const;
+    [[nodiscard]] QString keyOf(const Piece &item) const;
     [[nodiscard]] QString keyOf(const Item &item) const;
-    [[nodiscard]] const Task *taskOf(const Item &item) const;
+    [[nodiscard]] const Task *taskOf(const Piece &item) const;
     [[nodiscard]] QVariantList tagChips(const Task &task) const;
     [[nodiscard]] QVariantList subtaskRows(const Task &task) const;
     void applyItems(QList<Item> items, QList<TaskGroup> groups, QList<Task> completed);
@@ -132,6 +155,7 @@ private:
     ListHeading m_heading;
     bool m_grouped = true;
     bool m_completedOpen = false;
+    int m_columns = 1;
     int m_pendingCount = 0;
     QDateTime m_now;
     QList<TaskGroup> m_groups;

@@ -14,32 +14,45 @@ using namespace vantrel::testing;
 
 namespace {
 
-// The model's rows as short text: "head:<name>", "<title>", "end", "empty",
-// "toggle:<n>", "done:<title>".
+// One piece of a row as short text: "head:<name>", "<title>", "end",
+// "empty", "toggle:<n>", "done:<title>", "filler", "none".
+QString pieceText(int kind, const QString &groupName, const QString &title, const QString &count) {
+    switch (kind) {
+        case TaskListModel::GroupHead:
+            return QStringLiteral("head:") + groupName;
+        case TaskListModel::TaskRow:
+            return title;
+        case TaskListModel::GroupEnd:
+            return QStringLiteral("end");
+        case TaskListModel::EmptyNote:
+            return QStringLiteral("empty");
+        case TaskListModel::CompletedToggle:
+            return QStringLiteral("toggle:") + count;
+        case TaskListModel::CompletedRow:
+            return QStringLiteral("done:") + title;
+        case TaskListModel::CardFiller:
+            return QStringLiteral("filler");
+        default:
+            return QStringLiteral("none");
+    }
+}
+
+// The model's rows as short text; a line of two cards as "<left> | <right>".
 QStringList layout(const TaskListModel &m) {
     QStringList out;
     for (int r = 0; r < m.rowCount(); ++r) {
         const QModelIndex i = m.index(r);
-        switch (i.data(TaskListModel::KindRole).toInt()) {
-            case TaskListModel::GroupHead:
-                out << QStringLiteral("head:") + i.data(TaskListModel::GroupNameRole).toString();
-                break;
-            case TaskListModel::TaskRow:
-                out << i.data(TaskListModel::TitleRole).toString();
-                break;
-            case TaskListModel::GroupEnd:
-                out << QStringLiteral("end");
-                break;
-            case TaskListModel::EmptyNote:
-                out << QStringLiteral("empty");
-                break;
-            case TaskListModel::CompletedToggle:
-                out << QStringLiteral("toggle:") + i.data(TaskListModel::GroupCountRole).toString();
-                break;
-            case TaskListModel::CompletedRow:
-                out << QStringLiteral("done:") + i.data(TaskListModel::TitleRole).toString();
-                break;
+        QString text = pieceText(
+            i.data(TaskListModel::KindRole).toInt(), i.data(TaskListModel::GroupNameRole).toString(),
+            i.data(TaskListModel::TitleRole).toString(), i.data(TaskListModel::GroupCountRole).toString());
+        if (i.data(TaskListModel::SplitRole).toBool()) {
+            const QVariantMap right = i.data(TaskListModel::RightRole).toMap();
+            text += QStringLiteral(" | ") + pieceText(right.value(QStringLiteral("kind")).toInt(),
+                                                      right.value(QStringLiteral("groupName")).toString(),
+                                                      right.value(QStringLiteral("title")).toString(),
+                                                      right.value(QStringLiteral("groupCount")).toString());
         }
+        out << text;
     }
     return out;
 }
@@ -59,6 +72,7 @@ class TestTaskList : public QObject {
 private Q_SLOTS:
     void headings();
     void groupedSmartListWithCompletedSection();
+    void twoColumnsPairTheCards();
     void projectListIsFlatAndEmptyNoteShows();
     void structuralChangesKeepTheOtherRows();
     void dueLabelAndOverdueRule_data();
@@ -136,6 +150,52 @@ void TestTaskList::groupedSmartListWithCompletedSection() {
     QVERIFY(f.store.toggleTaskStatus(loose).ok());
     QCOMPARE(layout(model), (QStringList{"head:Work", "work today", "end", "head:Home", "home today", "end",
                                          "toggle:2", "done:done today", "done:loose today"}));
+}
+
+void TestTaskList::twoColumnsPairTheCards() {
+    ScreenFixture f;
+    f.store.setLanguage(QStringLiteral("en"));
+    const Project work = f.project(QStringLiteral("Work"));
+    const Project home = f.project(QStringLiteral("Home"));
+    f.task(QStringLiteral("home"), f.day(0), home.id);
+    f.task(QStringLiteral("work 2"), f.day(0), work.id);
+    f.task(QStringLiteral("work 1"), f.day(0), work.id);
+    f.task(QStringLiteral("loose"), f.day(0));
+    f.task(QStringLiteral("done"), f.day(0), std::nullopt, 1);
+
+    TaskListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setStore(&f.store);
+    model.setCompletedOpen(true);
+    const QStringList oneColumn = layout(model);
+    model.setColumns(2);
+    model.setColumns(1);
+    QCOMPARE(layout(model), oneColumn);
+    model.setColumns(2);
+    const QString inbox = translate(QStringLiteral("inbox"), QStringLiteral("en"));
+    // The shorter card is filled out to the other's end; an odd last card
+    // stands alone at the left; the completed section spans the width.
+    QCOMPARE(layout(model),
+             (QStringList{"head:" + inbox + " | head:Work", "loose | work 1", "filler | work 2", "end | end",
+                          "head:Home | none", "home | none", "end | none", "toggle:1", "done:done"}));
+    // Keys and rows go card by card as in one column.
+    const auto id = [&](const char *title) {
+        for (const Task &t : f.store.tasks()) {
+            if (t.title == QLatin1String(title)) return t.id;
+        }
+        return QString();
+    };
+    QCOMPARE(model.adjacentTask(id("loose"), 1), id("work 1"));
+    QCOMPARE(model.adjacentTask(id("work 2"), 1), id("home"));
+    QCOMPARE(model.rowOfTask(id("work 2")), 2);
+    QCOMPARE(model.rowOfTask(id("home")), 5);
+
+    // A project's own list has no cards: one column whatever the width.
+    f.store.setActiveFilter(work.id);
+    QCOMPARE(layout(model), (QStringList{"work 1", "work 2"}));
+    f.store.setActiveFilter(QStringLiteral("today"));
+    model.setColumns(1);
+    QCOMPARE(layout(model), oneColumn);
 }
 
 void TestTaskList::projectListIsFlatAndEmptyNoteShows() {

@@ -17,14 +17,31 @@ Rectangle {
     readonly property var emptyRow: ({ taskId: "", title: "", priority: 0, dueLabel: "", dueOverdue: false, dueTime: "",
                                        pomodoroCount: 0, checklist: "", subtasks: [], tags: [], selected: false,
                                        compact: false, groupName: "", groupColor: "transparent",
-                                       groupGround: "transparent", groupCount: 0 })
+                                       groupGround: "transparent", groupCount: 0, kind: -1, split: false, right: ({}) })
+    // Cards stand in two columns from the wide breakpoint on (by the window's
+    // width, like the frame).
+    property real viewportWidth: Window.window ? Window.window.width : width
+
+    function pieceFor(kind) {
+        switch (kind) {
+        case TaskListModel.GroupHead: return groupHead;
+        case TaskListModel.TaskRow: return taskRow;
+        case TaskListModel.GroupEnd: return groupEnd;
+        case TaskListModel.EmptyNote: return emptyNote;
+        case TaskListModel.CompletedToggle: return completedToggle;
+        case TaskListModel.CompletedRow: return completedRow;
+        case TaskListModel.CardFiller: return cardFiller;
+        default: return noCard;
+        }
+    }
 
     // A card is drawn in pieces that overlap by a few pixels: opaque colours,
     // so the overlaps leave no seams.
     readonly property color cardGround: Theme.pick(Theme.shade("zinc", 50), Qt.tint(Theme.background, Theme.shade("zinc", 900, 0.4)))
     readonly property color cardBorder: Qt.tint(Theme.background, Theme.border)
 
-    TaskListModel { id: tasks; objectName: "taskListModel"; store: Store }
+    TaskListModel { id: tasks; objectName: "taskListModel"; store: Store
+                    columns: root.viewportWidth >= Theme.wideBreakpoint ? 2 : 1 }
     AddTaskForm { id: formModel; objectName: "addTaskForm"; store: Store }
 
     readonly property alias list: tasks
@@ -134,14 +151,41 @@ Rectangle {
 
         delegate: Loader {
             id: cell
+            // Roles are read through `model`, so the line's layout follows
+            // the model's answer when the column count changes.
             required property var model
-            required property int kind
             width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-            sourceComponent: kind === TaskListModel.GroupHead ? groupHead
-                           : kind === TaskListModel.TaskRow ? taskRow
-                           : kind === TaskListModel.GroupEnd ? groupEnd
-                           : kind === TaskListModel.EmptyNote ? emptyNote
-                           : kind === TaskListModel.CompletedToggle ? completedToggle : completedRow
+            sourceComponent: model.split ? pairLine : root.pieceFor(model.kind)
+        }
+    }
+
+    // A line of two cards side by side, 24 px apart: the left card's piece
+    // and the right card's, both as high as the higher one.
+    Component {
+        id: pairLine
+        Item {
+            id: line
+            readonly property var m: parent && parent.model ? parent.model : root.emptyRow
+            readonly property real half: (width - 24) / 2
+            objectName: "pairLine"
+            implicitHeight: Math.max(left.item ? left.item.implicitHeight : 0, right.item ? right.item.implicitHeight : 0)
+            Loader {
+                id: left
+                objectName: "leftHalf"
+                readonly property var model: line.m
+                width: line.half
+                height: line.height
+                sourceComponent: root.pieceFor(line.m.kind)
+            }
+            Loader {
+                id: right
+                objectName: "rightHalf"
+                readonly property var model: line.m.right
+                x: line.half + 24
+                width: line.half
+                height: line.height
+                sourceComponent: root.pieceFor(model ? model.kind : -1)
+            }
         }
     }
 
@@ -151,7 +195,7 @@ Rectangle {
         id: groupHead
         Item {
             readonly property var m: parent && parent.model ? parent.model : root.emptyRow
-            height: 44
+            implicitHeight: 44
             Rectangle {
                 anchors { fill: parent; bottomMargin: -12 }
                 radius: Theme.radiusCard
@@ -188,7 +232,7 @@ Rectangle {
         id: taskRow
         Item {
             readonly property var m: parent && parent.model ? parent.model : root.emptyRow
-            height: row.implicitHeight + (tasks.grouped ? 6 : 8)
+            implicitHeight: row.implicitHeight + (tasks.grouped ? 6 : 8)
             Rectangle {
                 visible: tasks.grouped
                 anchors.fill: parent
@@ -221,7 +265,7 @@ Rectangle {
         id: groupEnd
         Item {
             readonly property var m: parent && parent.model ? parent.model : root.emptyRow
-            height: 34
+            implicitHeight: 34
             // The card's bottom: rounded below, squared off where it meets the rows.
             Rectangle {
                 id: bottom
@@ -250,7 +294,7 @@ Rectangle {
         Item {
             readonly property var m: parent && parent.model ? parent.model : root.emptyRow
             objectName: "emptyNote"
-            height: 160
+            implicitHeight: 160
             Column {
                 anchors.centerIn: parent
                 spacing: 8
@@ -266,7 +310,7 @@ Rectangle {
         Item {
             readonly property var m: parent && parent.model ? parent.model : root.emptyRow
             objectName: "completedToggle"
-            height: 44
+            implicitHeight: 44
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
@@ -284,7 +328,7 @@ Rectangle {
         id: completedRow
         Item {
             readonly property var m: parent && parent.model ? parent.model : root.emptyRow
-            height: row.implicitHeight + 6
+            implicitHeight: row.implicitHeight + 6
             TaskRow {
                 id: row
                 width: parent.width
@@ -359,4 +403,19 @@ Rectangle {
             }
         }
     }
+    // The shorter card of a pair, filled out down to the other's rows.
+    Component {
+        id: cardFiller
+        Item {
+            readonly property var m: parent && parent.model ? parent.model : root.emptyRow
+            objectName: "cardFiller"
+            Rectangle {
+                anchors.fill: parent
+                color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.4))
+                Rectangle { width: 1; anchors { right: parent.right; top: parent.top; bottom: parent.bottom } color: Theme.border }
+                Rectangle { width: 4; anchors { left: parent.left; top: parent.top; bottom: parent.bottom } color: m.groupColor }
+            }
+        }
+    }
+    Component { id: noCard; Item {} }
 }

@@ -52,6 +52,40 @@ Item {
             compare(Support.newestTask().title, "Call Anna");
         }
 
+        // From the wide breakpoint on, each line of the list holds two cards'
+        // pieces; below it one; back and forth on the same view.
+        function test_cardsInTwoColumnsWhenWide() {
+            const view = makeList();
+            const model = findChild(view, "taskListModel");
+            const list = findChild(view, "taskListView");
+            const lineWidth = list.width - list.leftMargin - list.rightMargin;
+            const line = (i) => { const cell = list.itemAtIndex(i); return cell ? cell.item : null; };
+            for (const wide of [true, false, true]) {
+                view.viewportWidth = wide ? 1024 : 1023;
+                compare(model.columns, wide ? 2 : 1);
+                tryVerify(() => line(0) !== null && (line(0).objectName === "pairLine") === wide
+                                && line(0).width === lineWidth, 5000,
+                          wide ? "two cards side by side" : "one card a line");
+                if (wide) {
+                    const halves = [findChild(line(0), "leftHalf"), findChild(line(0), "rightHalf")];
+                    compare(halves[0].item.m.kind, TaskListModel.GroupHead);
+                    compare(halves[1].item.m.kind, TaskListModel.GroupHead);
+                    verify(halves[1].x >= lineWidth / 2, "the second card starts right of the middle");
+                } else {
+                    compare(line(0).m.kind, TaskListModel.GroupHead);
+                    compare(line(1).m.kind, TaskListModel.TaskRow);
+                }
+            }
+
+            // A task of the right-hand card is a full row: a click selects it.
+            const piece = findChild(line(1), "rightHalf").item;
+            compare(piece.m.kind, TaskListModel.TaskRow);
+            const row = findChild(piece, "taskRow_" + piece.m.taskId);
+            verify(row.mapToItem(list, 0, 0).x > list.width / 2);
+            mouseClick(row, row.width / 2, 12);
+            compare(Store.selectedTaskId, piece.m.taskId);
+        }
+
         function test_toggleAndSelect() {
             const view = makeList();
             mouseClick(findChild(view, "addTaskText"));
