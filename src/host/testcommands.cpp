@@ -48,6 +48,16 @@ QJsonObject windowState(QQuickView *view) {
     };
 }
 
+// The first item of that name that is shown, depth first.
+QQuickItem *shownItem(QQuickItem *item, const QString &name) {
+    if (!item || !item->isVisible()) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = shownItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppStore &store,
@@ -90,6 +100,17 @@ void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppS
     control.addCommand(QStringLiteral("hide"), [&windows](const QString &label) -> QByteArray {
         windows.hide(label);
         return "ok";
+    });
+    control.addCommand(QStringLiteral("item"), [&windows](const QString &name) -> QByteArray {
+        QQuickView *main = windows.window(QStringLiteral("main"));
+        QQuickItem *item = main ? shownItem(main->contentItem(), name) : nullptr;
+        if (!item) return "{}";
+        const QRect r = item->mapRectToScene(item->boundingRect()).toAlignedRect();
+        const QPoint at = main->mapToGlobal(r.topLeft());
+        return json(QJsonObject{{QStringLiteral("x"), at.x()},
+                                {QStringLiteral("y"), at.y()},
+                                {QStringLiteral("width"), r.width()},
+                                {QStringLiteral("height"), r.height()}});
     });
     control.addCommand(QStringLiteral("close-main"), [&windows](const QString &) -> QByteArray {
         if (QQuickView *main = windows.window(QStringLiteral("main"))) main->close();

@@ -19,6 +19,8 @@ class Tray;
 //   menu             "visible" while the tray menu is open, else "hidden"
 //   hide <label>     hides a window as the interface does
 //   close-main       closes the main window as its close button does
+//   item <name>      the screen rectangle of the main window's first shown
+//                    item of that object name as JSON ({} when none)
 void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppStore &store,
                      DesktopHost &host, bool hasShortcut);
 

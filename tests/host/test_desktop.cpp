@@ -73,6 +73,13 @@ public:
         while (!socket.canReadLine() && t.elapsed() < Patience) socket.waitForReadyRead(100);
         return socket.readLine().trimmed();
     }
+    // The screen rectangle of the main window's item of that name (empty
+    // while it is not shown).
+    QRect item(const QString &name) {
+        const QJsonObject r = QJsonDocument::fromJson(ask(QStringLiteral("item ") + name)).object();
+        return {r[QStringLiteral("x")].toInt(), r[QStringLiteral("y")].toInt(),
+                r[QStringLiteral("width")].toInt(), r[QStringLiteral("height")].toInt()};
+    }
     QJsonObject windows() { return QJsonDocument::fromJson(ask(QStringLiteral("windows"))).object(); }
     bool quickAddVisible() {
         return windows()[QStringLiteral("quick-add")].toObject()[QStringLiteral("visible")].toBool();
@@ -333,6 +340,82 @@ private Q_SLOTS:
         QCOMPARE(rows.value()[0][QStringLiteral("due_date")].toString(),
                  QDate::currentDate().addDays(1).toString(Qt::ISODate));
         QCOMPARE(rows.value()[0][QStringLiteral("due_time")].toString(), QStringLiteral("10:00"));
+    }
+
+    // A task dragged with the real pointer from one day of the month to the
+    // next: the move reaches the database file, the time stays.
+    void calendar_chipDraggedToAnotherDay_movesTheTask() {
+        App app;
+        QVERIFY(app.waitReady());
+        // The first two days of this month are always in the grid's top rows.
+        const QDate today = QDate::currentDate();
+        const QDate from(today.year(), today.month(), 1);
+        const QDate to = from.addDays(1);
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString title = QStringLiteral("Spostami");
+        {
+            auto db = Database::open(app.databasePath());
+            QVERIFY(db.ok());
+            QVERIFY(
+                db.value()
+                    ->exec(QStringLiteral(
+                               "INSERT INTO tasks (id, title, due_date, due_time) VALUES ($1, $2, $3, $4)"),
+                           {id, title, from.toString(Qt::ISODate), QStringLiteral("09:30")})
+                    .ok());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(app.tasks().contains(title), Patience);
+
+        const auto centre = [](const QRect &r) {
+            return QStringList{QString::number(r.center().x()), QString::number(r.center().y())};
+        };
+        const auto click = [&](const QRect &r) {
+            tool(QStringLiteral("xdotool"), QStringList{QStringLiteral("mousemove")} + centre(r) +
+                                                QStringList{QStringLiteral("click"), QStringLiteral("1")});
+        };
+        QRect entry;
+        QTRY_VERIFY_WITH_TIMEOUT(!(entry = app.item(QStringLiteral("nav_calendar"))).isEmpty(), Patience);
+        click(entry);
+
+        const QString chipName = QStringLiteral("calTask_chip_") + id;
+        const QString targetName = QStringLiteral("day_") + to.toString(Qt::ISODate);
+        // Where both are once the layout has settled (the same place twice
+        // in a row).
+        const auto settled = [&app](const QString &name, QRect &r) {
+            const QRect previous = r;
+            r = app.item(name);
+            return !r.isEmpty() && r == previous;
+        };
+        QRect chip;
+        QRect target;
+        QTRY_VERIFY_WITH_TIMEOUT(settled(chipName, chip) && settled(targetName, target), Patience);
+
+        // Press, move in steps (past the drag threshold at once), release.
+        const QPoint start = chip.center();
+        const QPoint end = target.center();
+        tool(QStringLiteral("xdotool"), QStringList{QStringLiteral("mousemove")} + centre(chip));
+        tool(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+        constexpr int Steps = 8;
+        for (int i = 1; i <= Steps; ++i) {
+            const QPoint at = start + (end - start) * i / Steps;
+            tool(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            QTest::qWait(30);
+        }
+        tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+
+        const auto stored = [&]() -> QStringList {
+            auto db = Database::open(app.databasePath());
+            if (!db.ok()) return {};
+            auto rows = db.value()->select(
+                QStringLiteral("SELECT due_date, due_time FROM tasks WHERE id = $1"), {id});
+            if (!rows.ok() || rows.value().size() != 1) return {};
+            return {rows.value()[0][QStringLiteral("due_date")].toString(),
+                    rows.value()[0][QStringLiteral("due_time")].toString()};
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(stored(), (QStringList{to.toString(Qt::ISODate), QStringLiteral("09:30")}),
+                                  Patience);
+        // The chip is now in the other day's cell.
+        QTRY_VERIFY_WITH_TIMEOUT(target.contains(app.item(chipName).center()), Patience);
     }
 
     void reminder_addedElsewhere_reachesTheDaemonOnce() {
