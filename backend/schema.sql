@@ -10,6 +10,10 @@
 -- anonymous role loses every right, and the signed-in role may read, add,
 -- change and delete only the rows whose user_id is its own.
 --
+-- Every row carries updated_at, the time of its last insert or update, set
+-- by the database itself (a trigger, so every writer is covered and no client
+-- can set it): the program reads only the rows changed since its last pass.
+--
 -- Safe to apply more than once:
 --   psql -v ON_ERROR_STOP=1 -f backend/schema.sql
 
@@ -75,6 +79,20 @@ create table if not exists public.attachments (
   primary key (user_id, id)
 );
 
+-- The time of a row's last change. clock_timestamp(), not the transaction's
+-- start: rows written late in a long request get a later time. A reader
+-- still allows for requests that commit after it read (see the program's
+-- sync engine: it reads back a little before its last high-water mark).
+create or replace function public.touch_updated_at() returns trigger
+  language plpgsql
+  set search_path = ''
+as $$
+begin
+  new.updated_at := clock_timestamp();
+  return new;
+end
+$$;
+
 -- Rights and rules, the same for every table. No foreign keys between the
 -- cloud tables: the local database keeps its own, and a batch must not fail
 -- because its parent table's batch did.
@@ -83,6 +101,14 @@ declare
   t text;
 begin
   foreach t in array array['projects', 'tags', 'tasks', 'subtasks', 'attachments'] loop
+    execute format('alter table public.%I add column if not exists updated_at timestamptz not null '
+                   'default clock_timestamp()', t);
+    execute format('drop trigger if exists %I on public.%I', t || '_touch', t);
+    execute format('create trigger %I before insert or update on public.%I '
+                   'for each row execute function public.touch_updated_at()', t || '_touch', t);
+    execute format('create index if not exists %I on public.%I (user_id, updated_at)',
+                   t || '_user_updated', t);
+
     execute format('alter table public.%I enable row level security', t);
     execute format('revoke all on table public.%I from anon', t);
     execute format('revoke all on table public.%I from authenticated', t);

@@ -5,6 +5,7 @@ import json
 import os
 import subprocess
 import unittest
+import urllib.parse
 import uuid
 
 from standin_client import control, new_user, read, request, upsert
@@ -184,6 +185,39 @@ class TableProtocol(unittest.TestCase):
                                 columns=["id", "title", "description", "user_id"]).status, 200)
         stored = read("tasks", self.token, "select=title,description,priority&id=eq.t0001").json()
         self.assertEqual(stored, [{"title": "again", "description": None, "priority": 2}])
+
+
+class ChangeStamps(unittest.TestCase):
+    """The modification time the database keeps per row, which the program's
+    passes read changes by."""
+
+    def setUp(self):
+        control("POST", "reset")
+        session = new_user("dan@example.com")
+        self.token, self.uid = session["access_token"], session["user"]["id"]
+        rows = [{"id": "t%04d" % i, "title": "task %d" % i, "user_id": self.uid} for i in range(1, 4)]
+        assert upsert("tasks", rows, self.token).status == 201
+
+    def test_the_database_stamps_every_change_and_readers_ask_for_changes_since(self):
+        before = read("tasks", self.token, "select=updated_at&order=updated_at.desc&limit=1").json()[0]["updated_at"]
+        # A stamp a client sends is not taken: the database sets its own.
+        forged = {"id": "t0002", "title": "edited", "user_id": self.uid, "updated_at": "2000-01-01T00:00:00+00:00"}
+        self.assertEqual(upsert("tasks", [forged], self.token).status, 200)
+        added = {"id": "t9999", "title": "added", "user_id": self.uid}
+        self.assertEqual(upsert("tasks", [added], self.token).status, 201)
+        query = "select=id&order=updated_at.asc&updated_at=gt." + urllib.parse.quote(before)
+        self.assertEqual([r["id"] for r in read("tasks", self.token, query).json()], ["t0002", "t9999"])
+        # An update without the column stamps the row too.
+        changed = read("tasks", self.token, "select=updated_at&id=eq.t9999").json()[0]["updated_at"]
+        patch = request("PATCH", "/rest/v1/tasks?id=eq.t0003", {"title": "patched"}, token=self.token)
+        self.assertEqual(patch.status, 204)
+        query = "select=id&updated_at=gte." + urllib.parse.quote(changed) + "&order=id.asc"
+        self.assertEqual([r["id"] for r in read("tasks", self.token, query).json()], ["t0003", "t9999"])
+        # The cheap count of a table: HEAD, select=id, exact count.
+        head = request("HEAD", "/rest/v1/tasks?select=id", token=self.token, headers={"Prefer": "count=exact"})
+        self.assertEqual(head.header("Content-Range"), "0-3/4")
+        empty = request("HEAD", "/rest/v1/tags?select=id", token=self.token, headers={"Prefer": "count=exact"})
+        self.assertEqual(empty.header("Content-Range"), "*/0")
 
 
 if __name__ == "__main__":
