@@ -4,6 +4,7 @@
 #include "pagestorage.h"
 #include "sampledata.h"
 #include "storagelog.h"
+#include "synctracking.h"
 
 namespace vantrel {
 
@@ -59,7 +60,8 @@ Status runAll(Database &db, const auto &statements) {
 Status setUpSchema(Database &db) {
     if (auto st = runAll(db, CreateFirstTables); !st) return st;
     for (const char *sql : UpgradeStatements) (void)db.exec(QString::fromLatin1(sql));
-    return runAll(db, CreateLastTables);
+    if (Status st = runAll(db, CreateLastTables); !st) return st;
+    return SyncTracking::createSchema(db);
 }
 
 // The file's user_version records how far its set-up went: from 1 on, the

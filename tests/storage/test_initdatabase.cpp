@@ -104,7 +104,8 @@ void TestInitDatabase::firstStart() {
                         "ORDER BY rowid")),
         QStringList({QStringLiteral("projects"), QStringLiteral("tags"), QStringLiteral("tasks"),
                      QStringLiteral("subtasks"), QStringLiteral("attachments"),
-                     QStringLiteral("deleted_records")}));
+                     QStringLiteral("deleted_records"), QStringLiteral("sync_pending"),
+                     QStringLiteral("sync_confirmed"), QStringLiteral("sync_state")}));
     QCOMPARE(column(*db, QStringLiteral("SELECT name FROM pragma_table_info('tasks') ORDER BY cid")),
              taskColumns());
     QCOMPARE(column(*db, QStringLiteral("SELECT name FROM pragma_table_info('projects') ORDER BY cid")),

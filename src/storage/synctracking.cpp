@@ -1,0 +1,185 @@
+#include "synctracking.h"
+
+#include "database.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr const char *RecordTables[] = {"projects", "tags", "tasks", "subtasks", "attachments"};
+const QString OwnerKey = QStringLiteral("owner");
+
+Status run(Database &db, const QString &sql, const QVariantList &values = {}) {
+    if (auto r = db.exec(sql, values); !r) return failure(r.error());
+    return success();
+}
+
+}  // namespace
+
+Status SyncTracking::createSchema(Database &db) {
+    const char *const tables[] = {
+        "CREATE TABLE IF NOT EXISTS sync_pending (table_name TEXT NOT NULL, record_id TEXT NOT NULL, "
+        "change INTEGER NOT NULL, PRIMARY KEY (table_name, record_id)) WITHOUT ROWID",
+        "CREATE TABLE IF NOT EXISTS sync_confirmed (table_name TEXT NOT NULL, record_id TEXT NOT NULL, "
+        "PRIMARY KEY (table_name, record_id)) WITHOUT ROWID",
+        "CREATE TABLE IF NOT EXISTS sync_state (key TEXT PRIMARY KEY, value TEXT)",
+    };
+    for (const char *sql : tables) {
+        if (Status st = run(db, QString::fromLatin1(sql)); !st) return st;
+    }
+    for (const char *table : RecordTables) {
+        const QString t = QString::fromLatin1(table);
+        // An upsert, not INSERT OR REPLACE: inside a trigger the conflict
+        // rule of the statement that fired it would win over OR REPLACE.
+        const QString markNew = QStringLiteral(
+                                    "INSERT INTO sync_pending (table_name, record_id, change) "
+                                    "VALUES ('%1', NEW.id, random()) ON CONFLICT (table_name, record_id) "
+                                    "DO UPDATE SET change = excluded.change;")
+                                    .arg(t);
+        const QString statements[] = {
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_sync_added AFTER INSERT ON %1 BEGIN %2 END")
+                .arg(t, markNew),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_sync_changed AFTER UPDATE ON %1 BEGIN %2 END")
+                .arg(t, markNew),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_sync_removed AFTER DELETE ON %1 BEGIN "
+                           "DELETE FROM sync_pending WHERE table_name = '%1' AND record_id = OLD.id; END")
+                .arg(t),
+        };
+        for (const QString &sql : statements) {
+            if (Status st = run(db, sql); !st) return st;
+        }
+    }
+    return success();
+}
+
+Result<QString> SyncTracking::owner() {
+    auto value = note(OwnerKey);
+    if (!value) return failure(value.error());
+    return value.value().value_or(QString());
+}
+
+Status SyncTracking::restart(const QString &userId) {
+    return m_db.transaction([&]() -> Status {
+        if (Status st = run(m_db, QStringLiteral("DELETE FROM sync_confirmed")); !st) return st;
+        if (Status st = run(m_db, QStringLiteral("DELETE FROM sync_state")); !st) return st;
+        for (const char *table : RecordTables) {
+            const QString sql = QStringLiteral(
+                                    "INSERT OR REPLACE INTO sync_pending (table_name, record_id, change) "
+                                    "SELECT '%1', id, random() FROM %1")
+                                    .arg(QLatin1String(table));
+            if (Status st = run(m_db, sql); !st) return st;
+        }
+        return setNote(OwnerKey, userId);
+    });
+}
+
+Result<std::optional<QString>> SyncTracking::note(const QString &key) {
+    std::optional<QString> value;
+    Status st = m_db.forEach(QStringLiteral("SELECT value FROM sync_state WHERE key = $1"), {key},
+                             [&](const Row &row) { value = row.text(0); });
+    if (!st) return failure(st.error());
+    return value;
+}
+
+Status SyncTracking::setNote(const QString &key, const QString &value) {
+    return run(m_db, QStringLiteral("INSERT OR REPLACE INTO sync_state (key, value) VALUES ($1, $2)"),
+               {key, value});
+}
+
+Result<QList<SyncTracking::Mark>> SyncTracking::marks(const QString &table) {
+    QList<Mark> out;
+    Status st = m_db.forEach(
+        QStringLiteral("SELECT record_id, change FROM sync_pending WHERE table_name = $1 ORDER BY record_id"),
+        {table}, [&](const Row &row) {
+            out.append({row.text(0), row.integer(1)});
+        });
+    if (!st) return failure(st.error());
+    return out;
+}
+
+Result<bool> SyncTracking::isMarked(const QString &table, const QString &id) {
+    bool marked = false;
+    Status st =
+        m_db.forEach(QStringLiteral("SELECT 1 FROM sync_pending WHERE table_name = $1 AND record_id = $2"),
+                     {table, id}, [&](const Row &) { marked = true; });
+    if (!st) return failure(st.error());
+    return marked;
+}
+
+Status SyncTracking::mark(const QString &table, const QString &id) {
+    return run(m_db,
+               QStringLiteral("INSERT OR REPLACE INTO sync_pending (table_name, record_id, change) "
+                              "VALUES ($1, $2, random())"),
+               {table, id});
+}
+
+Status SyncTracking::unmark(const QString &table, const QString &id) {
+    return run(m_db, QStringLiteral("DELETE FROM sync_pending WHERE table_name = $1 AND record_id = $2"),
+               {table, id});
+}
+
+Status SyncTracking::confirmSent(const QString &table, const QList<Mark> &sent) {
+    return m_db.transaction([&]() -> Status {
+        for (const Mark &m : sent) {
+            if (Status st = run(m_db,
+                                QStringLiteral("DELETE FROM sync_pending WHERE table_name = $1 AND "
+                                               "record_id = $2 AND change = $3"),
+                                {table, m.id, m.change});
+                !st)
+                return st;
+            if (Status st = run(m_db,
+                                QStringLiteral("INSERT OR IGNORE INTO sync_confirmed (table_name, record_id) "
+                                               "VALUES ($1, $2)"),
+                                {table, m.id});
+                !st)
+                return st;
+        }
+        return success();
+    });
+}
+
+Status SyncTracking::confirm(const QString &table, const QStringList &ids) {
+    return m_db.transaction([&]() -> Status {
+        for (const QString &id : ids) {
+            if (Status st = run(m_db,
+                                QStringLiteral("INSERT OR IGNORE INTO sync_confirmed (table_name, record_id) "
+                                               "VALUES ($1, $2)"),
+                                {table, id});
+                !st)
+                return st;
+        }
+        return success();
+    });
+}
+
+Status SyncTracking::unconfirm(const QString &table, const QStringList &ids) {
+    return m_db.transaction([&]() -> Status {
+        for (const QString &id : ids) {
+            if (Status st = run(m_db,
+                                QStringLiteral("DELETE FROM sync_confirmed WHERE table_name = $1 AND "
+                                               "record_id = $2"),
+                                {table, id});
+                !st)
+                return st;
+        }
+        return success();
+    });
+}
+
+Result<QSet<QString>> SyncTracking::confirmed(const QString &table) {
+    QSet<QString> out;
+    Status st = m_db.forEach(QStringLiteral("SELECT record_id FROM sync_confirmed WHERE table_name = $1"),
+                             {table}, [&](const Row &row) { out.insert(row.text(0)); });
+    if (!st) return failure(st.error());
+    return out;
+}
+
+Result<qint64> SyncTracking::confirmedCount(const QString &table) {
+    qint64 count = 0;
+    Status st = m_db.forEach(QStringLiteral("SELECT count(*) FROM sync_confirmed WHERE table_name = $1"),
+                             {table}, [&](const Row &row) { count = row.integer(0); });
+    if (!st) return failure(st.error());
+    return count;
+}
+
+}  // namespace vantrel
