@@ -1,11 +1,16 @@
 // Sync passes against the stand-in of the hosted back end (run it under
 // tests/cloud/cloud-env.sh): 10 000 tasks, 20 000 subtasks and 500 attachments
-// of 10 KiB in a real SQLite data folder. Times three passes and, for each,
-// the longest gap of the event loop while it ran (what the interface would
-// feel: a frame cannot be drawn while the loop is busy):
-//   first pass      this device's data into the user's empty cloud
-//   second device   a freshly seeded device fetching all of it
-//   one change      one task edited on the first device, the pass after it
+// of 10 KiB in a real SQLite data folder. Times each pass, the bytes it sent
+// and received, and the longest gap of the event loop while it ran (what
+// the interface would feel: a frame cannot be drawn while the loop is busy):
+//   first pass        this device's data into the user's empty cloud (full)
+//   second device     a freshly seeded device fetching all of it (full)
+//   change, full      one task edited, then a full pass (vantrel sync --full)
+//   after the full    12 s later, the first pass of changes after it: it
+//                     reads back the rows the full pass wrote in the 11 s
+//                     before that pass began to read
+//   one change        one task edited, the pass after it (changes only)
+//   nothing changed   a pass with nothing to do (changes only)
 //
 //   tests/cloud/cloud-env.sh build/release/bench/bench_sync [tasks=10000]
 #include "appstore.h"
@@ -85,6 +90,8 @@ struct Device {
 struct Figures {
     double passMs = 0;
     double longestGapMs = 0;
+    qint64 sent = 0;
+    qint64 received = 0;
     bool ok = false;
     QString summary;
 };
@@ -106,6 +113,8 @@ Figures timedPass(Device &d) {
         f.ok = ok;
         loop.quit();
     });
+    const qint64 sentBefore = d.account.client()->bytesSent();
+    const qint64 receivedBefore = d.account.client()->bytesReceived();
     QElapsedTimer t;
     t.start();
     sinceTick.start();
@@ -113,6 +122,8 @@ Figures timedPass(Device &d) {
     d.account.triggerSync();
     loop.exec();
     f.passMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    f.sent = d.account.client()->bytesSent() - sentBefore;
+    f.received = d.account.client()->bytesReceived() - receivedBefore;
     f.summary = d.engine.lastSummary().text();
     tick.stop();
     QObject::disconnect(conn);
@@ -120,8 +131,9 @@ Figures timedPass(Device &d) {
 }
 
 void print(const char *name, const Figures &f) {
-    std::printf("%-16s %s  pass %8.0f ms   longest event-loop gap %6.1f ms   %s\n", name,
-                f.ok ? "ok    " : "FAILED", f.passMs, f.longestGapMs, qPrintable(f.summary));
+    std::printf("%-16s %s  pass %8.0f ms   gap %6.1f ms   sent %9.1f KiB   received %9.1f KiB   %s\n", name,
+                f.ok ? "ok    " : "FAILED", f.passMs, f.longestGapMs, static_cast<double>(f.sent) / 1024.0,
+                static_cast<double>(f.received) / 1024.0, qPrintable(f.summary));
     std::fflush(stdout);
 }
 
@@ -200,6 +212,19 @@ int main(int argc, char *argv[]) {
     Task t = *first.store.findTask(QStringLiteral("bench-task-00042"));
     t.title = QStringLiteral("changed once");
     (void)first.records->saveTask(t);
+    first.engine.requestFullPass();
+    print("change, full", timedPass(first));
+
+    // Some time later, as passes come: the rows the full pass wrote are read
+    // back once more, then out of the read-back window.
+    QEventLoop settle;
+    QTimer::singleShot(12000, &settle, &QEventLoop::quit);
+    settle.exec();
+    print("after the full", timedPass(first));
+
+    t.title = QStringLiteral("changed twice");
+    (void)first.records->saveTask(t);
     print("one change", timedPass(first));
+    print("nothing changed", timedPass(first));
     return 0;
 }

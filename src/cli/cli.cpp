@@ -59,8 +59,9 @@ const char *const Usage =
     "  deeplink ADDRESS                           handle a korvel:// address as the program does\n"
     "  status [--json]                            the signed-in account and the time of the last sync\n"
     "  logout                                     sign out and put the sample data in place of the records\n"
-    "  sync                                       one synchronisation pass with the cloud (exit 3: nobody "
-    "signed in)\n"
+    "  sync [--full]                              one synchronisation pass with the cloud (exit 3: nobody "
+    "signed in);\n"
+    "                                             --full sends every record and reads every row\n"
     "  import FILE [--merge|--replace]            restore a backup: --merge (the default) adds the records "
     "that\n"
     "                                             are missing, --replace makes the local data equal to FILE\n"
@@ -267,8 +268,9 @@ public:
         if (command == QLatin1String("status")) return status(rest);
         if (command == QLatin1String("logout")) return logout(rest);
         if (command == QLatin1String("sync")) {
-            if (!rest.isEmpty()) return reject(QStringLiteral("vantrel: sync takes no arguments"));
-            return runSyncCommand(m_out, m_err);
+            const bool full = rest == QStringList{QStringLiteral("--full")};
+            if (!rest.isEmpty() && !full) return reject(QStringLiteral("vantrel: sync takes only --full"));
+            return runSyncCommand(m_out, m_err, full);
         }
         if (command == QLatin1String("--register-desktop")) return registerDesktop(rest);
         return reject(QStringLiteral("vantrel: unknown command \"%1\" (try vantrel --help)").arg(command));

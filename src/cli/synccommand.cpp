@@ -19,7 +19,7 @@
 
 namespace vantrel {
 
-int runSyncCommand(QTextStream &out, QTextStream &err) {
+int runSyncCommand(QTextStream &out, QTextStream &err, bool full) {
     const CloudConfig config = loadCloudConfig();
     if (!config.isConfigured()) {
         err << "vantrel: " << config.problem << '\n';
@@ -48,6 +48,7 @@ int runSyncCommand(QTextStream &out, QTextStream &err) {
 
     SyncEngine engine(store, *records, pages, account);
     engine.install();
+    if (full) engine.requestFullPass();
     std::optional<bool> ok;
     QObject::connect(&engine, &SyncEngine::passFinished, &loop, [&](bool passed) {
         ok = passed;

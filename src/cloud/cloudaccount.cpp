@@ -68,7 +68,9 @@ CloudAccount::CloudAccount(AppStore &store, PageStorage &pages, const CloudConfi
         m_syncLong = true;
         Q_EMIT syncFeedbackChanged();
     });
-    m_store.setSyncTrigger([this] { triggerSync({}); });
+    m_gather.setSingleShot(true);
+    connect(&m_gather, &QTimer::timeout, this, [this] { triggerSync({}); });
+    m_store.setSyncTrigger([this] { syncSoon(); });
 }
 
 CloudAccount::~CloudAccount() {
@@ -423,6 +425,38 @@ void CloudAccount::readTable(const QString &table, CloudCallback<QJsonArray> don
         std::move(done));
 }
 
+void CloudAccount::readChanged(const QString &table, const QString &since, CloudCallback<QJsonArray> done) {
+    authorized<QJsonArray>(
+        [this, table, since](const QString &token, CloudCallback<QJsonArray> answer) {
+            m_client->selectChanged(table, token, since, std::move(answer));
+        },
+        std::move(done));
+}
+
+void CloudAccount::readIds(const QString &table, CloudCallback<QStringList> done) {
+    authorized<QStringList>(
+        [this, table](const QString &token, CloudCallback<QStringList> answer) {
+            m_client->selectIds(table, token, std::move(answer));
+        },
+        std::move(done));
+}
+
+void CloudAccount::readByIds(const QString &table, const QStringList &ids, CloudCallback<QJsonArray> done) {
+    authorized<QJsonArray>(
+        [this, table, ids](const QString &token, CloudCallback<QJsonArray> answer) {
+            m_client->selectByIds(table, token, ids, std::move(answer));
+        },
+        std::move(done));
+}
+
+void CloudAccount::countRows(const QString &table, CloudCallback<qint64> done) {
+    authorized<qint64>(
+        [this, table](const QString &token, CloudCallback<qint64> answer) {
+            m_client->countRows(table, token, std::move(answer));
+        },
+        std::move(done));
+}
+
 void CloudAccount::upsertRows(const QString &table, const QJsonArray &rows, CloudCallback<Done> done) {
     authorized<Done>(
         [this, table, rows](const QString &token, CloudCallback<Done> answer) {
@@ -439,10 +473,19 @@ void CloudAccount::deleteRow(const QString &table, const QString &id, CloudCallb
         std::move(done));
 }
 
+void CloudAccount::syncSoon() {
+    if (!m_session) return;
+    if (!m_gather.isActive()) m_gatherSince.start();
+    const qint64 left = GatherAtMostMs - m_gatherSince.elapsed();
+    m_gather.start(static_cast<int>(std::clamp<qint64>(left, 0, GatherMs)));
+}
+
 void CloudAccount::triggerSync(std::function<void(Status)> done) {
     auto answer = [done](Status s) {
         if (done) done(std::move(s));
     };
+    // This pass (or the one after the running one) carries the gathered changes.
+    m_gather.stop();
     if (!m_session || !m_syncPass) return answer(success());
     if (m_store.isSyncing()) {
         // The running pass may have read the records before this change:

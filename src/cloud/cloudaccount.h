@@ -3,6 +3,7 @@
 #include "cloudclient.h"
 #include "result.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -56,6 +57,11 @@ public:
     static constexpr int LongPassMs = 1000;
     // The account area stops waiting for the browser after this long.
     static constexpr int SignInWaitMs = 10 * 60 * 1000;
+    // Record changes made in quick succession go up in one pass: a change
+    // starts a pass once no other change came for GatherMs, and at the
+    // latest GatherAtMostMs after the first one.
+    static constexpr int GatherMs = 1000;
+    static constexpr int GatherAtMostMs = 5000;
 
     // A synchronisation pass: called with the account, it reports once
     // through `done`. Installed by the sync engine; until then a requested
@@ -127,6 +133,12 @@ public:
     // a table, an upsert of complete rows on (user_id, id), a deletion by id
     // of this user's row.
     void readTable(const QString &table, CloudCallback<QJsonArray> done);
+    // The rows changed at or after `since`, only the ids of every row, the
+    // rows with these ids, and the exact number of rows (see CloudClient).
+    void readChanged(const QString &table, const QString &since, CloudCallback<QJsonArray> done);
+    void readIds(const QString &table, CloudCallback<QStringList> done);
+    void readByIds(const QString &table, const QStringList &ids, CloudCallback<QJsonArray> done);
+    void countRows(const QString &table, CloudCallback<qint64> done);
     void upsertRows(const QString &table, const QJsonArray &rows, CloudCallback<Done> done);
     void deleteRow(const QString &table, const QString &id, CloudCallback<Done> done);
 
@@ -137,6 +149,11 @@ public:
     void setSyncPass(SyncPass pass) { m_syncPass = std::move(pass); }
     void triggerSync(std::function<void(Status)> done);
     Q_INVOKABLE void triggerSync() { triggerSync({}); }
+    // A pass after a record change, gathered with the changes that follow it
+    // closely (see GatherMs). A pass that starts meanwhile carries them.
+    void syncSoon();
+    // A pass after record changes is waiting for more of them.
+    [[nodiscard]] bool syncPending() const { return m_gather.isActive(); }
     // The running pass's counts, told by the pass.
     void reportSyncProgress(int sent, int received);
 
@@ -199,6 +216,8 @@ private:
     bool m_syncLong = false;
     QString m_syncProblem;
     QTimer m_longPass;
+    QTimer m_gather;
+    QElapsedTimer m_gatherSince;
 };
 
 }  // namespace vantrel

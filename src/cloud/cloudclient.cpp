@@ -152,7 +152,12 @@ QNetworkRequest CloudClient::request(const QString &pathAndQuery, const QString 
 
 void CloudClient::send(const QNetworkRequest &req, const QByteArray &verb, const QByteArray &body,
                        std::function<void(const Reply &)> done) {
-    QNetworkReply *reply = verb == "GET" ? m_nam->get(req) : m_nam->sendCustomRequest(req, verb, body);
+    m_bytesSent += verb.size() + req.url().toEncoded().size() + body.size();
+    for (const QByteArray &name : req.rawHeaderList())
+        m_bytesSent += name.size() + req.rawHeader(name).size() + 4;
+    QNetworkReply *reply = verb == "GET"    ? m_nam->get(req)
+                           : verb == "HEAD" ? m_nam->head(req)
+                                            : m_nam->sendCustomRequest(req, verb, body);
     auto timedOut = std::make_shared<bool>(false);
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
@@ -161,11 +166,19 @@ void CloudClient::send(const QNetworkRequest &req, const QByteArray &verb, const
         reply->abort();
     });
     timer->start(m_timeoutMs);
-    connect(reply, &QNetworkReply::finished, this, [reply, timedOut, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, timedOut, done = std::move(done)] {
         reply->deleteLater();
+        for (const auto &[name, value] : reply->rawHeaderPairs())
+            m_bytesReceived += name.size() + value.size() + 4;
         Reply r;
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->isOpen()) r.body = reply->readAll();
+        r.contentRange = reply->rawHeader("Content-Range");
+        m_bytesReceived += r.body.size();
+        if (const QByteArray date = reply->rawHeader("Date"); !date.isEmpty()) {
+            const QDateTime at = QDateTime::fromString(QString::fromLatin1(date), Qt::RFC2822Date);
+            if (at.isValid()) m_serverTime = at;
+        }
         r.timedOut = *timedOut;
         if (r.timedOut)
             r.networkError = QStringLiteral("The request timed out");
@@ -253,17 +266,42 @@ void CloudClient::logout(const QString &accessToken, CloudCallback<Done> done) {
 
 void CloudClient::selectAll(const QString &table, const QString &accessToken,
                             CloudCallback<QJsonArray> done) {
-    readPage(table, accessToken, 0, std::make_shared<QJsonArray>(), std::move(done));
+    readPages(table, accessToken, QStringLiteral("select=*"), QString(), std::make_shared<QJsonArray>(),
+              std::move(done));
 }
 
-void CloudClient::readPage(const QString &table, const QString &accessToken, int offset,
-                           std::shared_ptr<QJsonArray> rows, CloudCallback<QJsonArray> done) {
-    const QString path = QStringLiteral("/rest/v1/%1?select=*&order=id.asc&limit=%2&offset=%3")
-                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(table)))
-                             .arg(PageSize)
-                             .arg(offset);
+void CloudClient::selectChanged(const QString &table, const QString &accessToken, const QString &since,
+                                CloudCallback<QJsonArray> done) {
+    readPages(
+        table, accessToken,
+        QStringLiteral("select=*&updated_at=gte.") + QString::fromLatin1(QUrl::toPercentEncoding(since)),
+        QString(), std::make_shared<QJsonArray>(), std::move(done));
+}
+
+void CloudClient::selectIds(const QString &table, const QString &accessToken,
+                            CloudCallback<QStringList> done) {
+    readPages(table, accessToken, QStringLiteral("select=id"), QString(), std::make_shared<QJsonArray>(),
+              [done](CloudResult<QJsonArray> r) {
+                  if (!r.ok()) return done(r.error());
+                  QStringList ids;
+                  ids.reserve(r.value().size());
+                  for (const QJsonValue &row : r.value())
+                      ids << textOf(row.toObject().value(QLatin1String("id")));
+                  done(ids);
+              });
+}
+
+void CloudClient::readPages(const QString &table, const QString &accessToken, const QString &query,
+                            const QString &afterId, std::shared_ptr<QJsonArray> rows,
+                            CloudCallback<QJsonArray> done) {
+    // Joined, not arg()ed: the encoded query holds "%3A" and the like.
+    QString path = QStringLiteral("/rest/v1/") + QString::fromLatin1(QUrl::toPercentEncoding(table)) +
+                   QLatin1Char('?') + query + QStringLiteral("&order=id.asc&limit=") +
+                   QString::number(PageSize);
+    if (!afterId.isEmpty())
+        path += QStringLiteral("&id=gt.") + QString::fromLatin1(QUrl::toPercentEncoding(afterId));
     send(request(path, accessToken, Kind::Rest), "GET", {},
-         [this, table, accessToken, offset, rows, done](const Reply &r) {
+         [this, table, accessToken, query, rows, done](const Reply &r) {
              if (r.status != 200 && r.status != 206) return done(errorOf(r, Kind::Rest));
              QJsonParseError error{};
              const QJsonDocument doc = QJsonDocument::fromJson(r.body, &error);
@@ -274,8 +312,68 @@ void CloudClient::readPage(const QString &table, const QString &accessToken, int
              const QJsonArray page = doc.array();
              for (const QJsonValue &row : page) rows->append(row);
              if (page.size() < PageSize) return done(*rows);
-             readPage(table, accessToken, offset + PageSize, rows, done);
+             const QString last = textOf(page.last().toObject().value(QLatin1String("id")));
+             readPages(table, accessToken, query, last, rows, done);
          });
+}
+
+void CloudClient::selectByIds(const QString &table, const QString &accessToken, const QStringList &ids,
+                              CloudCallback<QJsonArray> done) {
+    readByIds(table, accessToken, std::make_shared<QStringList>(ids), 0, std::make_shared<QJsonArray>(),
+              std::move(done));
+}
+
+void CloudClient::readByIds(const QString &table, const QString &accessToken,
+                            std::shared_ptr<QStringList> ids, qsizetype next,
+                            std::shared_ptr<QJsonArray> rows, CloudCallback<QJsonArray> done) {
+    if (next >= ids->size()) return done(*rows);
+    // in.("a","b"): quoted, so an id may hold any character.
+    QStringList quoted;
+    for (qsizetype i = next; i < std::min(ids->size(), next + IdBatch); ++i) {
+        QString id = ids->at(i);
+        id.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        quoted << QLatin1Char('"') + id + QLatin1Char('"');
+    }
+    const QString filter = QStringLiteral("in.(") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString path = QStringLiteral("/rest/v1/%1?select=*&id=%2")
+                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(table)),
+                                  QString::fromLatin1(QUrl::toPercentEncoding(filter)));
+    send(request(path, accessToken, Kind::Rest), "GET", {},
+         [this, table, accessToken, ids, next, rows, done](const Reply &r) {
+             if (r.status != 200 && r.status != 206) return done(errorOf(r, Kind::Rest));
+             const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+             if (!doc.isArray()) {
+                 return done(CloudError{QStringLiteral("PostgrestError"), r.status, QString(),
+                                        QStringLiteral("The answer is not a list of rows")});
+             }
+             for (const QJsonValue &row : doc.array()) rows->append(row);
+             readByIds(table, accessToken, ids, next + IdBatch, rows, done);
+         });
+}
+
+void CloudClient::countRows(const QString &table, const QString &accessToken, CloudCallback<qint64> done) {
+    const QString path =
+        QStringLiteral("/rest/v1/%1?select=id").arg(QString::fromLatin1(QUrl::toPercentEncoding(table)));
+    QNetworkRequest req = request(path, accessToken, Kind::Rest);
+    req.setRawHeader("Prefer", "count=exact");
+    send(req, "HEAD", {}, [done](const Reply &r) {
+        if (r.status != 200 && r.status != 206) {
+            CloudError e = errorOf(r, Kind::Rest);
+            // A HEAD answer has no body to name the reason: a refused token is
+            // taken as one that expired, so the caller renews it once.
+            if (r.status == 401 && e.code.isEmpty()) e.code = QStringLiteral("PGRST303");
+            return done(e);
+        }
+        // "0-999/1234" or "*/0": the total after the slash.
+        const qsizetype slash = r.contentRange.lastIndexOf('/');
+        bool ok = false;
+        const qint64 total = slash < 0 ? 0 : r.contentRange.mid(slash + 1).trimmed().toLongLong(&ok);
+        if (!ok) {
+            return done(CloudError{QStringLiteral("PostgrestError"), r.status, QString(),
+                                   QStringLiteral("The answer carries no row count")});
+        }
+        done(total);
+    });
 }
 
 void CloudClient::upsert(const QString &table, const QString &accessToken, const QJsonArray &rows,

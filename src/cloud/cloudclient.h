@@ -3,6 +3,7 @@
 #include "cloudconfig.h"
 #include "result.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -85,11 +86,19 @@ public:
     // The hosted service cuts longer answers silently.
     static constexpr int PageSize = 1000;
     static constexpr int UpsertBatch = 500;
+    static constexpr int IdBatch = 100;
     static inline const QString RedirectUrl = QStringLiteral("korvel://auth-callback");
 
     explicit CloudClient(CloudConfig config, QObject *parent = nullptr);
 
     [[nodiscard]] const CloudConfig &config() const { return m_config; }
+    // Bytes of the requests sent and the answers received so far (address,
+    // headers and body; what a benchmark compares).
+    [[nodiscard]] qint64 bytesSent() const { return m_bytesSent; }
+    [[nodiscard]] qint64 bytesReceived() const { return m_bytesReceived; }
+    // The server's clock (its Date header, to the second) in the last answer
+    // received, or an invalid time before any answer.
+    [[nodiscard]] QDateTime serverTime() const { return m_serverTime; }
     void setTimeout(int ms) { m_timeoutMs = ms; }
     // For tests: another network access manager (a seam for faults).
     void setNetworkAccessManager(QNetworkAccessManager *manager) { m_nam = manager; }
@@ -106,8 +115,23 @@ public:
     // Ends the session at the back end (every device).
     void logout(const QString &accessToken, CloudCallback<Done> done);
 
-    // Every row of `table` the token may read, in pages of PageSize ordered by id.
+    // Every row of `table` the token may read, in pages of PageSize ordered by
+    // id. Each page starts after the last id of the one before (not at an
+    // offset), so a row deleted or added meanwhile never shifts another one
+    // out of the read.
     void selectAll(const QString &table, const QString &accessToken, CloudCallback<QJsonArray> done);
+    // The rows whose modification time (`updated_at`, set by the database) is
+    // at or after `since` (ISO 8601), paged like selectAll.
+    void selectChanged(const QString &table, const QString &accessToken, const QString &since,
+                       CloudCallback<QJsonArray> done);
+    // Only the ids of every row, paged like selectAll.
+    void selectIds(const QString &table, const QString &accessToken, CloudCallback<QStringList> done);
+    // The rows with these ids (those that exist), IdBatch ids per request.
+    void selectByIds(const QString &table, const QString &accessToken, const QStringList &ids,
+                     CloudCallback<QJsonArray> done);
+    // The exact number of rows the token may read, from a HEAD request's
+    // Content-Range (no row is sent).
+    void countRows(const QString &table, const QString &accessToken, CloudCallback<qint64> done);
     // Inserts or replaces `rows` on (user_id, id). Rows are written whole:
     // send every column of the table in each row (null for an absent
     // field); a field that one row lacks but another row of the call has is
@@ -123,6 +147,7 @@ private:
     struct Reply {
         int status = 0;
         QByteArray body;
+        QByteArray contentRange;
         bool timedOut = false;
         QString networkError;  // empty when the server answered
     };
@@ -133,8 +158,12 @@ private:
               std::function<void(const Reply &)> done);
     static CloudError errorOf(const Reply &reply, Kind kind);
     void tokenRequest(const QString &grantType, const QJsonObject &body, CloudCallback<CloudSession> done);
-    void readPage(const QString &table, const QString &accessToken, int offset,
-                  std::shared_ptr<QJsonArray> rows, CloudCallback<QJsonArray> done);
+    // Pages of `query` (select and filters) ordered by id, each after the
+    // last id of the one before, until a short page.
+    void readPages(const QString &table, const QString &accessToken, const QString &query,
+                   const QString &afterId, std::shared_ptr<QJsonArray> rows, CloudCallback<QJsonArray> done);
+    void readByIds(const QString &table, const QString &accessToken, std::shared_ptr<QStringList> ids,
+                   qsizetype next, std::shared_ptr<QJsonArray> rows, CloudCallback<QJsonArray> done);
     void upsertBatches(const QString &table, const QString &accessToken,
                        std::shared_ptr<QList<QJsonArray>> batches, qsizetype next, CloudCallback<Done> done);
 
@@ -142,6 +171,9 @@ private:
     QNetworkAccessManager m_ownNam;
     QNetworkAccessManager *m_nam = &m_ownNam;
     int m_timeoutMs = DefaultTimeoutMs;
+    qint64 m_bytesSent = 0;
+    qint64 m_bytesReceived = 0;
+    QDateTime m_serverTime;
 };
 
 // PKCE helpers: a fresh verifier of 64 characters from [A-Za-z0-9-._~] and

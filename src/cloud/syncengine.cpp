@@ -6,6 +6,8 @@
 #include "pagestorage.h"
 #include "recordstore.h"
 #include "sampledata.h"
+#include "sqliterecordstore.h"
+#include "synctracking.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 #include <QTimer>
@@ -39,6 +42,32 @@ constexpr qsizetype SendBatch = 500;
 constexpr qsizetype IndexStep = 2000;
 constexpr qsizetype PlanStep = 200;
 constexpr qsizetype WriteStep = 50;
+// Records looked up per turn of the event loop while an upload of the
+// changed records builds its rows.
+constexpr qsizetype FindStep = 200;
+
+// Notes of the tracking: the lower bound of the next read of a table's
+// changes, and the local time of the last full pass.
+QString sinceKey(const char *table) {
+    return QStringLiteral("since:") + QLatin1String(table);
+}
+const QString FullAtKey = QStringLiteral("full_at");
+
+// The modification time of a fetched row, or an invalid time. The database
+// writes microseconds ("2026-12-16T09:30:00.123456+00:00"); they are cut to
+// milliseconds, never rounded up, so a bound made from it is never late.
+QDateTime stampOf(const QJsonObject &row) {
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d[T ]\\d\\d:\\d\\d:\\d\\d)(?:\\.(\\d+))?(.*)$"));
+    const QRegularExpressionMatch m = form.match(row.value(QLatin1String("updated_at")).toString());
+    if (!m.hasMatch()) return {};
+    const QString millis = (m.captured(2) + QStringLiteral("000")).left(3);
+    QString zone = m.captured(3);
+    if (zone.isEmpty()) zone = QStringLiteral("Z");
+    return QDateTime::fromString(
+        m.captured(1).replace(QLatin1Char(' '), QLatin1Char('T')) + QLatin1Char('.') + millis + zone,
+        Qt::ISODateWithMs);
+}
 
 // Empty text reads as no value everywhere; the stored form has none.
 OptText norm(const OptText &v) {
@@ -244,6 +273,24 @@ struct SyncEngine::Pass {
     int fetchesLeft = 0;
     bool firstPass = false;
 
+    // Every record sent and every row read (otherwise only the changes).
+    bool full = true;
+    // The database's record of what the cloud holds; null on page storage,
+    // where every pass is a full one.
+    SyncTracking *tracking = nullptr;
+    // Each table's marks (read before its records, so a change saved in
+    // between stays marked), by id.
+    std::array<QHash<QString, qint64>, 5> marks;
+    // Ids confirmed here that the cloud no longer has (full pass: listed
+    // before sending, so such records are not sent back).
+    std::array<QSet<QString>, 5> goneElsewhere;
+    // The newest modification time among the rows read, per table, and how
+    // long the reads took.
+    std::array<QDateTime, 5> newest;
+    qint64 readSpanMs = 0;
+    // The server's clock before the reads began (the last answer it gave).
+    QDateTime readFrom;
+
     template <typename T>
     QList<T> &local();
 };
@@ -271,7 +318,13 @@ QList<Attachment> &SyncEngine::Pass::local<Attachment>() {
 
 SyncEngine::SyncEngine(AppStore &store, RecordStore &records, PageStorage &pages, CloudAccount &account,
                        QObject *parent)
-    : QObject(parent), m_store(store), m_records(records), m_pages(pages), m_account(account) {}
+    : QObject(parent), m_store(store), m_records(records), m_pages(pages), m_account(account) {
+    // Page storage keeps no record of the cloud: every pass there is a full one.
+    if (auto *sqlite = dynamic_cast<SqliteRecordStore *>(&records))
+        m_tracking = std::make_unique<SyncTracking>(sqlite->database());
+}
+
+SyncEngine::~SyncEngine() = default;
 
 namespace {
 
@@ -308,6 +361,14 @@ void SyncEngine::finish(const std::shared_ptr<Pass> &pass, bool ok) {
 // other on this thread's event loop.
 namespace {
 
+// A refused upsert: logged, and the table's records stay here in this pass.
+template <typename T>
+void sendFailed(const Steps &s, const CloudError &error) {
+    qCWarning(lcSync).noquote() << Table<T>::sendError << error.text();
+    s.pass->upsertOk[Table<T>::index] = false;
+    s.pass->problem = problemOf(error);
+}
+
 // Sends the table's records in batches; each batch's rows are built just
 // before it goes, so no long stretch of work holds the event loop. A failed
 // batch ends the table's sending: its records stay here (see the apply).
@@ -317,10 +378,22 @@ void sendBatch(Steps s, qsizetype from, std::function<void()> next) {
     const int i = Table<T>::index;
     const QList<T> &list = pass.local<T>();
     QJsonArray rows;
+    // What the cloud confirms once the batch is taken: marked records by
+    // their change number, the others by id.
+    QList<SyncTracking::Mark> sentMarks;
+    QStringList sentIds;
     qsizetype at = from;
     for (; at < list.size() && rows.size() < SendBatch; ++at) {
         const T &r = list.at(at);
         if (pass.givingWay[i].contains(r.id)) continue;
+        const auto mark = pass.marks[i].constFind(r.id);
+        // Deleted on another device and not changed here since: it goes
+        // here too (see the apply), it is not sent back.
+        if (mark == pass.marks[i].cend() && pass.goneElsewhere[i].contains(r.id)) continue;
+        if (mark != pass.marks[i].cend())
+            sentMarks.append({r.id, *mark});
+        else
+            sentIds.append(r.id);
         QJsonObject o = toJson(r);
         o.insert(QStringLiteral("user_id"), pass.userId);
         rows.append(o);
@@ -329,13 +402,17 @@ void sendBatch(Steps s, qsizetype from, std::function<void()> next) {
     const int count = static_cast<int>(rows.size());
     QPointer<SyncEngine> engine(s.engine);
     s.account.upsertRows(QLatin1String(Table<T>::name), rows,
-                         [s, next, count, engine, at](const CloudStatus &r) {
+                         [s, next, count, engine, at, sentMarks, sentIds](const CloudStatus &r) {
                              if (!engine) return;
                              if (!r.ok()) {
-                                 qCWarning(lcSync).noquote() << Table<T>::sendError << r.error().text();
-                                 s.pass->upsertOk[Table<T>::index] = false;
-                                 s.pass->problem = problemOf(r.error());
+                                 sendFailed<T>(s, r.error());
                                  return next();
+                             }
+                             if (SyncTracking *tracking = s.pass->tracking) {
+                                 const QString table = QLatin1String(Table<T>::name);
+                                 Status st = tracking->confirmSent(table, sentMarks);
+                                 if (st) st = tracking->confirm(table, sentIds);
+                                 if (!st) return s.unexpected(st.error());
                              }
                              s.pass->summary.sent += count;
                              Q_EMIT engine->progress(s.pass->summary.sent, s.pass->summary.received);
@@ -365,6 +442,10 @@ struct TableApply {
     QSet<QString> cloudIds;
     QList<Write> writes;
     QList<T> removals;
+    // With tracking: the ids confirmed after the upload, and the local
+    // records the cloud lacks that it never confirmed (sent again).
+    QSet<QString> confirmedNow;
+    QStringList resend;
     qsizetype at = 0;
     int stage = -1;  // -1 index the records read, 0 plan, 1 list the removals, 2 write, 3 remove
 
@@ -375,6 +456,11 @@ struct TableApply {
         if (!tombstones) return failure(tombstones.error());
         for (const DeletedRecord &t : tombstones.value()) {
             if (t.table_name == QLatin1String(Table<T>::name)) deletedHere.insert(t.record_id);
+        }
+        if (SyncTracking *tracking = s.pass->tracking; tracking && s.pass->full) {
+            auto confirmed = tracking->confirmed(QLatin1String(Table<T>::name));
+            if (!confirmed) return failure(confirmed.error());
+            confirmedNow = std::move(confirmed).value();
         }
         return success();
     }
@@ -403,6 +489,9 @@ struct TableApply {
             for (; at < end; ++at) {
                 QJsonObject o = fetched.at(at).toObject();
                 o.remove(QStringLiteral("user_id"));
+                if (const QDateTime stamp = stampOf(o);
+                    stamp.isValid() && (!pass.newest[i].isValid() || pass.newest[i] < stamp))
+                    pass.newest[i] = stamp;
                 T incoming = Table<T>::fromJson(o);
                 cloudIds.insert(incoming.id);
                 if (deletedHere.contains(incoming.id)) continue;
@@ -423,9 +512,20 @@ struct TableApply {
         if (stage == 1) {
             for (const T &r : pass.local<T>()) {
                 if (cloudIds.contains(r.id)) continue;
-                // Never sent (its upsert failed): not a deletion in the cloud.
-                if (!pass.upsertOk[i] && !pass.givingWay[i].contains(r.id)) continue;
-                removals.append(r);
+                if (pass.givingWay[i].contains(r.id)) {
+                    removals.append(r);
+                } else if (pass.tracking) {
+                    // Gone from the cloud: deleted there if the cloud had
+                    // confirmed it, otherwise it never got there and goes
+                    // again with the next pass.
+                    if (confirmedNow.contains(r.id))
+                        removals.append(r);
+                    else
+                        resend.append(r.id);
+                } else if (pass.upsertOk[i]) {
+                    // Never sent (its upsert failed): not a deletion in the cloud.
+                    removals.append(r);
+                }
             }
             stage = 2;
             return false;
@@ -456,7 +556,24 @@ struct TableApply {
         });
         if (!removed) return failure(removed.error());
         at = end;
-        return at == removals.size();
+        if (at < removals.size()) return false;
+        if (SyncTracking *tracking = pass.tracking) {
+            // The cloud's ids as read are what it holds now.
+            const QString table = QLatin1String(Table<T>::name);
+            QStringList gone;
+            for (const QString &id : std::as_const(confirmedNow)) {  // empty unless a full pass
+                if (!cloudIds.contains(id)) gone << id;
+            }
+            Status st = tracking->unconfirm(table, gone);
+            if (st) st = tracking->confirm(table, QStringList(cloudIds.cbegin(), cloudIds.cend()));
+            for (qsizetype k = 0; st && k < resend.size(); ++k) {
+                auto here = Table<T>::find(s.records, resend.at(k));
+                if (!here) return failure(here.error());
+                if (here.value()) st = tracking->mark(table, resend.at(k));
+            }
+            if (!st) return failure(st.error());
+        }
+        return true;
     }
 
     Status writeOne(const Steps &s, const Write &w) {
@@ -470,12 +587,31 @@ struct TableApply {
         } else {
             const T &current = *here.value();
             if (content(current) == content(w.incoming)) return success();
-            const bool changedHere = !w.read || !(*w.read == current);
-            if (changedHere && !pass.givingWay[Table<T>::index].contains(w.incoming.id)) {
+            const bool givingWay = pass.givingWay[Table<T>::index].contains(w.incoming.id);
+            if (!pass.full) {
+                // Only the changes: a record marked here holds a change the
+                // cloud has not taken yet (saved during the pass, or its
+                // upload failed); it wins and goes with the next pass.
+                auto marked = pass.tracking->isMarked(QLatin1String(Table<T>::name), w.incoming.id);
+                if (!marked) return failure(marked.error());
+                if (marked.value()) {
+                    if (pass.upsertOk[Table<T>::index]) pass.summary.localChangeKept = true;
+                    return success();
+                }
+            }
+            const bool changedHere = pass.full && (!w.read || !(*w.read == current));
+            if (changedHere && !givingWay) {
                 // A change made after the pass read the record: it wins and
                 // goes up with the next pass.
                 pass.summary.localChangeKept = true;
                 return success();
+            }
+            if (pass.full && pass.tracking && !givingWay) {
+                // A change the cloud has not taken yet (its upsert failed):
+                // it stays and goes again with the next pass.
+                auto marked = pass.tracking->isMarked(QLatin1String(Table<T>::name), w.incoming.id);
+                if (!marked) return failure(marked.error());
+                if (marked.value()) return success();
             }
         }
         if (Status saved = Table<T>::save(s.records, w.incoming); !saved) {
@@ -483,6 +619,11 @@ struct TableApply {
             qCInfo(lcSync).noquote() << "[SyncEngine] Skipped" << Table<T>::name << w.incoming.id
                                      << "(its parent is not here)";
             return success();
+        }
+        // What was just written is the cloud's copy: nothing to send.
+        if (pass.tracking) {
+            if (Status st = pass.tracking->unmark(QLatin1String(Table<T>::name), w.incoming.id); !st)
+                return st;
         }
         ++pass.summary.received;
         return success();
@@ -496,6 +637,12 @@ struct TableApply {
         if (!(*here.value() == r)) {          // changed meanwhile
             pass.summary.localChangeKept = true;
             return success();
+        }
+        if (pass.tracking && !pass.givingWay[Table<T>::index].contains(r.id)) {
+            // Changed here since the cloud confirmed it: kept, and sent again.
+            auto marked = pass.tracking->isMarked(QLatin1String(Table<T>::name), r.id);
+            if (!marked) return failure(marked.error());
+            if (marked.value()) return success();
         }
         if (Status removed = Table<T>::remove(s.records, r.id); !removed) return removed;
         ++pass.summary.removed;
@@ -519,6 +666,14 @@ void readTables(Steps s, int table, std::function<void()> then) {
     }
     auto &p = *s.pass;
     QString error;
+    // The marks first: a change saved after them and before the records are
+    // read is sent now and stays marked for the next pass.
+    if (p.tracking) {
+        auto marks = p.tracking->marks(QLatin1String(TableNames[table]));
+        if (!marks) return s.unexpected(marks.error());
+        p.marks[table].clear();
+        for (const SyncTracking::Mark &m : marks.value()) p.marks[table].insert(m.id, m.change);
+    }
     auto take = [&error](auto result, auto &into) {
         if (!result) {
             error = result.error();
@@ -580,6 +735,298 @@ void runApply(Steps s, std::shared_ptr<ApplySteps> all, qsizetype next, std::fun
 
 }  // namespace
 
+// A pass of changes only: the marked records go up, the rows changed since
+// the last read come down, and a count of each table tells whether rows were
+// deleted (or missed) in the cloud; only then are the ids compared.
+namespace {
+
+// The next read of a table's changes starts this long before the server's
+// clock when this pass began reading (or, with no answer of the server seen
+// yet, before the newest modification time read, less the time the read
+// took): a request that stamped its rows before then and committed after
+// the read began is still caught. The back end ends a request after a few
+// seconds, and its clock is read to the second.
+constexpr qint64 ReadBackMs = 10000;
+
+Status saveNotes(const Steps &s) {
+    auto &p = *s.pass;
+    if (!p.tracking) return success();
+    for (int i = 0; i < 5; ++i) {
+        QDateTime since;
+        if (p.readFrom.isValid())
+            since = p.readFrom.addMSecs(-(ReadBackMs + 1000));
+        else if (p.newest[i].isValid())
+            since = p.newest[i].addMSecs(-(ReadBackMs + p.readSpanMs));
+        else
+            continue;
+        since = since.toUTC();
+        if (Status st = p.tracking->setNote(sinceKey(TableNames[i]), since.toString(Qt::ISODateWithMs)); !st)
+            return st;
+    }
+    if (p.full) {
+        return p.tracking->setNote(FullAtKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    }
+    return success();
+}
+
+void signedOutDuring(const Steps &s) {
+    qCInfo(lcSync).noquote() << "[SyncEngine] Signed out during the pass: nothing more written";
+    s.pass->problem = QStringLiteral("signed out");
+    s.finish(false);
+}
+
+// Sends the marked records of a table from `from` on, SendBatch per request,
+// each looked up by id as its batch is built. Once the cloud took a batch,
+// the marks of the records not changed again since go.
+template <typename T>
+void sendMarked(Steps s, std::shared_ptr<QList<SyncTracking::Mark>> marks, qsizetype from,
+                std::function<void()> next) {
+    if (s.abandoned()) return signedOutDuring(s);
+    auto &pass = *s.pass;
+    QJsonArray rows;
+    QList<SyncTracking::Mark> sent;
+    qsizetype at = from;
+    for (; at < marks->size() && rows.size() < SendBatch; ++at) {
+        const SyncTracking::Mark &m = marks->at(at);
+        auto here = Table<T>::find(s.records, m.id);
+        if (!here) return s.unexpected(here.error());
+        if (!here.value()) continue;  // deleted since: its tombstone tells the cloud
+        QJsonObject o = toJson(*here.value());
+        o.insert(QStringLiteral("user_id"), pass.userId);
+        rows.append(o);
+        sent.append(m);
+    }
+    if (rows.isEmpty()) return next();
+    const int count = static_cast<int>(rows.size());
+    QPointer<SyncEngine> engine(s.engine);
+    s.account.upsertRows(
+        QLatin1String(Table<T>::name), rows, [s, marks, at, next, count, sent, engine](const CloudStatus &r) {
+            if (!engine) return;
+            if (!r.ok()) {
+                // The records stay marked and go with the next pass.
+                sendFailed<T>(s, r.error());
+                return next();
+            }
+            if (Status st = s.pass->tracking->confirmSent(QLatin1String(Table<T>::name), sent); !st)
+                return s.unexpected(st.error());
+            s.pass->summary.sent += count;
+            Q_EMIT engine->progress(s.pass->summary.sent, s.pass->summary.received);
+            sendMarked<T>(s, marks, at, next);
+        });
+}
+
+template <typename T>
+void sendChanged(Steps s, std::function<void()> next) {
+    auto marks = s.pass->tracking->marks(QLatin1String(Table<T>::name));
+    if (!marks) return s.unexpected(marks.error());
+    sendMarked<T>(s, std::make_shared<QList<SyncTracking::Mark>>(std::move(marks).value()), 0,
+                  std::move(next));
+}
+
+// Records the cloud confirmed once and no longer has: deleted here too,
+// unless changed here since (then they go up again with the next pass).
+template <typename T>
+struct GoneApply {
+    QStringList ids;
+    qsizetype at = 0;
+
+    Result<bool> step(const Steps &s) {
+        const QString table = QLatin1String(Table<T>::name);
+        SyncTracking &tracking = *s.pass->tracking;
+        const qsizetype end = std::min(ids.size(), at + WriteStep);
+        Status done = s.records.writeTogether([&]() -> Status {
+            for (qsizetype k = at; k < end; ++k) {
+                const QString &id = ids.at(k);
+                if (Status st = tracking.unconfirm(table, {id}); !st) return st;
+                auto here = Table<T>::find(s.records, id);
+                if (!here) return failure(here.error());
+                if (!here.value()) continue;
+                auto marked = tracking.isMarked(table, id);
+                if (!marked) return failure(marked.error());
+                if (marked.value()) continue;
+                if (Status st = Table<T>::remove(s.records, id); !st) return st;
+                ++s.pass->summary.removed;
+            }
+            return success();
+        });
+        if (!done) return failure(done.error());
+        at = end;
+        return at >= ids.size();
+    }
+};
+
+template <typename T>
+std::function<Result<bool>(const Steps &)> goneSteps(QStringList ids) {
+    auto table = std::make_shared<GoneApply<T>>();
+    table->ids = std::move(ids);
+    return [table](const Steps &s) { return table->step(s); };
+}
+
+std::function<Result<bool>(const Steps &)> goneStepsOf(int table, QStringList ids) {
+    switch (table) {
+        case 0:
+            return goneSteps<Project>(std::move(ids));
+        case 1:
+            return goneSteps<Tag>(std::move(ids));
+        case 2:
+            return goneSteps<Task>(std::move(ids));
+        case 3:
+            return goneSteps<Subtask>(std::move(ids));
+        default:
+            return goneSteps<Attachment>(std::move(ids));
+    }
+}
+
+std::shared_ptr<ApplySteps> fetchedSteps() {
+    return std::make_shared<ApplySteps>(ApplySteps{applySteps<Project>(), applySteps<Tag>(),
+                                                   applySteps<Task>(), applySteps<Subtask>(),
+                                                   applySteps<Attachment>()});
+}
+
+void failedRead(const Steps &s, const CloudError &error) {
+    qCWarning(lcSync).noquote() << "[SyncEngine] Errore nel caricamento dati da Supabase:" << error.text();
+    s.pass->problem = problemOf(error);
+    s.finish(false);
+}
+
+// After the changes are applied: a table whose row count differs from the
+// ids confirmed here has its ids compared. Ids gone from the cloud are
+// deletions made elsewhere; ids never seen here are rows this device missed,
+// fetched and applied now.
+void compareIds(Steps s, std::array<bool, 5> differ, std::function<void()> completed) {
+    if (s.abandoned()) return signedOutDuring(s);
+    auto left = std::make_shared<int>(0);
+    for (bool d : differ) *left += d ? 1 : 0;
+    if (*left == 0) return completed();
+    auto ids = std::make_shared<std::array<QStringList, 5>>();
+    auto failed = std::make_shared<std::optional<CloudError>>();
+    QPointer<SyncEngine> engine(s.engine);
+    for (int i = 0; i < 5; ++i) {
+        if (!differ[i]) continue;
+        s.account.readIds(QLatin1String(TableNames[i]), [s, i, differ, left, ids, failed, completed,
+                                                         engine](const CloudResult<QStringList> &r) {
+            if (!engine) return;
+            if (r.ok())
+                (*ids)[i] = r.value();
+            else
+                *failed = r.error();
+            if (--*left > 0) return;
+            if (*failed) return failedRead(s, **failed);
+            if (s.abandoned()) return signedOutDuring(s);
+            auto gone = std::make_shared<ApplySteps>();
+            auto missed = std::make_shared<std::array<QStringList, 5>>();
+            for (int t = 0; t < 5; ++t) {
+                if (!differ[t]) continue;
+                auto confirmed = s.pass->tracking->confirmed(QLatin1String(TableNames[t]));
+                if (!confirmed) return s.unexpected(confirmed.error());
+                const QSet<QString> cloud((*ids)[t].cbegin(), (*ids)[t].cend());
+                QStringList goneIds;
+                for (const QString &id : confirmed.value()) {
+                    if (!cloud.contains(id)) goneIds << id;
+                }
+                for (const QString &id : cloud) {
+                    if (!confirmed.value().contains(id)) (*missed)[t] << id;
+                }
+                qCInfo(lcSync).noquote()
+                    << QStringLiteral("[SyncEngine] %1: %2 deleted in the cloud, %3 not yet here")
+                           .arg(QLatin1String(TableNames[t]))
+                           .arg(goneIds.size())
+                           .arg((*missed)[t].size());
+                if (!goneIds.isEmpty()) gone->append(goneStepsOf(t, goneIds));
+            }
+            runApply(s, gone, 0, [s, missed, completed] {
+                // The rows missed: read by id and applied as changes.
+                auto left = std::make_shared<int>(5);
+                auto failed = std::make_shared<std::optional<CloudError>>();
+                QPointer<SyncEngine> engine(s.engine);
+                for (int t = 0; t < 5; ++t) {
+                    auto arrived = [s, t, left, failed, completed, engine](const CloudResult<QJsonArray> &r) {
+                        if (!engine) return;
+                        if (r.ok())
+                            s.pass->fetched[t] = r.value();
+                        else
+                            *failed = r.error();
+                        if (--*left > 0) return;
+                        if (*failed) return failedRead(s, **failed);
+                        runApply(s, fetchedSteps(), 0, completed);
+                    };
+                    if ((*missed)[t].isEmpty())
+                        arrived(QJsonArray());
+                    else
+                        s.account.readByIds(QLatin1String(TableNames[t]), (*missed)[t], arrived);
+                }
+            });
+        });
+    }
+}
+
+void checkDeletions(Steps s, std::function<void()> completed) {
+    if (s.abandoned()) return signedOutDuring(s);
+    auto left = std::make_shared<int>(5);
+    auto differ = std::make_shared<std::array<bool, 5>>();
+    auto failed = std::make_shared<std::optional<CloudError>>();
+    auto localError = std::make_shared<QString>();
+    QPointer<SyncEngine> engine(s.engine);
+    for (int i = 0; i < 5; ++i) {
+        s.account.countRows(QLatin1String(TableNames[i]), [s, i, left, differ, failed, localError, completed,
+                                                           engine](const CloudResult<qint64> &r) {
+            if (!engine) return;
+            if (!r.ok()) {
+                *failed = r.error();
+            } else {
+                auto known = s.pass->tracking->confirmedCount(QLatin1String(TableNames[i]));
+                if (!known)
+                    *localError = known.error();
+                else
+                    (*differ)[i] = known.value() != r.value();
+            }
+            if (--*left > 0) return;
+            if (!localError->isEmpty()) return s.unexpected(*localError);
+            if (*failed) return failedRead(s, **failed);
+            compareIds(s, *differ, completed);
+        });
+    }
+}
+
+// Full pass, before sending: the ids of each table whose records were
+// confirmed here, so that records deleted on another device are not sent
+// back (they go here instead).
+void listGone(Steps s, std::function<void()> send) {
+    if (s.abandoned()) return signedOutDuring(s);
+    std::array<QSet<QString>, 5> confirmed;
+    auto left = std::make_shared<int>(0);
+    for (int i = 0; i < 5; ++i) {
+        auto known = s.pass->tracking->confirmed(QLatin1String(TableNames[i]));
+        if (!known) return s.unexpected(known.error());
+        confirmed[i] = std::move(known).value();
+        if (!confirmed[i].isEmpty()) ++*left;
+    }
+    if (*left == 0) return send();
+    auto failed = std::make_shared<std::optional<CloudError>>();
+    QPointer<SyncEngine> engine(s.engine);
+    for (int i = 0; i < 5; ++i) {
+        if (confirmed[i].isEmpty()) continue;
+        s.account.readIds(
+            QLatin1String(TableNames[i]),
+            [s, i, left, failed, send, engine, mine = confirmed[i]](const CloudResult<QStringList> &r) {
+                if (!engine) return;
+                if (!r.ok()) {
+                    *failed = r.error();
+                } else {
+                    const QSet<QString> cloud(r.value().cbegin(), r.value().cend());
+                    for (const QString &id : mine) {
+                        if (!cloud.contains(id)) s.pass->goneElsewhere[i].insert(id);
+                    }
+                }
+                if (--*left > 0) return;
+                if (*failed) return failedRead(s, **failed);
+                send();
+            });
+    }
+}
+
+}  // namespace
+
 void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(bool)> done) {
     auto pass = std::make_shared<Pass>();
     pass->userId = userId;
@@ -590,6 +1037,31 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
             }};
 
     qCInfo(lcSync).noquote() << "[SyncEngine] Avvio sincronizzazione cloud per utente:" << userId;
+
+    // A full pass sends every record and reads every row: without a record
+    // of what the cloud holds (page storage, another user's or none), on the
+    // first pass after a sign-in, when asked for, and once a day to mend
+    // any drift. Otherwise only the changes travel.
+    pass->tracking = m_tracking.get();
+    pass->firstPass = !m_pages.getItem(LastSyncedKey).has_value();
+    bool full = !pass->tracking || m_fullRequested || pass->firstPass;
+    m_fullRequested = false;
+    if (pass->tracking) {
+        auto owner = pass->tracking->owner();
+        if (!owner) return s.unexpected(owner.error());
+        if (owner.value() != userId || pass->firstPass) {
+            full = true;
+            if (Status st = pass->tracking->restart(userId); !st) return s.unexpected(st.error());
+        } else if (!full) {
+            auto fullAt = pass->tracking->note(FullAtKey);
+            if (!fullAt) return s.unexpected(fullAt.error());
+            const QDateTime last = QDateTime::fromString(fullAt.value().value_or(QString()), Qt::ISODate);
+            const qint64 age = last.isValid() ? last.secsTo(QDateTime::currentDateTimeUtc()) : -1;
+            full = age < 0 || age >= FullPassEverySecs;
+        }
+    }
+    pass->full = full;
+    qCInfo(lcSync).noquote() << (full ? "[SyncEngine] Full pass" : "[SyncEngine] Changes only");
 
     // Step: the local lists, the first-pass check, then sending.
     auto apply = [s]() {
@@ -615,12 +1087,14 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
                 << QString::fromUtf8(QJsonDocument(errors).toJson(QJsonDocument::Compact));
             return s.finish(false);
         }
-        auto steps = std::make_shared<ApplySteps>(ApplySteps{applySteps<Project>(), applySteps<Tag>(),
-                                                             applySteps<Task>(), applySteps<Subtask>(),
-                                                             applySteps<Attachment>()});
-        runApply(s, steps, 0, [s] {
+        auto completed = [s] {
+            if (Status st = saveNotes(s); !st) return s.unexpected(st.error());
             qCInfo(lcSync).noquote() << "[SyncEngine] Sincronizzazione completata con successo.";
             s.finish(true);
+        };
+        runApply(s, fetchedSteps(), 0, [s, completed] {
+            if (s.pass->full) return completed();
+            checkDeletions(s, completed);
         });
     };
 
@@ -630,18 +1104,33 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
             return s.finish(false);
         }
         s.pass->fetchesLeft = 5;
+        if (CloudClient *client = s.account.client()) s.pass->readFrom = client->serverTime();
         QPointer<SyncEngine> engine(s.engine);
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
         for (int i = 0; i < 5; ++i) {
-            s.account.readTable(QLatin1String(TableNames[i]),
-                                [s, i, apply, engine](const CloudResult<QJsonArray> &r) {
-                                    if (!engine) return;
-                                    if (r.ok()) {
-                                        s.pass->fetched[i] = r.value();
-                                    } else {
-                                        s.pass->fetchErrors[i] = r.error();
-                                    }
-                                    if (--s.pass->fetchesLeft == 0) apply();
-                                });
+            auto arrived = [s, i, apply, engine, started](const CloudResult<QJsonArray> &r) {
+                if (!engine) return;
+                if (r.ok()) {
+                    s.pass->fetched[i] = r.value();
+                } else {
+                    s.pass->fetchErrors[i] = r.error();
+                }
+                if (--s.pass->fetchesLeft > 0) return;
+                s.pass->readSpanMs = started->elapsed();
+                apply();
+            };
+            const QString table = QLatin1String(TableNames[i]);
+            std::optional<QString> since;
+            if (!s.pass->full) {
+                auto note = s.pass->tracking->note(sinceKey(TableNames[i]));
+                if (!note) return s.unexpected(note.error());
+                since = note.value();
+            }
+            if (since)
+                s.account.readChanged(table, *since, arrived);
+            else
+                s.account.readTable(table, arrived);
         }
     };
 
@@ -655,7 +1144,23 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
         });
     };
 
-    auto afterRead = [s, send]() {
+    auto sendChanges = [s, fetch]() {
+        sendChanged<Project>(s, [s, fetch] {
+            sendChanged<Tag>(s, [s, fetch] {
+                sendChanged<Task>(s, [s, fetch] {
+                    sendChanged<Subtask>(s, [s, fetch] { sendChanged<Attachment>(s, fetch); });
+                });
+            });
+        });
+    };
+
+    // With a record of the cloud, records deleted elsewhere are found first.
+    auto sendAll = [s, send]() {
+        if (!s.pass->tracking) return send();
+        listGone(s, send);
+    };
+
+    auto afterRead = [s, send = sendAll]() {
         auto &p = *s.pass;
 
         // The first pass after a sign-in: records still exactly as seeded
@@ -717,7 +1222,10 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
     };
 
     // The five local lists, one per turn of the event loop.
-    auto readLocal = [s, afterRead]() { readTables(s, 0, afterRead); };
+    auto readLocal = [s, afterRead, sendChanges]() {
+        if (!s.pass->full) return sendChanges();
+        readTables(s, 0, afterRead);
+    };
 
     // Step: deletions first. A tombstone goes only once its delete succeeded.
     auto tombstones = m_records.getDeletedRecords();
@@ -750,6 +1258,10 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
             if (r.ok()) {
                 sent->append(t);
                 ++s.pass->summary.deleted;
+                if (SyncTracking *tracking = s.pass->tracking) {
+                    if (Status st = tracking->unconfirm(t.table_name, {t.record_id}); !st)
+                        return s.unexpected(st.error());
+                }
             } else {
                 qCWarning(lcSync).noquote() << QStringLiteral("[SyncEngine] Errore nell'eliminare %1 da %2:")
                                                    .arg(t.record_id, t.table_name)

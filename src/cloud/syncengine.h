@@ -14,6 +14,7 @@ class AppStore;
 class CloudAccount;
 class PageStorage;
 class RecordStore;
+class SyncTracking;
 
 // What one pass moved.
 struct SyncSummary {
@@ -27,9 +28,21 @@ struct SyncSummary {
 };
 
 // The two-way synchronisation of the signed-in user's records with the
-// cloud tables. One pass: send the tombstoned deletions, send every local
+// cloud tables. A full pass: send the tombstoned deletions, send every local
 // record, fetch every cloud row, write the fetched rows locally and remove
 // the local records the cloud no longer has.
+//
+// With the database's record of what the cloud holds (SyncTracking), most
+// passes move only the changes: the tombstones, the records marked as
+// changed here, and the rows the cloud changed since the last pass read
+// (by their modification time); a row count per table tells when the ids
+// must be compared to find rows deleted in the cloud. The full pass runs on
+// the first pass after a sign-in, without such a record, once a day, and
+// when asked for.
+//
+// Deletions: a record the cloud confirmed once and no longer has is
+// deleted here (unless changed here since: then it goes up again); a record
+// the cloud never confirmed is never deleted here, it is sent again.
 //
 // Beyond the plain algorithm, a pass never loses a change:
 // - a tombstone is removed only once its cloud delete succeeded;
@@ -47,6 +60,14 @@ class SyncEngine : public QObject {
 public:
     SyncEngine(AppStore &store, RecordStore &records, PageStorage &pages, CloudAccount &account,
                QObject *parent = nullptr);
+    ~SyncEngine() override;
+
+    // A full pass mends whatever drift the passes of changes may have left;
+    // one runs at least this often (at the first pass after that long).
+    static constexpr qint64 FullPassEverySecs = 24 * 60 * 60;
+
+    // The next pass sends every record and reads every row (`vantrel sync --full`).
+    void requestFullPass() { m_fullRequested = true; }
 
     // One pass for `userId`; answers true when it completed. Never fails
     // towards its caller: failures are logged.
@@ -79,6 +100,8 @@ private:
     RecordStore &m_records;
     PageStorage &m_pages;
     CloudAccount &m_account;
+    std::unique_ptr<SyncTracking> m_tracking;
+    bool m_fullRequested = false;
     SyncSummary m_summary;
     QString m_problem;
 };

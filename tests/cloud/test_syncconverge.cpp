@@ -12,6 +12,7 @@
 #include "pagestorage.h"
 #include "recordstore.h"
 #include "secretstore.h"
+#include "syncdevice.h"
 #include "syncengine.h"
 
 #include <QJsonArray>
@@ -28,39 +29,6 @@ namespace {
 
 constexpr quint32 Seed = 20261216;
 constexpr int Steps = 300;
-
-struct Device {
-    QTemporaryDir dir;
-    SystemClock clock;
-    PageStorage pages{dir.path() + QStringLiteral("/pagestorage.json")};
-    std::shared_ptr<Database> db =
-        initDatabase(dir.path() + QStringLiteral("/korvel.db"), pages, QDateTime::currentDateTime());
-    std::unique_ptr<RecordStore> recordStore = makeRecordStore(db, pages);
-    RecordStore &records = *recordStore;
-    AppStore store{records, pages, clock};
-    CloudAccount account{store, pages, standinConfig(), std::make_unique<MemorySecretStore>(),
-                         dir.path() + QStringLiteral("/korvel.db")};
-    SyncEngine engine{store, records, pages, account};
-
-    Device() { (void)store.loadAllData(); }
-
-    bool signIn(const CloudSession &session) {
-        const auto r = await<CloudResult<CloudSession>>(
-            [&](auto done) { account.setSession(session.accessToken, session.refreshToken, done); });
-        engine.install();
-        return r && r->ok();
-    }
-
-    bool sync(bool full = false) {
-        if (full) engine.requestFullPass();
-        QSignalSpy finished(&engine, &SyncEngine::passFinished);
-        account.triggerSync();
-        while (store.isSyncing() || finished.isEmpty()) {
-            if (!finished.wait(20000)) return false;
-        }
-        return finished.last().at(0).toBool();
-    }
-};
 
 // A record as data: no timestamps, no owner, and no member that only says
 // "nothing" (null or empty text), which the two sides write differently.

@@ -10,6 +10,7 @@
 #include "pagestorage.h"
 #include "recordstore.h"
 #include "secretstore.h"
+#include "syncdevice.h"
 #include "syncengine.h"
 #include "undo.h"
 
@@ -24,57 +25,6 @@ using namespace vantrel;
 using namespace vantrel::testing;
 
 namespace {
-
-// One device: a data folder with its database (seeded with the sample data
-// as a new one is), page storage, store, account and engine.
-struct Device {
-    QTemporaryDir dir;
-    SystemClock clock;
-    PageStorage pages{dir.path() + QStringLiteral("/pagestorage.json")};
-    std::shared_ptr<Database> db =
-        initDatabase(dir.path() + QStringLiteral("/korvel.db"), pages, QDateTime::currentDateTime());
-    std::unique_ptr<RecordStore> recordStore = makeRecordStore(db, pages);
-    RecordStore &records = *recordStore;
-    AppStore store{records, pages, clock};
-    CloudAccount account{store, pages, standinConfig(), std::make_unique<MemorySecretStore>(),
-                         dir.path() + QStringLiteral("/korvel.db")};
-    SyncEngine engine{store, records, pages, account};
-
-    Device() { (void)store.loadAllData(); }
-
-    bool signIn(const CloudSession &session) {
-        const auto r = await<CloudResult<CloudSession>>(
-            [&](auto done) { account.setSession(session.accessToken, session.refreshToken, done); });
-        engine.install();
-        return r && r->ok();
-    }
-
-    // Starts a pass and waits until no pass runs any more (one that was
-    // asked for during it included).
-    bool sync() {
-        QSignalSpy finished(&engine, &SyncEngine::passFinished);
-        account.triggerSync();
-        bool ok = false;
-        while (store.isSyncing() || finished.isEmpty()) {
-            if (!finished.wait(20000)) return false;
-            ok = finished.last().at(0).toBool();
-        }
-        return ok && !finished.isEmpty() && finished.last().at(0).toBool();
-    }
-
-    QStringList ids(const char *table) const {
-        QStringList out;
-        for (const QVariantMap &row :
-             db->select(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(QLatin1String(table))).value())
-            out << row.value(QStringLiteral("id")).toString();
-        return out;
-    }
-    QString title(const QString &taskId) const {
-        const auto rows =
-            db->select(QStringLiteral("SELECT title FROM tasks WHERE id = $1"), {taskId}).value();
-        return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("title")).toString();
-    }
-};
 
 QStringList cloudIds(const QString &table, const QString &userId) {
     QStringList out;
@@ -213,8 +163,8 @@ private Q_SLOTS:
         fault({{QStringLiteral("method"), QStringLiteral("DELETE")},
                {QStringLiteral("path"), QStringLiteral("/rest/v1/")},
                {QStringLiteral("action"), QStringLiteral("drop")}});
-        QVERIFY(d.store.deleteTask(QStringLiteral("p1")).ok());  // starts a pass
-        QVERIFY(QTest::qWaitFor([&] { return !d.store.isSyncing(); }, 20000));
+        QVERIFY(d.store.deleteTask(QStringLiteral("p1")).ok());  // starts a pass shortly
+        QVERIFY(QTest::qWaitFor([&] { return !d.account.syncPending() && !d.store.isSyncing(); }, 20000));
         QVERIFY(!d.ids("tasks").contains(QStringLiteral("p1")));
         QCOMPARE(d.records.getDeletedRecords().value().size(), 1);
         control("DELETE", QStringLiteral("/_standin/control/faults"));
@@ -283,7 +233,8 @@ private Q_SLOTS:
         s1.title = QStringLiteral("changed during the pass");
         QVERIFY(d.store.updateTask(s1).ok());  // its own trigger is dropped
         control("POST", QStringLiteral("/_standin/control/release"));
-        QVERIFY(QTest::qWaitFor([&] { return finished.size() >= 2 && !d.store.isSyncing(); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return finished.size() >= 2 && !d.account.syncPending() && !d.store.isSyncing(); }, 20000));
         QCOMPARE(d.title(QStringLiteral("s1")), QStringLiteral("changed during the pass"));
         const QJsonArray cloud =
             control("GET", QStringLiteral("/_standin/control/rows?table=tasks&user_id=") + m_ann.userId())
@@ -323,7 +274,8 @@ private Q_SLOTS:
         QVERIFY(d.records.getDeletedRecords().value().isEmpty());
         control("POST", QStringLiteral("/_standin/control/release"));
 
-        QVERIFY(QTest::qWaitFor([&] { return finished.size() >= 2 && !d.store.isSyncing(); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return finished.size() >= 2 && !d.account.syncPending() && !d.store.isSyncing(); }, 20000));
         QVERIFY(d.ids("tasks").contains(QStringLiteral("p1")));
         QCOMPARE(cloudIds(tasks, m_ann.userId()), cloudTasks);
         QCOMPARE(cloudIds(QStringLiteral("subtasks"), m_ann.userId()), cloudSubtasks);
@@ -388,23 +340,28 @@ private Q_SLOTS:
     void networkLostDuringThePass_data() {
         QTest::addColumn<QJsonObject>("rule");
         QTest::addColumn<int>("extraTasks");
+        QTest::addColumn<bool>("full");
         const QString drop = QStringLiteral("drop");
-        // One tombstone goes first, then the upserts table by table, then the fetches.
+        // The tombstones go first, then the upserts table by table, then the fetches.
         QTest::newRow("after the deletes")
-            << QJsonObject{{"path", "/rest/v1/"}, {"skip", 1}, {"action", drop}} << 0;
+            << QJsonObject{{"path", "/rest/v1/"}, {"skip", 1}, {"action", drop}} << 0 << false;
         QTest::newRow("after one upsert")
-            << QJsonObject{{"path", "/rest/v1/"}, {"skip", 2}, {"action", drop}} << 0;
+            << QJsonObject{{"path", "/rest/v1/"}, {"skip", 2}, {"action", drop}} << 0 << false;
         QTest::newRow("in the middle of the fetch")
-            << QJsonObject{{"path", "/rest/v1/"}, {"method", "GET"}, {"skip", 2}, {"action", drop}} << 0;
-        QTest::newRow("between two pages of one table") << QJsonObject{{"path", "/rest/v1/tasks"},
-                                                                       {"method", "GET"},
-                                                                       {"query", "offset=1000"},
-                                                                       {"action", drop}}
-                                                        << 1200;
+            << QJsonObject{{"path", "/rest/v1/"}, {"method", "GET"}, {"skip", 2}, {"action", drop}} << 0
+            << false;
+        QTest::newRow("full pass, after one upsert")
+            << QJsonObject{{"path", "/rest/v1/"}, {"skip", 2}, {"action", drop}} << 0 << true;
+        QTest::newRow("full pass, between two pages of one table") << QJsonObject{{"path", "/rest/v1/tasks"},
+                                                                                  {"method", "GET"},
+                                                                                  {"query", "id=gt."},
+                                                                                  {"action", drop}}
+                                                                   << 1200 << true;
     }
     void networkLostDuringThePass() {
         QFETCH(QJsonObject, rule);
         QFETCH(int, extraTasks);
+        QFETCH(bool, full);
         Device d;
         QVERIFY(d.signIn(m_ann));
         if (extraTasks > 0) {
@@ -437,6 +394,7 @@ private Q_SLOTS:
         const QString syncedBefore = d.store.lastSyncedAt();
 
         fault(rule);
+        if (full) d.engine.requestFullPass();
         QVERIFY(!d.sync());
         QCOMPARE(d.ids("tasks"), before);
         QCOMPARE(d.store.lastSyncedAt(), syncedBefore);
@@ -458,19 +416,18 @@ private Q_SLOTS:
         Device d;
         QVERIFY(d.signIn(m_ann));
         QVERIFY(d.sync());
-        QVERIFY(d.store.addTask(newTask(QStringLiteral("after the renewal"))).ok());
-        QVERIFY(QTest::qWaitFor([&] { return !d.store.isSyncing(); }, 20000));
         fault({{QStringLiteral("method"), QStringLiteral("POST")},
-               {QStringLiteral("path"), QStringLiteral("/rest/v1/projects")},
+               {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
                {QStringLiteral("action"), QStringLiteral("hold")},
                {QStringLiteral("times"), 1}});
         control("DELETE", QStringLiteral("/_standin/control/requests"));
         QSignalSpy finished(&d.engine, &SyncEngine::passFinished);
-        d.account.triggerSync();
+        QVERIFY(d.store.addTask(newTask(QStringLiteral("after the renewal"))).ok());  // its pass uploads it
         QVERIFY(waitHeld(1));
         control("POST", QStringLiteral("/_standin/control/expire-access-tokens"));
         control("POST", QStringLiteral("/_standin/control/release"));
-        QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty() && !d.store.isSyncing(); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !finished.isEmpty() && !d.account.syncPending() && !d.store.isSyncing(); }, 20000));
         QVERIFY(finished.last().at(0).toBool());
         QVERIFY(d.account.signedIn());
         QVERIFY(requests().contains(QStringLiteral("POST /auth/v1/token")));
@@ -485,7 +442,9 @@ private Q_SLOTS:
         fault({{QStringLiteral("method"), QStringLiteral("GET")},
                {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
                {QStringLiteral("action"), QStringLiteral("hold")},
+               {QStringLiteral("skip"), 1},  // the ids read before sending
                {QStringLiteral("times"), 1}});
+        d.engine.requestFullPass();  // every record is sent
         d.account.triggerSync();
         QVERIFY(waitHeld(1));
         QVERIFY(QTest::qWaitFor([&] { return d.account.syncLong(); }, 20000));
