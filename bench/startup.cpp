@@ -6,9 +6,11 @@
 //  - the command line's `list inbox --json` and `export` against the sqlite3
 //    shell printing the same tables as JSON, on the 10 000-task database:
 //    wall time and peak resident memory;
+//  - typing in the add form and the quick-add window with the 100 000-task
+//    database: the time from each key press to the next frame;
 //  - the time from an Alt+Space press to the quick-add window's first frame.
 // Run it on a desktop, e.g. under tests/host/desktop-env.sh:
-//   tests/host/desktop-env.sh build/release/bench/bench_startup [runs] [window|cli|quick-add]
+//   tests/host/desktop-env.sh build/release/bench/bench_startup [runs] [window|typing|cli|quick-add]
 // (the last argument runs only that part).
 // VANTREL_BENCH_APP and VANTREL_BENCH_CLI name other builds' programs to
 // measure in place of this build's.
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,6 +36,7 @@ namespace {
 
 struct Run {
     double windowMs = 0;  // process start (fork) to the first-frame line
+    double readyMs = 0;   // to the full layout's first frame (the program only)
     double rssMiB = 0;    // resident memory 3 s after start
 };
 
@@ -43,14 +47,30 @@ double median(QList<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Reads "name value" lines from the program until `name` appears.
-std::optional<double> readMarker(QProcess &p, const char *name, int timeoutMs) {
+// VmRSS of another process, in KiB; 0 where unknown.
+qint64 residentKiBOf(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Reads "name value" lines from the program until `name` appears; the
+// other markers read on the way land in `seen`.
+std::optional<double> readMarker(QProcess &p, const char *name, int timeoutMs,
+                                 QHash<QByteArray, double> *seen = nullptr) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {
         while (p.canReadLine()) {
             const QByteArray line = p.readLine().trimmed();
-            if (line.startsWith(name)) return line.mid(qstrlen(name)).trimmed().toDouble();
+            const QList<QByteArray> parts = line.split(' ');
+            const QByteArray key = parts.value(0);
+            const double value = parts.value(1).toDouble();
+            if (key == name) return value;
+            if (seen) seen->insert(key, value);
         }
         if (!p.waitForReadyRead(50) && p.state() == QProcess::NotRunning) return std::nullopt;
     }
@@ -79,21 +99,26 @@ std::optional<Run> startOnce(const QString &program, const QString &home) {
     Run run;
     const std::optional<double> frame = readMarker(p, "first-frame-ms", 60000);
     run.windowMs = double(wall.nsecsElapsed()) / 1e6;
-    const std::optional<double> rss = readMarker(p, "rss-kb", 60000);
+    QHash<QByteArray, double> seen;
+    const std::optional<double> rss = readMarker(p, "rss-kb", 60000, &seen);
     if (!p.waitForFinished(10000)) {
         p.kill();
         p.waitForFinished(5000);
     }
     if (!frame || !rss) return std::nullopt;
     run.rssMiB = *rss / 1024.0;
+    // The marker counts from the program's own start; the fork came earlier
+    // by the difference the first frame shows.
+    if (seen.contains("ready-ms")) run.readyMs = seen.value("ready-ms") + (run.windowMs - *frame);
     return run;
 }
 
 struct Series {
-    QList<double> windowMs, rssMiB;
+    QList<double> windowMs, readyMs, rssMiB;
     void add(const std::optional<Run> &r) {
         if (!r) return;
         windowMs << r->windowMs;
+        readyMs << r->readyMs;
         rssMiB << r->rssMiB;
     }
 };
@@ -109,12 +134,12 @@ void reportStartup(const char *label, const QString &bare, const QString &app, c
         b.add(startOnce(bare, home));
         v.add(startOnce(app, home));
     }
-    const double bw = median(b.windowMs), vw = median(v.windowMs);
+    const double bw = median(b.windowMs), vw = median(v.windowMs), vr = median(v.readyMs);
     const double bm = median(b.rssMiB), vm = median(v.rssMiB);
     std::printf(
-        "%-16s window: bare %6.0f ms, Vantrel %6.0f ms (%.2fx)   resident after 3 s: bare %5.1f MiB, "
-        "Vantrel %5.1f MiB (%.2fx)   [%lld/%lld runs]\n",
-        label, bw, vw, bw > 0 ? vw / bw : 0, bm, vm, bm > 0 ? vm / bm : 0,
+        "%-16s window: bare %6.0f ms, Vantrel %6.0f ms (%.2fx), full layout %6.0f ms (%.2fx)   resident "
+        "after 3 s: bare %5.1f MiB, Vantrel %5.1f MiB (%.2fx)   [%lld/%lld runs]\n",
+        label, bw, vw, bw > 0 ? vw / bw : 0, vr, bw > 0 ? vr / bw : 0, bm, vm, bm > 0 ? vm / bm : 0,
         static_cast<long long>(b.windowMs.size()), static_cast<long long>(v.windowMs.size()));
     std::fflush(stdout);
 }
@@ -192,6 +217,51 @@ void reportQuickAdd(const QString &app, const QString &home, int runs) {
                 static_cast<long long>(shown.size()));
 }
 
+// Every "key-frame-ms" marker until none comes for `quietMs`.
+QList<double> readKeyFrames(QProcess &p, int quietMs) {
+    QList<double> out;
+    while (const std::optional<double> ms = readMarker(p, "key-frame-ms", quietMs)) out << *ms;
+    return out;
+}
+
+void printKeyFrames(const char *label, const QList<double> &ms) {
+    const double worst = ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    const auto slow = std::count_if(ms.begin(), ms.end(), [](double v) { return v > 50; });
+    std::printf("%-28s key press to frame: median %5.1f ms, worst %5.1f ms, %lld over 50 ms   [%lld keys]\n",
+                label, median(ms), worst, static_cast<long long>(slow), static_cast<long long>(ms.size()));
+    std::fflush(stdout);
+}
+
+// Typing in the add form (Ctrl+N) and in the quick-add window (Alt+Space) of
+// a program holding a large database, a key every 80 ms: for each press, the
+// time to the next frame of its window.
+void reportTyping(const char *label, const QString &app, const QString &home) {
+    QProcess p;
+    p.setProcessEnvironment(environment(home, "VANTREL_BENCH_KEYS"));
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(app, {});
+    if (!readMarker(p, "ready-ms", 60000)) {
+        std::printf("%s: the program did not show its layout\n", label);
+        p.kill();
+        p.waitForFinished(5000);
+        return;
+    }
+    const QString text = QStringLiteral("Call the dentist tomorrow at 10 #tag1 !2");
+    const auto type = [&](const QString &opener) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), opener});
+        (void)readKeyFrames(p, 1000);  // the opening keys and whatever they start
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text});
+        return readKeyFrames(p, 1000);
+    };
+    printKeyFrames((QByteArray(label) + ", add form").constData(), type(QStringLiteral("ctrl+n")));
+    printKeyFrames((QByteArray(label) + ", quick-add").constData(), type(QStringLiteral("alt+space")));
+    std::printf("%-28s resident memory after typing: %.1f MiB\n", label,
+                double(residentKiBOf(p.processId())) / 1024.0);
+    p.kill();
+    p.waitForFinished(5000);
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -216,13 +286,14 @@ int main(int argc, char *argv[]) {
     }
     if (part("window")) reportStartup("10 000 tasks", bare, program, large.path(), runs);
 
-    if (part("window")) {
+    if (part("window") || part("typing")) {
         QTemporaryDir huge;
         if (!bench::writeBenchDatabase(huge.path(), 100000)) {
             std::printf("could not write the 100 000-task database\n");
             return 1;
         }
-        reportStartup("100 000 tasks", bare, program, huge.path(), runs);
+        if (part("window")) reportStartup("100 000 tasks", bare, program, huge.path(), runs);
+        if (part("typing")) reportTyping("100 000 tasks", program, huge.path());
     }
 
     const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));

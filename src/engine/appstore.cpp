@@ -155,6 +155,12 @@ void AppStore::bumpRevision() {
     Q_EMIT revisionChanged();
 }
 
+void AppStore::setLoaded() {
+    if (m_loaded) return;
+    m_loaded = true;
+    Q_EMIT loadedChanged();
+}
+
 void AppStore::clearReminderKeys(const QString &taskId) {
     const QString prefix = taskId + QLatin1Char('_');
     QSet<QString> kept;
@@ -178,13 +184,16 @@ Status AppStore::loadAllData() {
     auto tags = m_records.getTags();
     auto tasks = m_records.getTasks();
     auto subtasks = m_records.getSubtasks();
-    auto attachments = m_records.getAttachments();
+    // Attachments without their content: a file is read back from the
+    // record store when it is needed (an export, an undo, a sync).
+    auto attachments = m_records.getAttachmentsWithoutContent();
     for (const QString *error :
          {projects.ok() ? nullptr : &projects.error(), tags.ok() ? nullptr : &tags.error(),
           tasks.ok() ? nullptr : &tasks.error(), subtasks.ok() ? nullptr : &subtasks.error(),
           attachments.ok() ? nullptr : &attachments.error()}) {
         if (error) {
             qCWarning(lcEngine).noquote() << "Failed to load store data:" << *error;
+            setLoaded();  // the screens show what there is rather than wait for ever
             return failure(*error);
         }
     }
@@ -205,6 +214,7 @@ Status AppStore::loadAllData() {
     setSubtasks(std::move(subtasks).value());
     setAttachments(std::move(attachments).value());
     bumpRevision();
+    setLoaded();
     return success();
 }
 
@@ -367,16 +377,24 @@ Status AppStore::deleteTask(QString id) {
     for (qsizetype i = 0; i < m_subtasks.size(); ++i) {
         if (m_subtasks.at(i).task_id == id) before.subtasks.append({i, m_subtasks.at(i)});
     }
-    for (qsizetype i = 0; i < m_attachments.size(); ++i) {
-        if (m_attachments.at(i).task_id == id) before.attachments.append({i, m_attachments.at(i)});
+    const bool ownsAttachment = std::any_of(m_attachments.cbegin(), m_attachments.cend(),
+                                            [&](const Attachment &a) { return a.task_id == id; });
+    if (ownsAttachment) {
+        // The undo puts the files back whole: their content, which the list
+        // does not hold, comes from the record store.
+        auto stored = m_records.getAttachments(id);
+        if (!stored) return failure(stored.error());
+        for (qsizetype i = 0; i < m_attachments.size(); ++i) {
+            if (m_attachments.at(i).task_id != id) continue;
+            const Attachment *full = findById(stored.value(), m_attachments.at(i).id);
+            before.attachments.append({i, full ? *full : m_attachments.at(i)});
+        }
     }
     if (Status s = m_records.deleteTask(id); !s) return s;
     setTasks(without(m_tasks, [&](const Task &t) { return t.id == id; }));
     const bool ownsSubtask = std::any_of(m_subtasks.cbegin(), m_subtasks.cend(),
                                          [&](const Subtask &s) { return s.task_id == id; });
     if (ownsSubtask) setSubtasks(without(m_subtasks, [&](const Subtask &s) { return s.task_id == id; }));
-    const bool ownsAttachment = std::any_of(m_attachments.cbegin(), m_attachments.cend(),
-                                            [&](const Attachment &a) { return a.task_id == id; });
     if (ownsAttachment)
         setAttachments(without(m_attachments, [&](const Attachment &a) { return a.task_id == id; }));
     if (m_selectedTaskId == id) setSelectedTaskId(QString());
@@ -522,6 +540,7 @@ Status AppStore::restoreSnapshot(const UndoSnapshot &snapshot) {
     subtasks.removeIf([&](const Placed<Subtask> &p) { return !taskIds.contains(p.record.task_id); });
     QList<Placed<Attachment>> attachments = snapshot.attachments;
     attachments.removeIf([&](const Placed<Attachment> &p) { return !taskIds.contains(p.record.task_id); });
+    for (Placed<Attachment> &p : attachments) p.record.content.reset();
     if (!snapshot.projects.isEmpty()) setProjects(putBack(m_projects, snapshot.projects));
     if (!snapshot.tags.isEmpty()) setTags(putBack(m_tags, snapshot.tags));
     if (!tasks.isEmpty()) setTasks(putBack(m_tasks, tasks));
@@ -545,6 +564,7 @@ Result<Attachment> AppStore::addAttachment(QString taskId, QString name, const O
     if (Status s = m_records.saveAttachment(a); !s) return failure(s.error());
     QList<Attachment> attachments = m_attachments;
     attachments.append(a);
+    attachments.last().content.reset();
     setAttachments(std::move(attachments));
     bumpRevision();
     applySyncRule();

@@ -75,6 +75,9 @@ class AppStore : public QObject {
     Q_PROPERTY(QVariantMap user READ user NOTIFY userChanged)
     // Bumped on every change of a record list, for bindings that depend on any record.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // True once the records have been read (or the read failed): the screens
+    // wait for it, so that a list is never shown half-loaded.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 
 public:
     static constexpr int WorkSeconds = 1500;
@@ -90,6 +93,7 @@ public:
     [[nodiscard]] const QList<Project> &projects() const { return m_projects; }
     [[nodiscard]] const QList<Tag> &tags() const { return m_tags; }
     [[nodiscard]] const QList<Subtask> &subtasks() const { return m_subtasks; }
+    // Without their content (see RecordStore::getAttachmentsWithoutContent).
     [[nodiscard]] const QList<Attachment> &attachments() const { return m_attachments; }
     [[nodiscard]] const ListFilter &listFilter() const { return m_listFilter; }
     [[nodiscard]] QString activeFilter() const { return m_listFilter.format(); }
@@ -104,6 +108,7 @@ public:
     [[nodiscard]] QString lastSyncedAt() const { return m_lastSyncedAt; }
     [[nodiscard]] QVariantMap user() const { return m_user; }
     [[nodiscard]] int revision() const { return m_revision; }
+    [[nodiscard]] bool loaded() const { return m_loaded; }
     [[nodiscard]] const Clock &clock() const { return m_clock; }
     // The store the records live in (a backup import writes there directly).
     [[nodiscard]] RecordStore &recordStore() const { return m_records; }
@@ -197,6 +202,7 @@ Q_SIGNALS:
     void lastSyncedAtChanged();
     void userChanged();
     void revisionChanged();
+    void loadedChanged();
     void notifiedTaskIdsChanged();
     // An undoable action succeeded; the snapshot holds what it changed, as it was.
     void undoableChange(const vantrel::UndoSnapshot &before);
@@ -209,6 +215,7 @@ private:
     void setSubtasks(QList<Subtask> subtasks);
     void setAttachments(QList<Attachment> attachments);
     void bumpRevision();
+    void setLoaded();
     void setPomodoro(const PomodoroState &next);
     // Lets a changed, completed or removed task remind again.
     void clearReminderKeys(const QString &taskId);
@@ -234,6 +241,7 @@ private:
     QString m_lastSyncedAt;
     ConfirmDialogState m_confirm;
     int m_revision = 0;
+    bool m_loaded = false;
 };
 
 }  // namespace vantrel

@@ -81,6 +81,26 @@ void returnFreeMemory(Database *db) {
 #endif
 }
 
+// Runs `work` once, after the main window's first frame (its loading
+// screen), outside the render pass; at the latest after a moment, for a
+// window that is never exposed.
+void afterFirstFrame(QQuickView *main, const std::function<void()> &work) {
+    auto once = std::make_shared<std::function<void()>>(work);
+    const auto run = [once] {
+        if (!*once) return;
+        const std::function<void()> w = std::move(*once);
+        *once = nullptr;
+        w();
+    };
+    QTimer::singleShot(1000, QCoreApplication::instance(), run);
+    if (!main) return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(main, &QQuickWindow::frameSwapped, main, [main, run, connection] {
+        QObject::disconnect(*connection);
+        QTimer::singleShot(0, main, run);
+    });
+}
+
 // Once the main window has drawn its full layout (not just the loading
 // screen), the start-up's temporary memory is returned.
 void returnFreeMemoryWhenShown(QQuickView *main, Database *db) {
@@ -142,8 +162,6 @@ int main(int argc, char *argv[]) {
     QQmlEngine engine;
     prepareUiEngine(engine);
     registerUiServices({&store, &translator, &host, &account});
-    if (Status loaded = store.loadAllData(); !loaded)
-        qCWarning(lcApp).noquote() << "Loading the records failed:" << loaded.error();
     account.restoreSession();
 
     AppWindows windows(engine, QUrl(QString::fromLatin1(appconfig::FrameUrl)));
@@ -190,8 +208,37 @@ int main(int argc, char *argv[]) {
             host.receiveDeepLinks(links);
     });
 
+    // The records are read once the main window shows its loading screen;
+    // the full layout follows them. Reminders are checked from then on.
     AppFrameController frame(store);
-    frame.start();
+    std::unique_ptr<DatabaseWatcher> watcher;
+#ifdef VANTREL_TEST_CONTROL
+    TestControl control;
+#endif
+    const auto loadRecords = [&] {
+        if (Status loaded = store.loadAllData(); !loaded)
+            qCWarning(lcApp).noquote() << "Loading the records failed:" << loaded.error();
+        frame.start();
+        // Changes committed by other processes (the command line, a script)
+        // reach the lists without a restart.
+        if (db) {
+            watcher = std::make_unique<DatabaseWatcher>(DatabaseWatcher::dataVersionProbe(*db));
+            QObject::connect(watcher.get(), &DatabaseWatcher::changed, &store, [&store, &db] {
+                if (Status loaded = store.loadAllData(); !loaded)
+                    qCWarning(lcApp).noquote() << "Reloading the records failed:" << loaded.error();
+                returnFreeMemory(db.get());
+            });
+            watcher->start();
+        }
+#ifdef VANTREL_TEST_CONTROL
+        // Tests talk to a program whose records are loaded.
+        if (control.listenFromEnvironment()) {
+            addTestCommands(control, windows, tray, store, host, shortcut != nullptr);
+            addCloudTestCommands(control, account, windows, host);
+        }
+#endif
+    };
+    afterFirstFrame(windows.window(QStringLiteral("main")), loadRecords);
 
     // "korvel://" addresses: those of this start once the windows are up,
     // then those handed over by later starts. Each is announced with an
@@ -217,27 +264,6 @@ int main(int argc, char *argv[]) {
                          qCInfo(lcCloud).noquote() << "[DeepLink] Runtime URLs detected:" << shown(urls);
                          deepLinkHandler.handle(urls);
                      });
-
-    // Changes committed by other processes (the command line, a script)
-    // reach the lists without a restart.
-    std::unique_ptr<DatabaseWatcher> watcher;
-    if (db) {
-        watcher = std::make_unique<DatabaseWatcher>(DatabaseWatcher::dataVersionProbe(*db));
-        QObject::connect(watcher.get(), &DatabaseWatcher::changed, &store, [&store, &db] {
-            if (Status loaded = store.loadAllData(); !loaded)
-                qCWarning(lcApp).noquote() << "Reloading the records failed:" << loaded.error();
-            returnFreeMemory(db.get());
-        });
-        watcher->start();
-    }
-
-#ifdef VANTREL_TEST_CONTROL
-    TestControl control;
-    if (control.listenFromEnvironment()) {
-        addTestCommands(control, windows, tray, store, host, shortcut != nullptr);
-        addCloudTestCommands(control, account, windows, host);
-    }
-#endif
 
     return QApplication::exec();
 }

@@ -3,7 +3,9 @@
 #include "appwindows.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 
@@ -21,11 +23,35 @@ void printMarker(const char *name, qint64 value) {
 
 StartupProbe::StartupProbe()
     : m_startup(qEnvironmentVariableIntValue("VANTREL_BENCH_STARTUP") == 1),
-      m_quickAdd(qEnvironmentVariableIntValue("VANTREL_BENCH_QUICKADD") == 1) {
+      m_quickAdd(qEnvironmentVariableIntValue("VANTREL_BENCH_QUICKADD") == 1),
+      m_keys(qEnvironmentVariableIntValue("VANTREL_BENCH_KEYS") == 1) {
+    m_awaitingReady = m_startup || m_keys;
     m_sinceStart.start();
 }
 
 void StartupProbe::watch(AppWindows &windows) {
+    if (m_awaitingReady) {
+        if (QQuickView *main = windows.window(QStringLiteral("main"))) {
+            connect(main, &QQuickWindow::frameSwapped, this, [this, main] {
+                const QObject *root = main->rootObject();
+                if (!m_awaitingReady || !root || !root->property("ready").toBool()) return;
+                m_awaitingReady = false;
+                printMarker("ready-ms", m_sinceStart.elapsed());
+            });
+        }
+    }
+    if (m_keys) {
+        qApp->installEventFilter(this);
+        for (const QString &label : {QStringLiteral("main"), QStringLiteral("quick-add")}) {
+            if (QQuickView *view = windows.window(label)) {
+                connect(view, &QQuickWindow::frameSwapped, this, [this] {
+                    if (!m_awaitingKeyFrame) return;
+                    m_awaitingKeyFrame = false;
+                    printMarker("key-frame-ms", m_sinceKey.elapsed());
+                });
+            }
+        }
+    }
     if (m_startup) {
         if (QQuickView *main = windows.window(QStringLiteral("main"))) {
             connect(main, &QQuickWindow::frameSwapped, this, [this] {
@@ -52,6 +78,15 @@ void StartupProbe::shortcutPressed() {
     if (!m_quickAdd) return;
     m_awaitingQuickAdd = true;
     m_sincePress.start();
+}
+
+bool StartupProbe::eventFilter(QObject *watched, QEvent *event) {
+    // A press reaches the window first; its first delivery starts the clock.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QQuickWindow *>(watched) && !m_awaitingKeyFrame) {
+        m_awaitingKeyFrame = true;
+        m_sinceKey.start();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 qint64 StartupProbe::residentKiB() {

@@ -40,6 +40,13 @@ Result<std::optional<Subtask>> RecordStore::findSubtask(const QString &id) {
 Result<std::optional<Attachment>> RecordStore::findAttachment(const QString &id) {
     return findIn(getAttachments(), id);
 }
+Result<QList<Attachment>> RecordStore::getAttachmentsWithoutContent() {
+    auto all = getAttachments();
+    if (!all) return all;
+    QList<Attachment> out = std::move(all).value();
+    for (Attachment &a : out) a.content.reset();
+    return out;
+}
 Status RecordStore::visitProjects(const std::function<void(const Project &)> &onRecord) {
     return visitAll(getProjects(), onRecord);
 }

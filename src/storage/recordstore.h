@@ -51,6 +51,10 @@ public:
     virtual Result<QList<Attachment>> getAttachments(const QString &taskId = {}) = 0;
     virtual Status saveAttachment(const Attachment &a) = 0;
     virtual Status deleteAttachment(const QString &id, bool fromSync = false) = 0;
+    // Every attachment without its content (the data URL): names, types and
+    // sizes, which is all the interface keeps in memory. The content is read
+    // with getAttachments or findAttachment when it is needed.
+    virtual Result<QList<Attachment>> getAttachmentsWithoutContent();
 
     // One record by its id, or none. Here by reading the whole list; the
     // database looks it up by its key.

@@ -428,6 +428,13 @@ Result<QList<Attachment>> SqliteRecordStore::getAttachments(const QString &taskI
         {taskId});
 }
 
+Result<QList<Attachment>> SqliteRecordStore::getAttachmentsWithoutContent() {
+    // The content column is left out: it is never turned into text here.
+    return selectAll<Attachment>(
+        *m_db, QStringLiteral("SELECT id, task_id, name, type, size, created_at FROM attachments "
+                              "ORDER BY created_at ASC"));
+}
+
 Status SqliteRecordStore::saveAttachment(const Attachment &a) {
     return upsert(*m_db, a);
 }

@@ -31,6 +31,7 @@ public:
     Status deleteSubtask(const QString &id, bool fromSync = false) override;
 
     Result<QList<Attachment>> getAttachments(const QString &taskId = {}) override;
+    Result<QList<Attachment>> getAttachmentsWithoutContent() override;
     Status saveAttachment(const Attachment &a) override;
     Status deleteAttachment(const QString &id, bool fromSync = false) override;
 

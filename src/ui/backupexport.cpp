@@ -4,6 +4,7 @@
 #include "backup.h"
 #include "clock.h"
 #include "hostservices.h"
+#include "recordstore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,11 +77,25 @@ QString downloadsFolder() {
 BackupExportOutcome exportBackup(const AppStore &store, HostServices *host, const QString &downloadsFolder) {
     // The moment is taken once, first, for both the document and its name.
     const QDateTime nowUtc = store.clock().now().toUTC();
-    const QString text = backupText(store.projects(), store.tags(), store.tasks(), store.subtasks(),
-                                    store.attachments(), nowUtc);
+    const QString language = store.language();
+    BackupExportOutcome outcome;
+    QString text;
+    {
+        // The store keeps attachments without their content; the files come
+        // from the record store, for this export only.
+        const auto attachments = store.recordStore().getAttachments();
+        if (!attachments) {
+            qCWarning(lcBackup).noquote()
+                << "Backup failed: the attachments could not be read:" << attachments.error();
+            outcome.error = attachments.error();
+            if (host) host->showMessage(QStringLiteral("Vantrel"), failedMessage(language, outcome.error));
+            return outcome;
+        }
+        text = backupText(store.projects(), store.tags(), store.tasks(), store.subtasks(),
+                          attachments.value(), nowUtc);
+    }
     const QString fileName = backupFileName(nowUtc);
 
-    BackupExportOutcome outcome;
     if (host && host->available()) {
         const Result<bool> saved = host->saveBackupFile(text, fileName);
         if (saved.ok()) {
@@ -100,7 +115,6 @@ BackupExportOutcome exportBackup(const AppStore &store, HostServices *host, cons
 
     const QString path = freePath(downloadsFolder, fileName);
     const Status written = writeNewFile(path, text.toUtf8());
-    const QString language = store.language();
     if (!written) {
         qCWarning(lcBackup).noquote() << "Backup download failed:" << written.error();
         outcome.kind = BackupExportOutcome::Kind::Failed;

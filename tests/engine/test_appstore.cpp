@@ -38,7 +38,7 @@ QString differenceFromDatabase(StoreFixture &f) {
     if (normalise(reader.getTasks().value()) != normalise(f.store->tasks())) return QStringLiteral("tasks");
     if (sortedWithoutCreatedAt(reader.getSubtasks().value()) != sortedWithoutCreatedAt(f.store->subtasks()))
         return QStringLiteral("subtasks");
-    if (sortedWithoutCreatedAt(reader.getAttachments().value()) !=
+    if (sortedWithoutCreatedAt(reader.getAttachmentsWithoutContent().value()) !=
         sortedWithoutCreatedAt(f.store->attachments()))
         return QStringLiteral("attachments");
     return {};

@@ -191,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(t.reminder_1, OptInt(0));
         QCOMPARE(t.recurrence, QStringLiteral("weekly"));
         QCOMPARE(f.store->projects().first().created_at, OptText(QStringLiteral("2025-03-01 08:00:00")));
-        QCOMPARE(f.store->attachments().first().content,
+        QCOMPARE(f.store->recordStore().getAttachments().value().first().content,
                  OptText(QStringLiteral("data:text/plain;base64,YWJj")));
     }
 

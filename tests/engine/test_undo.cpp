@@ -12,8 +12,11 @@ using namespace vantrel::test;
 
 namespace {
 
+// The lists in memory, with the attachments' content from the record store
+// (the store keeps only their names and sizes).
 QString exported(const AppStore &s) {
-    return backupText(s.projects(), s.tags(), s.tasks(), s.subtasks(), s.attachments(),
+    return backupText(s.projects(), s.tags(), s.tasks(), s.subtasks(),
+                      s.recordStore().getAttachments().value(),
                       QDateTime(QDate(2025, 3, 5), QTime(9, 0), Qt::UTC));
 }
 

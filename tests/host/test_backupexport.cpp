@@ -35,7 +35,8 @@ QByteArray readAll(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A store on page storage with one task whose title is not ASCII.
+// A store on page storage with one task whose title is not ASCII, and its
+// attachment.
 struct Fixture {
     QTemporaryDir dir;
     PageStorage pages{dir.filePath(QStringLiteral("pages.json"))};
@@ -48,13 +49,16 @@ struct Fixture {
         QDir().mkpath(downloads);
         NewTask t;
         t.title = QStringLiteral("Caffè con Zoë ☕");
-        (void)store.addTask(t);
+        const QString task = store.addTask(t).value().id;
+        (void)store.addAttachment(task, QStringLiteral("menu.txt"), QStringLiteral("text/plain"), 3,
+                                  QStringLiteral("data:text/plain;base64,YWJj"));
     }
-    // The text the export must write, taken at the fixture's moment.
+    // The text the export must write, taken at the fixture's moment: the
+    // attachment with its content, which only the record store holds.
     QByteArray expected() const {
         const QDateTime utc = clock.now().toUTC();
         return backupText(store.projects(), store.tags(), store.tasks(), store.subtasks(),
-                          store.attachments(), utc)
+                          store.recordStore().getAttachments().value(), utc)
             .toUtf8();
     }
 };
@@ -73,6 +77,7 @@ private Q_SLOTS:
         QCOMPARE(out.kind, BackupExportOutcome::Kind::Saved);
         QCOMPARE(readAll(chosen), f.expected());
         QVERIFY(readAll(chosen).contains("Caffè con Zoë ☕"));
+        QVERIFY(readAll(chosen).contains("data:text/plain;base64,YWJj"));
 
         DesktopHost cancelling(nullptr, std::make_unique<FixedDialog>(std::nullopt), {});
         out = exportBackup(f.store, &cancelling, f.downloads);

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void writeConversions_data();
     void writeConversions();
     void attachmentSizeZeroIsNull();
+    void attachmentsWithoutContent();
     void saveOverwritesRowAndKeepsDependants();
     void taskOrder();
     void deleteProjectWithSubProjects();
@@ -159,6 +160,26 @@ void TestRecordStore::attachmentSizeZeroIsNull() {
                         "SELECT coalesce(size, 'null') || '/' || coalesce(type, 'null') FROM attachments "
                         "ORDER BY id")),
         QStringList({QStringLiteral("null/text/plain"), QStringLiteral("3/null")}));
+}
+
+// What the interface loads: every field but the content, in the same order,
+// on both stores.
+void TestRecordStore::attachmentsWithoutContent() {
+    Folder f;
+    SqliteRecordStore sqlite(f.emptyDatabase());
+    PageRecordStore pages(f.pages);
+    for (RecordStore *store : std::initializer_list<RecordStore *>{&sqlite, &pages}) {
+        verifyOk(store->saveTask(task(QStringLiteral("t"))));
+        verifyOk(store->saveAttachment(attachment(QStringLiteral("b"), QStringLiteral("t"), 3)));
+        Attachment noType = attachment(QStringLiteral("a"), QStringLiteral("t"), std::nullopt);
+        noType.type.reset();
+        verifyOk(store->saveAttachment(noType));
+        QList<Attachment> expected = store->getAttachments().value();
+        QCOMPARE(expected.size(), 2);
+        QVERIFY(expected.first().content.has_value());
+        for (Attachment &a : expected) a.content.reset();
+        QCOMPARE(store->getAttachmentsWithoutContent().value(), expected);
+    }
 }
 
 void TestRecordStore::saveOverwritesRowAndKeepsDependants() {

@@ -251,7 +251,10 @@ void TestTaskDetail::droppedFiles() {
     QCOMPARE(a.name, QStringLiteral("note.txt"));
     QCOMPARE(a.type, OptText(QStringLiteral("text/plain")));
     QCOMPARE(a.size, OptInt(5));
-    QCOMPARE(a.content, OptText(QStringLiteral("data:text/plain;base64,eHh4eHg=")));
+    // The content is stored, not kept in memory.
+    QVERIFY(!a.content);
+    QCOMPARE(f.store.recordStore().findAttachment(a.id).value()->content,
+             OptText(QStringLiteral("data:text/plain;base64,eHh4eHg=")));
     QCOMPARE(f.store.attachments().at(1).size, OptInt(kMaxAttachmentBytes));
 }
 

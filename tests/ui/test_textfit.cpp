@@ -101,6 +101,7 @@ private:
     // every text; answers the faults, each with the language and state.
     QStringList check(const QString &label, QSize size,
                       const QList<QPair<QString, std::function<void(QQuickItem *)>>> &states) {
+        (void)m_store->loadAllData();  // the layout waits for the records, as at a start
         QQuickView view;
         prepareUiEngine(*view.engine());
         view.setResizeMode(QQuickView::SizeRootObjectToView);

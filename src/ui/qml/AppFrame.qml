@@ -1,10 +1,10 @@
 // The root of both windows. The host sets windowLabel: the "quick-add"
 // window shows only the quick-add form; the "main" window shows the loading
-// screen, then the full layout: sidebar, the screen chosen by
-// Store.activeFilter, the task detail panel and the confirmation dialog. From
-// 1024 px on the layout is wide (sidebar column, detail panel column); below
-// it, narrow (header, drawer with the sidebar, bottom navigation, floating
-// detail panel).
+// screen until the records are read and the layout is built, then the full
+// layout: sidebar, the screen chosen by Store.activeFilter, the task detail
+// panel and the confirmation dialog. From 1024 px on the layout is wide
+// (sidebar column, detail panel column); below it, narrow (header, drawer
+// with the sidebar, bottom navigation, floating detail panel).
 import QtQuick
 import Vantrel
 
@@ -42,12 +42,12 @@ Item {
         sourceComponent: QuickAddView {}
     }
 
-    // Built off the first frame, so the loading screen shows while the
-    // screens are created.
+    // Built once the records are read, off the first frame, so the loading
+    // screen shows while they are read and the screens are created.
     Loader {
         id: layoutLoader
         anchors.fill: parent
-        active: !root.quickAdd
+        active: !root.quickAdd && Store.loaded
         asynchronous: true
         visible: status === Loader.Ready
         sourceComponent: fullLayout

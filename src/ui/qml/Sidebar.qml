@@ -130,6 +130,7 @@ Rectangle {
 
             // Projects
             Column {
+                id: projectColumn
                 width: parent.width
                 spacing: 4
                 SidebarHeading {
@@ -160,25 +161,43 @@ Rectangle {
                         required property string color
                         required property int count
                         required property bool isSub
+                        required property int index
                         width: groups.width
-                        Row {
+                        // Like a list view, only the rows in or near the
+                        // visible part are built: hundreds of projects would
+                        // otherwise cost their full rows each. The place is
+                        // counted from the index (rows of 32 px, 4 apart, under
+                        // the heading), not from the column's own layout,
+                        // which comes only after every row has been made.
+                        readonly property real rowTop: groups.y + projectColumn.y + (index + 1) * 36
+                        readonly property bool nearView: rowTop + rowSlot.height >= middle.contentY - middle.height / 2
+                                                         && rowTop <= middle.contentY + middle.height * 1.5
+                        Item {
+                            id: rowSlot
                             width: parent.width
-                            Rectangle {   // the line sub-projects hang from
-                                visible: projectEntry.isSub
-                                width: visible ? 1 : 0; height: 32
-                                color: Theme.border
-                                x: 18
-                            }
-                            Item { visible: projectEntry.isSub; width: visible ? 20 : 0; height: 1 }
-                            SidebarProjectItem {
-                                width: parent.width - (projectEntry.isSub ? 21 : 0)
-                                sidebar: vm
-                                projectId: projectEntry.projectId
-                                name: projectEntry.name
-                                color: projectEntry.color
-                                count: projectEntry.count
-                                isSub: projectEntry.isSub
-                                compactButtons: root.narrowWindow
+                            height: 32
+                            Loader {
+                                anchors.fill: parent
+                                active: projectEntry.nearView
+                                sourceComponent: Row {
+                                    Rectangle {   // the line sub-projects hang from
+                                        visible: projectEntry.isSub
+                                        width: visible ? 1 : 0; height: 32
+                                        color: Theme.border
+                                        x: 18
+                                    }
+                                    Item { visible: projectEntry.isSub; width: visible ? 20 : 0; height: 1 }
+                                    SidebarProjectItem {
+                                        width: rowSlot.width - (projectEntry.isSub ? 21 : 0)
+                                        sidebar: vm
+                                        projectId: projectEntry.projectId
+                                        name: projectEntry.name
+                                        color: projectEntry.color
+                                        count: projectEntry.count
+                                        isSub: projectEntry.isSub
+                                        compactButtons: root.narrowWindow
+                                    }
+                                }
                             }
                         }
                         Loader {

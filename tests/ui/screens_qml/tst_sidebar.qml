@@ -75,6 +75,40 @@ Item {
             compare(findChild(item, "projectName").text, "Omega");
         }
 
+        // Only the project rows in or near view are built; scrolling to the
+        // end builds the last one and lets go of the first.
+        function test_manyProjectsBuiltAsTheyComeIntoView() {
+            const host = makeSidebar();
+            const model = findChild(host.sidebar, "sidebarModel");
+            const before = model.projects.count;
+            for (let i = 0; i < 50; ++i)
+                verify(model.submitNewProject("Bulk " + (100 + i)));
+            const ids = [];
+            for (let i = 0; i < model.projects.count; ++i) {
+                if (model.projects.get(i).name.startsWith("Bulk "))
+                    ids.push(model.projects.get(i).id);
+            }
+            const first = model.projects.get(0).id;
+            const last = model.projects.get(model.projects.count - 1).id;
+            tryVerify(() => findChild(host.sidebar, "project_" + first) !== null);
+            verify(findChild(host.sidebar, "project_" + last) === null, "a row far below the view is not built");
+
+            const flick = findChild(host.sidebar, "sidebarScrollBar").parent;
+            tryVerify(() => flick.contentHeight > 50 * 36, 5000, "the column has laid out every row");
+            flick.contentY = flick.contentHeight - flick.height;
+            tryVerify(() => findChild(host.sidebar, "project_" + last) !== null, 5000);
+            tryVerify(() => findChild(host.sidebar, "project_" + first) === null, 5000);
+            mouseClick(findChild(findChild(host.sidebar, "project_" + last), "projectName"));
+            tryCompare(Store, "activeFilter", last);
+
+            // The other tests expect the projects they had.
+            for (const id of ids) {
+                model.requestDeleteProject(id);
+                Store.confirmDialogAccept();
+            }
+            compare(model.projects.count, before);
+        }
+
         function test_deleteWithCancelAndConfirm() {
             const host = makeSidebar();
             const model = findChild(host.sidebar, "sidebarModel");
