@@ -175,12 +175,13 @@ Rectangle {
                 readonly property var model: line.m
                 width: line.half
                 height: line.height
-                sourceComponent: root.pieceFor(line.m.kind)
+                // (a removed row's model object may go before its line)
+                sourceComponent: root.pieceFor(line.m ? line.m.kind : -1)
             }
             Loader {
                 id: right
                 objectName: "rightHalf"
-                readonly property var model: line.m.right
+                readonly property var model: line.m ? line.m.right : null
                 x: line.half + 24
                 width: line.half
                 height: line.height
