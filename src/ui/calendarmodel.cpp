@@ -189,9 +189,14 @@ void CalendarModel::setStore(AppStore *store) {
     if (m_store == store) return;
     if (m_store) m_store->disconnect(this);
     m_store = store;
+    m_sideDay = {};
     if (m_store) {
-        for (auto sig : {&AppStore::tasksChanged, &AppStore::projectsChanged, &AppStore::languageChanged})
-            connect(m_store, sig, this, &CalendarModel::refresh);
+        for (auto sig : {&AppStore::tasksChanged, &AppStore::projectsChanged, &AppStore::languageChanged}) {
+            connect(m_store, sig, this, [this] {
+                m_sideDay = {};
+                refresh();
+            });
+        }
         connect(m_store, &AppStore::languageChanged, this, &CalendarModel::reparse);
         m_reference = m_selected = today();
     }
@@ -391,8 +396,12 @@ void CalendarModel::refresh() {
     static const QList<Task> kNoTasks;
     const QList<Task> &tasks = m_store ? m_store->tasks() : kNoTasks;
     const QList<QList<const Task *>> byDay = tasksByDay(tasks, first, last);
+    // The side panel's rows change with the selected day or the store only:
+    // moving to another month keeps them without another pass over the tasks.
+    const bool sideKept = m_sideDay.isValid() && m_sideDay == m_selected;
     const bool selectedShown = m_selected >= first && m_selected <= last;
-    const QList<const Task *> selectedTasks = selectedShown
+    const QList<const Task *> selectedTasks = sideKept ? QList<const Task *>()
+                                              : selectedShown
                                                   ? byDay.at(first.daysTo(m_selected))
                                                   : tasksByDay(tasks, m_selected, m_selected).value(0);
 
@@ -482,7 +491,10 @@ void CalendarModel::refresh() {
     m_allDay = allDay;
     m_days->setRows(std::move(cells));
     m_hours->setRows(std::move(hours));
-    m_dayTasks->setRows(std::move(side));
+    if (!sideKept) {
+        m_dayTasks->setRows(std::move(side));
+        m_sideDay = m_selected;
+    }
     Q_EMIT viewChanged();
 }
 

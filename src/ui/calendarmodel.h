@@ -149,6 +149,7 @@ private:
     QString m_mode = QStringLiteral("month");
     QDate m_reference;
     QDate m_selected;
+    QDate m_sideDay;  // the day m_dayTasks shows; invalid after a store change
     QString m_title;
     QString m_selectedDayLabel;
     QStringList m_weekdayNames;

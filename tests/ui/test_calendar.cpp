@@ -506,6 +506,40 @@ private Q_SLOTS:
         QCOMPARE(t.recurrence, QStringLiteral("none"));
     }
 
+    // Moving to another month keeps the selected day's rows; a change in the
+    // store still reaches them while that day is off screen.
+    void sidePanelFollowsTheStoreWhileItsDayIsNotShown() {
+        CalendarModel m;
+        m.setStore(&f->store);
+        const Project p = f->project(QStringLiteral("Work"));
+        NewTask args;
+        args.title = QStringLiteral("report");
+        args.due_date = f->day(0);
+        args.project_id = p.id;
+        const auto t = f->store.addTask(args);
+        QVERIFY(t.ok());
+        m.next();
+        const auto side = [&m] {
+            QStringList rows;
+            for (const QVariantMap &r : m.dayTasks()->rows())
+                rows << r.value(QStringLiteral("title")).toString() + QLatin1Char('|') +
+                            r.value(QStringLiteral("project")).toString() + QLatin1Char('|') +
+                            r.value(QStringLiteral("completed")).toString();
+            return rows;
+        };
+        QCOMPARE(side(), QStringList{QStringLiteral("report|Work|false")});
+        add(QStringLiteral("call"), f->day(0), QStringLiteral("09:00"));
+        QVERIFY(f->store.toggleTaskStatus(t.value().id).ok());
+        Project renamed = p;
+        renamed.name = QStringLiteral("Office");
+        QVERIFY(f->store.updateProject(renamed).ok());
+        m.next();
+        QCOMPARE(side(), (QStringList{QStringLiteral("report|Office|true"), QStringLiteral("call||false")}));
+        m.previous();
+        m.previous();
+        QCOMPARE(side(), (QStringList{QStringLiteral("report|Office|true"), QStringLiteral("call||false")}));
+    }
+
     void blankTextAddsNothing() {
         CalendarModel m;
         m.setStore(&f->store);
