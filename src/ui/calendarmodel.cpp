@@ -465,8 +465,8 @@ void CalendarModel::refresh() {
         for (int i = 0; i < byDay.size(); ++i) {
             const QDate d = first.addDays(i);
             const QList<const Task *> &dayTasks = byDay.at(i);
-            const int shown =
-                m_mode == kMonth ? std::min<int>(kMonthChips, dayTasks.size()) : dayTasks.size();
+            const int count = static_cast<int>(dayTasks.size());
+            const int shown = m_mode == kMonth ? std::min(kMonthChips, count) : count;
             QVariantList dayChips;
             dayChips.reserve(shown);
             for (int c = 0; c < shown; ++c) dayChips.append(chip(dayTasks.at(c)));

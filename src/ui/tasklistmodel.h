@@ -131,6 +131,8 @@ Q_SIGNALS:
 
 private:
     struct Piece {
+        Piece() = default;
+        Piece(Kind k, int g, int t) : kind(k), group(g), task(t) {}
         Kind kind = NoCard;
         int group = -1;  // GroupHead/TaskRow/GroupEnd/CardFiller
         int task = -1;   // index into the group's tasks (TaskRow) or m_completed (CompletedRow)
