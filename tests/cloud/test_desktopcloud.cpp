@@ -107,12 +107,12 @@ private Q_SLOTS:
     void signIn_byDeepLink_thenAWindowChangeReachesTheCloud() {
         App app;
         QTRY_VERIFY_WITH_TIMEOUT(app.windowShown(QStringLiteral("main")), Patience);
-        // The sidebar is built once the records are loaded.
-        QTRY_VERIFY_WITH_TIMEOUT(app.account().contains(QStringLiteral("signedIn")), Patience);
+        // The sidebar is built once the records are loaded, and may be found
+        // before it has been handed the account.
+        QTRY_VERIFY_WITH_TIMEOUT(app.account()[QStringLiteral("cloudConfigured")].toBool(), Patience);
 
         // Signed out, with a cloud and a keychain: the sign-in button, no note.
         QJsonObject card = app.account();
-        QCOMPARE(card[QStringLiteral("cloudConfigured")].toBool(), true);
         QCOMPARE(card[QStringLiteral("signedIn")].toBool(), false);
         QCOMPARE(card[QStringLiteral("accountNote")].toString(), QString());
 
