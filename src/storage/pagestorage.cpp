@@ -3,12 +3,14 @@
 #include "storagelog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QThread>
 
 namespace vantrel {
 
@@ -28,6 +30,20 @@ Result<QJsonArray> arrayOf(const QJsonObject &items, const QString &key) {
         if (err.error == QJsonParseError::NoError && doc.isArray()) return doc.array();
     }
     return failure(QStringLiteral("the stored value of \"%1\" is not a JSON array").arg(key));
+}
+
+// Waits for the file's lock. QLockFile's own wait doubles its pause up to
+// seconds between tries, so with many writers at once a waiting one can miss
+// every free moment and give up: tries often instead.
+bool takeLock(QLockFile &lock) {
+    constexpr qint64 WaitMs = 30000;
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || waited.elapsed() >= WaitMs) return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 }  // namespace
@@ -67,7 +83,7 @@ Status PageStorage::update(const std::function<Status(QJsonObject &)> &change) {
     if (!QDir().mkpath(info.absolutePath()))
         return failure(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
     QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(10000)) return failure(QStringLiteral("%1 is locked by another process").arg(m_path));
+    if (!takeLock(lock)) return failure(QStringLiteral("%1 is locked by another process").arg(m_path));
 
     auto current = read();
     if (!current) return failure(current.error());
