@@ -6,8 +6,8 @@
 //   first pass        this device's data into the user's empty cloud (full)
 //   second device     a freshly seeded device fetching all of it (full)
 //   change, full      one task edited, then a full pass (vantrel sync --full)
-//   after the full    12 s later, the first pass of changes after it: it
-//                     reads back the rows the full pass wrote in the 11 s
+//   after the full    13 s later, the first pass of changes after it: it
+//                     reads back the rows the full pass wrote in the 12 s
 //                     before that pass began to read
 //   one change        one task edited, the pass after it (changes only)
 //   nothing changed   a pass with nothing to do (changes only)
@@ -218,7 +218,7 @@ int main(int argc, char *argv[]) {
     // Some time later, as passes come: the rows the full pass wrote are read
     // back once more, then out of the read-back window.
     QEventLoop settle;
-    QTimer::singleShot(12000, &settle, &QEventLoop::quit);
+    QTimer::singleShot(13000, &settle, &QEventLoop::quit);
     settle.exec();
     print("after the full", timedPass(first));
 

@@ -5,10 +5,12 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -176,7 +178,11 @@ void CloudClient::send(const QNetworkRequest &req, const QByteArray &verb, const
         r.contentRange = reply->rawHeader("Content-Range");
         m_bytesReceived += r.body.size();
         if (const QByteArray date = reply->rawHeader("Date"); !date.isEmpty()) {
-            const QDateTime at = QDateTime::fromString(QString::fromLatin1(date), Qt::RFC2822Date);
+            // An HTTP date is always in GMT ("Wed, 16 Dec 2026 09:30:00 GMT"),
+            // which Qt's RFC 2822 reading does not take.
+            QDateTime at = QLocale::c().toDateTime(QString::fromLatin1(date).trimmed(),
+                                                   QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+            at.setTimeZone(QTimeZone::utc());
             if (at.isValid()) m_serverTime = at;
         }
         r.timedOut = *timedOut;
@@ -300,9 +306,11 @@ void CloudClient::readPages(const QString &table, const QString &accessToken, co
                    QString::number(PageSize);
     if (!afterId.isEmpty())
         path += QStringLiteral("&id=gt.") + QString::fromLatin1(QUrl::toPercentEncoding(afterId));
+    if (afterId.isEmpty()) m_readStartedAt.remove(table);
     send(request(path, accessToken, Kind::Rest), "GET", {},
-         [this, table, accessToken, query, rows, done](const Reply &r) {
+         [this, table, accessToken, query, afterId, rows, done](const Reply &r) {
              if (r.status != 200 && r.status != 206) return done(errorOf(r, Kind::Rest));
+             if (afterId.isEmpty()) m_readStartedAt.insert(table, m_serverTime);
              QJsonParseError error{};
              const QJsonDocument doc = QJsonDocument::fromJson(r.body, &error);
              if (!doc.isArray()) {

@@ -4,6 +4,7 @@
 #include "result.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -99,6 +100,10 @@ public:
     // The server's clock (its Date header, to the second) in the last answer
     // received, or an invalid time before any answer.
     [[nodiscard]] QDateTime serverTime() const { return m_serverTime; }
+    // The server's clock in the answer to the first page of the last read of
+    // `table` (selectAll, selectChanged): no later than a few hundred
+    // milliseconds after the moment that page was read.
+    [[nodiscard]] QDateTime readStartedAt(const QString &table) const { return m_readStartedAt.value(table); }
     void setTimeout(int ms) { m_timeoutMs = ms; }
     // For tests: another network access manager (a seam for faults).
     void setNetworkAccessManager(QNetworkAccessManager *manager) { m_nam = manager; }
@@ -174,6 +179,7 @@ private:
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;
     QDateTime m_serverTime;
+    QHash<QString, QDateTime> m_readStartedAt;
 };
 
 // PKCE helpers: a fresh verifier of 64 characters from [A-Za-z0-9-._~] and

@@ -288,8 +288,8 @@ struct SyncEngine::Pass {
     // long the reads took.
     std::array<QDateTime, 5> newest;
     qint64 readSpanMs = 0;
-    // The server's clock before the reads began (the last answer it gave).
-    QDateTime readFrom;
+    // The server's clock in the answer to each table's first page.
+    std::array<QDateTime, 5> readFrom;
 
     template <typename T>
     QList<T> &local();
@@ -446,6 +446,7 @@ struct TableApply {
     // records the cloud lacks that it never confirmed (sent again).
     QSet<QString> confirmedNow;
     QStringList resend;
+    QStringList confirming;
     qsizetype at = 0;
     int stage = -1;  // -1 index the records read, 0 plan, 1 list the removals, 2 write, 3 remove
 
@@ -496,8 +497,11 @@ struct TableApply {
                 cloudIds.insert(incoming.id);
                 if (deletedHere.contains(incoming.id)) continue;
                 const auto read = before.constFind(incoming.id);
-                if (read != before.cend() && content(*read) == content(incoming))
-                    continue;  // nothing to write
+                // Nothing to write; a sample giving way still has its mark
+                // dropped below (it was not sent).
+                if (read != before.cend() && content(*read) == content(incoming) &&
+                    !pass.givingWay[i].contains(incoming.id))
+                    continue;
                 writes.append(
                     {std::move(incoming), read == before.cend() ? std::nullopt : std::optional<T>(*read)});
             }
@@ -558,14 +562,22 @@ struct TableApply {
         at = end;
         if (at < removals.size()) return false;
         if (SyncTracking *tracking = pass.tracking) {
-            // The cloud's ids as read are what it holds now.
+            // The cloud's ids as read are what it holds now: confirmed a
+            // slice per step.
             const QString table = QLatin1String(Table<T>::name);
-            QStringList gone;
-            for (const QString &id : std::as_const(confirmedNow)) {  // empty unless a full pass
-                if (!cloudIds.contains(id)) gone << id;
+            if (confirming.isEmpty() && !cloudIds.isEmpty()) {
+                confirming = QStringList(cloudIds.cbegin(), cloudIds.cend());
+                cloudIds.clear();
             }
-            Status st = tracking->unconfirm(table, gone);
-            if (st) st = tracking->confirm(table, QStringList(cloudIds.cbegin(), cloudIds.cend()));
+            if (!confirming.isEmpty()) {
+                const QStringList slice = confirming.mid(0, IndexStep);
+                confirming.remove(0, slice.size());
+                confirmedNow.subtract(QSet<QString>(slice.cbegin(), slice.cend()));
+                if (Status st = tracking->confirm(table, slice); !st) return failure(st.error());
+                if (!confirming.isEmpty()) return false;
+            }
+            // What is left of the ids confirmed before is gone from the cloud.
+            Status st = tracking->unconfirm(table, QStringList(confirmedNow.cbegin(), confirmedNow.cend()));
             for (qsizetype k = 0; st && k < resend.size(); ++k) {
                 auto here = Table<T>::find(s.records, resend.at(k));
                 if (!here) return failure(here.error());
@@ -586,7 +598,11 @@ struct TableApply {
             if (w.read) return success();
         } else {
             const T &current = *here.value();
-            if (content(current) == content(w.incoming)) return success();
+            if (content(current) == content(w.incoming)) {
+                // Already what the cloud holds: nothing to send either.
+                if (pass.tracking) return pass.tracking->unmark(QLatin1String(Table<T>::name), w.incoming.id);
+                return success();
+            }
             const bool givingWay = pass.givingWay[Table<T>::index].contains(w.incoming.id);
             if (!pass.full) {
                 // Only the changes: a record marked here holds a change the
@@ -741,20 +757,20 @@ void runApply(Steps s, std::shared_ptr<ApplySteps> all, qsizetype next, std::fun
 namespace {
 
 // The next read of a table's changes starts this long before the server's
-// clock when this pass began reading (or, with no answer of the server seen
-// yet, before the newest modification time read, less the time the read
-// took): a request that stamped its rows before then and committed after
-// the read began is still caught. The back end ends a request after a few
-// seconds, and its clock is read to the second.
-constexpr qint64 ReadBackMs = 10000;
+// clock in the answer to this read's first page (or, without one, before the
+// newest modification time read, less the time the read took): a request
+// that stamped its rows before then and committed after the read began is
+// still caught. The back end ends a request after a few seconds; two more
+// allow for the time between the read and its answer.
+constexpr qint64 ReadBackMs = 12000;
 
 Status saveNotes(const Steps &s) {
     auto &p = *s.pass;
     if (!p.tracking) return success();
     for (int i = 0; i < 5; ++i) {
         QDateTime since;
-        if (p.readFrom.isValid())
-            since = p.readFrom.addMSecs(-(ReadBackMs + 1000));
+        if (p.readFrom[i].isValid())
+            since = p.readFrom[i].addMSecs(-ReadBackMs);
         else if (p.newest[i].isValid())
             since = p.newest[i].addMSecs(-(ReadBackMs + p.readSpanMs));
         else
@@ -1104,7 +1120,6 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
             return s.finish(false);
         }
         s.pass->fetchesLeft = 5;
-        if (CloudClient *client = s.account.client()) s.pass->readFrom = client->serverTime();
         QPointer<SyncEngine> engine(s.engine);
         auto started = std::make_shared<QElapsedTimer>();
         started->start();
@@ -1113,6 +1128,8 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
                 if (!engine) return;
                 if (r.ok()) {
                     s.pass->fetched[i] = r.value();
+                    if (CloudClient *client = s.account.client())
+                        s.pass->readFrom[i] = client->readStartedAt(QLatin1String(TableNames[i]));
                 } else {
                     s.pass->fetchErrors[i] = r.error();
                 }

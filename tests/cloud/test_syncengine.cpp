@@ -12,6 +12,7 @@
 #include "secretstore.h"
 #include "syncdevice.h"
 #include "syncengine.h"
+#include "synctracking.h"
 #include "undo.h"
 
 #include <QJsonArray>
@@ -454,6 +455,111 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !d.store.isSyncing(); }, 20000));
         QVERIFY(!d.account.syncLong());
         QCOMPARE(d.account.syncProblem(), QString());
+    }
+
+    // With the data synchronised, one edited task is the only record sent,
+    // and the other device writes only that row.
+    void aPassOfChangesMovesOnlyTheChange() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.sync());
+        Device other;
+        QVERIFY(other.signIn(m_ann));
+        QVERIFY(other.sync());
+
+        Task t = d.records.findTask(QStringLiteral("p1")).value().value();
+        t.title = QStringLiteral("edited once");
+        QVERIFY(d.records.saveTask(t).ok());
+        control("DELETE", QStringLiteral("/_standin/control/requests"));
+        QVERIFY(d.sync());
+        QCOMPARE(d.engine.lastSummary().sent, 1);
+        QCOMPARE(requests().filter(QStringLiteral("POST /rest/v1/")),
+                 QStringList{QStringLiteral("POST /rest/v1/tasks")});
+
+        QVERIFY(other.sync());
+        QCOMPARE(other.engine.lastSummary().sent, 0);
+        QCOMPARE(other.engine.lastSummary().received, 1);
+        QCOMPARE(other.title(QStringLiteral("p1")), QStringLiteral("edited once"));
+    }
+
+    // A task deleted on one device goes on the other by a pass of changes and
+    // by a full pass alike (the full pass does not send it back); a task the
+    // cloud never took is kept and sent again.
+    void deletionsTravelButNeverAnUnsentRecord_data() {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("changes only") << false;
+        QTest::newRow("full pass") << true;
+    }
+    void deletionsTravelButNeverAnUnsentRecord() {
+        QFETCH(bool, full);
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.sync());
+        Device other;
+        QVERIFY(other.signIn(m_ann));
+        QVERIFY(other.sync());
+        QVERIFY(other.records.deleteTask(QStringLiteral("p1")).ok());
+        QVERIFY(other.sync());
+
+        Task mine;
+        mine.id = QStringLiteral("only-here");
+        mine.title = mine.id;
+        QVERIFY(d.records.saveTask(mine).ok());
+        fault({{QStringLiteral("method"), QStringLiteral("POST")},
+               {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
+               {QStringLiteral("action"), QStringLiteral("status")},
+               {QStringLiteral("status"), 500},
+               {QStringLiteral("times"), 1}});
+        QVERIFY(d.sync(full));
+        QVERIFY(!d.ids("tasks").contains(QStringLiteral("p1")));
+        QVERIFY(d.ids("tasks").contains(mine.id));
+        QVERIFY(!cloudIds(QStringLiteral("tasks"), m_ann.userId()).contains(mine.id));
+
+        QVERIFY(d.sync());
+        QCOMPARE(cloudIds(QStringLiteral("tasks"), m_ann.userId()), d.ids("tasks"));
+        QVERIFY(other.sync());
+        QCOMPARE(other.ids("tasks"), d.ids("tasks"));
+    }
+
+    // Changes made one after the other go up in one pass.
+    void changesInQuickSuccessionGoUpInOnePass() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.sync());
+        QSignalSpy finished(&d.engine, &SyncEngine::passFinished);
+        Task t = *d.store.findTask(QStringLiteral("p1"));
+        for (const char *title : {"t", "ty", "typed"}) {
+            t.title = QLatin1String(title);
+            QVERIFY(d.store.updateTask(t).ok());
+        }
+        QVERIFY(d.account.syncPending());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !finished.isEmpty() && !d.account.syncPending() && !d.store.isSyncing(); }, 20000));
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(finished.first().at(0).toBool());
+        QCOMPARE(d.engine.lastSummary().sent, 1);
+    }
+
+    // A full pass runs by itself once the last one is a day old.
+    void aFullPassOnceADay() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(d.sync());
+        SyncTracking tracking(*d.db);
+        const auto noted = [&] {
+            return tracking.note(QStringLiteral("full_at")).value().value_or(QString());
+        };
+        const QString first = noted();
+        QVERIFY(!first.isEmpty());
+        QVERIFY(d.sync());
+        QCOMPARE(noted(), first);  // changes only
+
+        const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addSecs(-SyncEngine::FullPassEverySecs - 60);
+        QVERIFY(tracking.setNote(QStringLiteral("full_at"), dayAgo.toString(Qt::ISODate)).ok());
+        control("DELETE", QStringLiteral("/_standin/control/requests"));
+        QVERIFY(d.sync());
+        QVERIFY(QDateTime::fromString(noted(), Qt::ISODate) > dayAgo.addSecs(60));
+        QVERIFY(requests().contains(QStringLiteral("POST /rest/v1/projects")));  // every record sent
     }
 
     // The command line's pass: its exit codes, and a pass of the program
