@@ -17,6 +17,7 @@
 #include "initdatabase.h"
 #include "pagestorage.h"
 #include "paths.h"
+#include "productlinks.h"
 #include "recordstore.h"
 #include "savedialog.h"
 #include "secretstore.h"
@@ -42,6 +43,7 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSettings>
 #include <QTimer>
 
 #include <memory>
@@ -161,7 +163,8 @@ int main(int argc, char *argv[]) {
 
     QQmlEngine engine;
     prepareUiEngine(engine);
-    registerUiServices({&store, &translator, &host, &account});
+    ProductLinks links(readLinkSettings(QSettings()));
+    registerUiServices({&store, &translator, &host, &account, &links});
     account.restoreSession();
 
     AppWindows windows(engine, QUrl(QString::fromLatin1(appconfig::FrameUrl)));

@@ -5,6 +5,7 @@
 #include "projecttree.h"
 #include "quickadd.h"
 #include "quickentry.h"
+#include "rebind.h"
 #include "tasklist.h"
 
 #include <QLoggingCategory>
@@ -27,9 +28,7 @@ qint64 intervalFromText(const QString &text) {
 AddTaskForm::AddTaskForm(QObject *parent) : QObject(parent) {}
 
 void AddTaskForm::setStore(AppStore *store) {
-    if (m_store == store) return;
-    if (m_store) m_store->disconnect(this);
-    m_store = store;
+    if (!rebind(m_store, store, this)) return;
     m_projectChoices.reset();
     if (m_store) {
         connect(m_store, &AppStore::projectsChanged, this, [this] {
@@ -54,34 +53,34 @@ void AddTaskForm::assign(T &field, const T &value) {
 }
 
 void AddTaskForm::setText(const QString &v) {
-    if (m_text == v) return;
-    m_text = v;
+    if (m_form.text == v) return;
+    m_form.text = v;
     reparse();
     Q_EMIT changed();
 }
 
 void AddTaskForm::setPriority(int v) {
-    assign(m_priority, v);
+    assign(m_form.priority, qint64(v));
 }
 void AddTaskForm::setDate(const QString &v) {
-    if (v.isEmpty() || isValidLocalDate(v)) assign(m_date, v);
+    if (v.isEmpty() || isValidLocalDate(v)) assign(m_form.date, v);
 }
 
 void AddTaskForm::setTime(const QString &v) {
-    if (v.isEmpty() || isValidTimeOfDay(v)) assign(m_time, v);
+    if (v.isEmpty() || isValidTimeOfDay(v)) assign(m_form.time, v);
 }
 
 void AddTaskForm::setProject(const QString &v) {
-    assign(m_project, v);
+    assign(m_form.project, v);
 }
 void AddTaskForm::setRecurrence(const QString &v) {
-    assign(m_recurrence, v.isEmpty() ? QStringLiteral("none") : v);
+    assign(m_form.recurrence, v.isEmpty() ? QStringLiteral("none") : v);
 }
 void AddTaskForm::setIntervalText(const QString &text) {
-    assign(m_interval, intervalFromText(text));
+    assign(m_form.interval, intervalFromText(text));
 }
 void AddTaskForm::setUntil(const QString &v) {
-    if (v.isEmpty() || isValidLocalDate(v)) assign(m_until, v);
+    if (v.isEmpty() || isValidLocalDate(v)) assign(m_form.until, v);
 }
 
 void AddTaskForm::setEntryUnfinished(const QString &field, bool unfinished) {
@@ -94,16 +93,16 @@ void AddTaskForm::setEntryUnfinished(const QString &field, bool unfinished) {
     Q_EMIT changed();
 }
 void AddTaskForm::setReminder(const QString &v) {
-    assign(m_reminder, v);
+    assign(m_form.reminder, v);
 }
 
 void AddTaskForm::reparse() {
-    if (m_text.trimmed().isEmpty() || !m_store) {
+    if (m_form.text.trimmed().isEmpty() || !m_store) {
         m_parsedDate.reset();
         m_parsedTime.reset();
         return;
     }
-    const QuickEntryResult r = parseQuickEntry(m_text, m_store->clock().now());
+    const QuickEntryResult r = parseQuickEntry(m_form.text, m_store->clock().now());
     m_parsedDate = r.date;
     m_parsedTime = r.time;
 }
@@ -139,18 +138,8 @@ QVariantList AddTaskForm::projectChoices() const {
 
 bool AddTaskForm::submit() {
     if (!m_store || !canSubmit()) return false;
-    TaskForm form;
-    form.text = m_text;
-    form.priority = m_priority;
-    form.date = m_date;
-    form.time = m_time;
-    form.project = m_project;
-    form.recurrence = m_recurrence;
-    form.interval = m_interval;
-    form.until = m_until;
-    form.reminder = m_reminder;
     const std::optional<NewTask> newTask =
-        newTaskFromForm(form, m_store->listFilter(), m_store->projects(), m_store->clock().now());
+        newTaskFromForm(m_form, m_store->listFilter(), m_store->projects(), m_store->clock().now());
     if (!newTask) return false;
 
     const auto added = m_store->addTask(*newTask);
@@ -187,15 +176,7 @@ bool AddTaskForm::submit() {
         m_addedElsewhere = elsewhere;
         Q_EMIT addedElsewhereChanged();
     }
-    m_text.clear();
-    m_priority = 0;
-    m_date.clear();
-    m_time.clear();
-    m_project.clear();
-    m_recurrence = QStringLiteral("none");
-    m_interval = 1;
-    m_until.clear();
-    m_reminder.clear();
+    m_form = {};
     reparse();
     Q_EMIT changed();
     return true;

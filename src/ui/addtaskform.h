@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appstore.h"
+#include "quickadd.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -51,27 +52,29 @@ public:
     [[nodiscard]] AppStore *store() const { return m_store; }
     void setStore(AppStore *store);
 
-    [[nodiscard]] QString text() const { return m_text; }
+    [[nodiscard]] QString text() const { return m_form.text; }
     void setText(const QString &v);
-    [[nodiscard]] int priority() const { return m_priority; }
+    [[nodiscard]] int priority() const { return static_cast<int>(m_form.priority); }
     void setPriority(int v);
-    [[nodiscard]] QString date() const { return m_date; }
+    [[nodiscard]] QString date() const { return m_form.date; }
     void setDate(const QString &v);
-    [[nodiscard]] QString time() const { return m_time; }
+    [[nodiscard]] QString time() const { return m_form.time; }
     void setTime(const QString &v);
-    [[nodiscard]] QString project() const { return m_project; }
+    [[nodiscard]] QString project() const { return m_form.project; }
     void setProject(const QString &v);
-    [[nodiscard]] QString recurrence() const { return m_recurrence; }
+    [[nodiscard]] QString recurrence() const { return m_form.recurrence; }
     void setRecurrence(const QString &v);
-    [[nodiscard]] int interval() const { return static_cast<int>(m_interval); }
+    [[nodiscard]] int interval() const { return static_cast<int>(m_form.interval); }
     Q_INVOKABLE void setIntervalText(const QString &text);
-    [[nodiscard]] QString until() const { return m_until; }
+    [[nodiscard]] QString until() const { return m_form.until; }
     void setUntil(const QString &v);
-    [[nodiscard]] QString reminder() const { return m_reminder; }
+    [[nodiscard]] QString reminder() const { return m_form.reminder; }
     void setReminder(const QString &v);
 
     // Not while a date or time field holds a text that is not one.
-    [[nodiscard]] bool canSubmit() const { return !m_text.trimmed().isEmpty() && m_unfinished.isEmpty(); }
+    [[nodiscard]] bool canSubmit() const {
+        return !m_form.text.trimmed().isEmpty() && m_unfinished.isEmpty();
+    }
     [[nodiscard]] bool hasPreview() const;
     [[nodiscard]] QString previewDate() const;
     [[nodiscard]] QString previewTime() const;
@@ -102,15 +105,7 @@ private:
     void assign(T &field, const T &value);
 
     QPointer<AppStore> m_store;
-    QString m_text;
-    int m_priority = 0;
-    QString m_date;
-    QString m_time;
-    QString m_project;
-    QString m_recurrence = QStringLiteral("none");
-    qint64 m_interval = 1;
-    QString m_until;
-    QString m_reminder;
+    TaskForm m_form;
     OptText m_parsedDate;
     OptText m_parsedTime;
     QSet<QString> m_unfinished;

@@ -4,6 +4,7 @@
 #include "backup.h"
 #include "clock.h"
 #include "hostservices.h"
+#include "rebind.h"
 #include "recordstore.h"
 
 #include <QDir>
@@ -130,14 +131,12 @@ BackupExportOutcome exportBackup(const AppStore &store, HostServices *host, cons
 }
 
 void BackupExport::setStore(AppStore *store) {
-    if (m_store == store) return;
-    m_store = store;
+    if (!rebind(m_store, store, this)) return;
     Q_EMIT storeChanged();
 }
 
 void BackupExport::setHost(HostServices *host) {
-    if (m_host == host) return;
-    m_host = host;
+    if (!rebind(m_host, host, this)) return;
     Q_EMIT hostChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "backuprestore.h"
 #include "extratexts.h"
+#include "rebind.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +15,7 @@ Q_LOGGING_CATEGORY(lcImport, "vantrel.backup.import")
 }
 
 void BackupImport::setStore(AppStore *store) {
-    if (m_store == store) return;
-    m_store = store;
+    if (!rebind(m_store, store, this)) return;
     Q_EMIT storeChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "dates.h"
 #include "quickentry.h"
+#include "rebind.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -186,9 +187,7 @@ CalendarModel::CalendarModel(QObject *parent)
           new RowListModel({"taskId", "title", "time", "color", "completed", "priority", "project"}, this)) {}
 
 void CalendarModel::setStore(AppStore *store) {
-    if (m_store == store) return;
-    if (m_store) m_store->disconnect(this);
-    m_store = store;
+    if (!rebind(m_store, store, this)) return;
     m_sideDay = {};
     if (m_store) {
         for (auto sig : {&AppStore::tasksChanged, &AppStore::projectsChanged, &AppStore::languageChanged}) {

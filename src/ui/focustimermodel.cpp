@@ -1,6 +1,7 @@
 #include "focustimermodel.h"
 
 #include "catalogue.h"
+#include "rebind.h"
 
 #include <numbers>
 
@@ -32,9 +33,7 @@ QString focusStatusKey(const QString &status, const QString &mode) {
 FocusTimerModel::FocusTimerModel(QObject *parent) : QObject(parent) {}
 
 void FocusTimerModel::setStore(AppStore *store) {
-    if (m_store == store) return;
-    if (m_store) m_store->disconnect(this);
-    m_store = store;
+    if (!rebind(m_store, store, this)) return;
     if (m_store) {
         connect(m_store, &AppStore::pomodoroChanged, this, [this] {
             Q_EMIT timerChanged();

@@ -32,13 +32,9 @@ public:
     // The host's greeting command.
     Q_INVOKABLE virtual QString greet(const QString &name) = 0;
     // Opens an address that checkOpenableUrl allows with the system's
-    // handler; any other is refused with that error.
+    // handler; any other is refused with that error. The interface opens
+    // addresses through openExternalUrl below.
     virtual Status openUrl(const QString &url) = 0;
-    // openUrl for QML (links, buttons): answers the error text, empty when opened.
-    Q_INVOKABLE QString openExternalUrl(const QString &url) {
-        const Status status = openUrl(url);
-        return status.ok() ? QString() : status.error();
-    }
     // The "korvel://" addresses found on the command line, or none.
     Q_INVOKABLE virtual QStringList currentDeepLinks() const = 0;
     // Hides the window with this label ("main" or "quick-add"); it keeps its content.
@@ -54,5 +50,10 @@ Q_SIGNALS:
 // Whether the address may be handed to the system: http and https with a
 // host, mailto and tel only. The error names what was refused.
 Status checkOpenableUrl(const QString &url);
+
+// How the interface opens an address (a link in a task's notes, the
+// sidebar's footer): through the host's openUrl, so the one rule above
+// applies. A refusal or failure is logged; without a host nothing opens.
+bool openExternalUrl(HostServices *host, const QString &url);
 
 }  // namespace vantrel

@@ -4,15 +4,14 @@
 #include "clock.h"
 #include "dates.h"
 #include "monthgrid.h"
+#include "rebind.h"
 
 #include <QTime>
 
 namespace vantrel {
 
 void PickerEntry::setStore(AppStore *store) {
-    if (m_store == store) return;
-    if (m_store) disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
+    if (!rebind(m_store, store, this)) return;
     if (m_store) {
         // Texts follow the language.
         connect(m_store, &AppStore::languageChanged, this, &PickerEntry::textChanged);

@@ -6,6 +6,7 @@
 #include "hostservices.h"
 #include "quickadd.h"
 #include "quickentry.h"
+#include "rebind.h"
 #include "theme.h"
 
 #include <QLoggingCategory>
@@ -23,43 +24,40 @@ QVariantMap option(const QVariant &value, const char *key) {
 QuickAddController::QuickAddController(QObject *parent) : QObject(parent) {}
 
 void QuickAddController::setStore(AppStore *store) {
-    if (m_store == store) return;
-    if (m_store) disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
+    if (!rebind(m_store, store, this)) return;
     if (m_store) connect(m_store, &AppStore::languageChanged, this, &QuickAddController::updatePreview);
     Q_EMIT storeChanged();
     updatePreview();
 }
 
 void QuickAddController::setHost(HostServices *host) {
-    if (m_host == host) return;
-    m_host = host;
+    if (!rebind(m_host, host, this)) return;
     Q_EMIT hostChanged();
 }
 
 void QuickAddController::setText(const QString &text) {
-    if (m_text == text) return;
-    m_text = text;
+    if (m_form.text == text) return;
+    m_form.text = text;
     Q_EMIT formChanged();
     updatePreview();
 }
 
 void QuickAddController::setPriority(int priority) {
     priority = std::clamp(priority, 0, 3);
-    if (m_priority == priority) return;
-    m_priority = priority;
+    if (m_form.priority == priority) return;
+    m_form.priority = priority;
     Q_EMIT formChanged();
 }
 
 void QuickAddController::setDate(const QString &date) {
-    if (m_date == date || (!date.isEmpty() && !isValidLocalDate(date))) return;
-    m_date = date;
+    if (m_form.date == date || (!date.isEmpty() && !isValidLocalDate(date))) return;
+    m_form.date = date;
     Q_EMIT formChanged();
 }
 
 void QuickAddController::setTime(const QString &time) {
-    if (m_time == time || (!time.isEmpty() && !isValidTimeOfDay(time))) return;
-    m_time = time;
+    if (m_form.time == time || (!time.isEmpty() && !isValidTimeOfDay(time))) return;
+    m_form.time = time;
     Q_EMIT formChanged();
 }
 
@@ -68,15 +66,15 @@ void QuickAddController::setRecurrence(const QString &recurrence) {
                                       QStringLiteral("weekly"),   QStringLiteral("monthly"),
                                       QStringLiteral("weekdays"), QStringLiteral("custom")};
     const QString kind = kinds.contains(recurrence) ? recurrence : QStringLiteral("none");
-    if (m_recurrence == kind) return;
-    m_recurrence = kind;
+    if (m_form.recurrence == kind) return;
+    m_form.recurrence = kind;
     Q_EMIT formChanged();
 }
 
 void QuickAddController::setInterval(int interval) {
     interval = std::max(interval, 1);
-    if (m_interval == interval) return;
-    m_interval = interval;
+    if (m_form.interval == interval) return;
+    m_form.interval = interval;
     Q_EMIT formChanged();
 }
 
@@ -87,19 +85,19 @@ void QuickAddController::setIntervalText(const QString &text) {
 }
 
 void QuickAddController::setUntil(const QString &until) {
-    if (m_until == until || (!until.isEmpty() && !isValidLocalDate(until))) return;
-    m_until = until;
+    if (m_form.until == until || (!until.isEmpty() && !isValidLocalDate(until))) return;
+    m_form.until = until;
     Q_EMIT formChanged();
 }
 
 void QuickAddController::setReminder(const QString &reminder) {
-    if (m_reminder == reminder) return;
-    m_reminder = reminder;
+    if (m_form.reminder == reminder) return;
+    m_form.reminder = reminder;
     Q_EMIT formChanged();
 }
 
 bool QuickAddController::canSave() const {
-    return !m_text.trimmed().isEmpty() && m_unfinished.isEmpty();
+    return !m_form.text.trimmed().isEmpty() && m_unfinished.isEmpty();
 }
 
 void QuickAddController::setEntryUnfinished(const QString &field, bool unfinished) {
@@ -112,7 +110,7 @@ void QuickAddController::setEntryUnfinished(const QString &field, bool unfinishe
 }
 
 QColor QuickAddController::priorityColor() const {
-    switch (m_priority) {
+    switch (m_form.priority) {
         case 3:
             return namedShade(QStringLiteral("red"), 500);
         case 2:
@@ -151,8 +149,8 @@ QVariantList QuickAddController::reminderOptions() const {
 void QuickAddController::updatePreview() {
     QString date;
     QString time;
-    if (m_store && !m_text.trimmed().isEmpty()) {
-        const QuickEntryResult parsed = parseQuickEntry(m_text, m_store->clock().now());
+    if (m_store && !m_form.text.trimmed().isEmpty()) {
+        const QuickEntryResult parsed = parseQuickEntry(m_form.text, m_store->clock().now());
         if (parsed.date) date = formatShortDate(*parsed.date, m_store->language());
         if (parsed.time) time = *parsed.time;
     }
@@ -164,16 +162,7 @@ void QuickAddController::updatePreview() {
 
 bool QuickAddController::submit() {
     if (!m_store || !canSave()) return false;
-    QuickAddForm form;
-    form.text = m_text;
-    form.priority = m_priority;
-    form.date = m_date;
-    form.time = m_time;
-    form.recurrence = m_recurrence;
-    form.interval = m_interval;
-    form.until = m_until;
-    form.reminder = m_reminder;
-    const std::optional<NewTask> task = quickAddTask(form, m_store->clock().now());
+    const std::optional<NewTask> task = quickAddTask(m_form, m_store->clock().now());
     if (!task) return false;
     const Result<Task> added = m_store->addTask(*task);
     if (!added) {
@@ -187,14 +176,7 @@ bool QuickAddController::submit() {
 }
 
 void QuickAddController::reset() {
-    m_text.clear();
-    m_priority = 0;
-    m_date.clear();
-    m_time.clear();
-    m_recurrence = QStringLiteral("none");
-    m_interval = 1;
-    m_until.clear();
-    m_reminder.clear();
+    m_form = {};
     Q_EMIT formChanged();
     updatePreview();
 }

@@ -2,6 +2,7 @@
 
 #include "appstore.h"
 #include "hostservices.h"
+#include "quickadd.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -56,26 +57,26 @@ public:
     [[nodiscard]] HostServices *host() const { return m_host; }
     void setHost(HostServices *host);
 
-    [[nodiscard]] QString text() const { return m_text; }
+    [[nodiscard]] QString text() const { return m_form.text; }
     void setText(const QString &text);
-    [[nodiscard]] int priority() const { return m_priority; }
+    [[nodiscard]] int priority() const { return static_cast<int>(m_form.priority); }
     void setPriority(int priority);
-    [[nodiscard]] QString date() const { return m_date; }
+    [[nodiscard]] QString date() const { return m_form.date; }
     void setDate(const QString &date);
-    [[nodiscard]] QString time() const { return m_time; }
+    [[nodiscard]] QString time() const { return m_form.time; }
     void setTime(const QString &time);
-    [[nodiscard]] QString recurrence() const { return m_recurrence; }
+    [[nodiscard]] QString recurrence() const { return m_form.recurrence; }
     void setRecurrence(const QString &recurrence);
-    [[nodiscard]] int interval() const { return m_interval; }
+    [[nodiscard]] int interval() const { return static_cast<int>(m_form.interval); }
     void setInterval(int interval);
-    [[nodiscard]] QString until() const { return m_until; }
+    [[nodiscard]] QString until() const { return m_form.until; }
     void setUntil(const QString &until);
-    [[nodiscard]] QString reminder() const { return m_reminder; }
+    [[nodiscard]] QString reminder() const { return m_form.reminder; }
     void setReminder(const QString &reminder);
 
     [[nodiscard]] bool canSave() const;
-    [[nodiscard]] bool showInterval() const { return m_recurrence == QLatin1String("custom"); }
-    [[nodiscard]] bool showUntil() const { return m_recurrence != QLatin1String("none"); }
+    [[nodiscard]] bool showInterval() const { return m_form.recurrence == QLatin1String("custom"); }
+    [[nodiscard]] bool showUntil() const { return m_form.recurrence != QLatin1String("none"); }
     [[nodiscard]] QColor priorityColor() const;
 
     [[nodiscard]] bool hasPreview() const { return !m_previewDate.isEmpty() || !m_previewTime.isEmpty(); }
@@ -112,14 +113,7 @@ private:
 
     QPointer<AppStore> m_store;
     QPointer<HostServices> m_host;
-    QString m_text;
-    int m_priority = 0;
-    QString m_date;
-    QString m_time;
-    QString m_recurrence = QStringLiteral("none");
-    int m_interval = 1;
-    QString m_until;
-    QString m_reminder;
+    TaskForm m_form;  // never a project: the window adds to no list
     QString m_previewDate;
     QString m_previewTime;
     QSet<QString> m_unfinished;

@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "clock.h"
+#include "rebind.h"
 #include "tasklistmodel.h"
 
 namespace vantrel {
@@ -91,9 +92,7 @@ QHash<int, QByteArray> SearchModel::roleNames() const {
 }
 
 void SearchModel::setStore(AppStore *store) {
-    if (m_store == store) return;
-    if (m_store) m_store->disconnect(this);
-    m_store = store;
+    if (!rebind(m_store, store, this)) return;
     if (m_store) {
         for (auto sig : {&AppStore::tasksChanged, &AppStore::projectsChanged, &AppStore::tagsChanged,
                          &AppStore::subtasksChanged})

@@ -6,12 +6,10 @@
 #include "confirmdeletion.h"
 #include "dates.h"
 #include "projecttree.h"
-#include "taskdetaillinks.h"
+#include "rebind.h"
 
 #include <QHash>
 #include <QLoggingCategory>
-#include <QSettings>
-#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcSidebar, "vantrel.ui")
 Q_LOGGING_CATEGORY(lcSidebarSync, "vantrel.sync")
@@ -118,9 +116,7 @@ SidebarModel::SidebarModel(QObject *parent)
       m_subProjectColor(palette().constFirst()) {}
 
 void SidebarModel::setStore(AppStore *store) {
-    if (m_store == store) return;
-    if (m_store) m_store->disconnect(this);
-    m_store = store;
+    if (!rebind(m_store, store, this)) return;
     if (m_store) {
         connect(m_store, &AppStore::tasksChanged, this, [this] {
             refreshCounts();
@@ -145,8 +141,7 @@ void SidebarModel::setStore(AppStore *store) {
 }
 
 void SidebarModel::setHost(HostServices *host) {
-    if (m_host == host) return;
-    m_host = host;
+    if (!rebind(m_host, host, this)) return;
     Q_EMIT hostChanged();
 }
 
@@ -446,9 +441,7 @@ QString SidebarModel::syncProblem() const {
 }
 
 void SidebarModel::setAccount(CloudAccount *account) {
-    if (m_account == account) return;
-    if (m_account) m_account->disconnect(this);
-    m_account = account;
+    if (!rebind(m_account, account, this)) return;
     if (m_account) {
         for (auto sig :
              {&CloudAccount::sessionChanged, &CloudAccount::rememberedChanged, &CloudAccount::avatarReady,
@@ -457,6 +450,11 @@ void SidebarModel::setAccount(CloudAccount *account) {
     }
     Q_EMIT accountObjectChanged();
     Q_EMIT accountChanged();
+}
+
+void SidebarModel::setLinks(ProductLinks *links) {
+    if (!rebind(m_links, links, this)) return;
+    Q_EMIT linksChanged();
 }
 
 bool SidebarModel::cloudConfigured() const {
@@ -502,35 +500,20 @@ void SidebarModel::triggerSync() {
     if (m_account) m_account->triggerSync();
 }
 
-QString SidebarModel::homePageUrl() {
-    return QSettings()
-        .value(QStringLiteral("links/homePage"), QStringLiteral("https://vantrel.app"))
-        .toString();
+QString SidebarModel::homePageHost() const {
+    return m_links ? m_links->homePageHost() : QString();
 }
 
-QString SidebarModel::homePageHost() {
-    const QUrl url(homePageUrl());
-    return url.host().isEmpty() ? homePageUrl() : url.host();
-}
-
-QString SidebarModel::privacyUrl() {
-    return QSettings()
-        .value(QStringLiteral("links/privacy"), QStringLiteral("https://vantrel.app/privacy"))
-        .toString();
-}
-
-QString SidebarModel::rightsNotice() {
-    return QSettings()
-        .value(QStringLiteral("links/rightsNotice"), QStringLiteral("© 2026 Vantrel. All rights reserved."))
-        .toString();
+QString SidebarModel::rightsNotice() const {
+    return m_links ? m_links->rightsNotice() : QString();
 }
 
 void SidebarModel::openHomePage() {
-    openExternalUrl(m_host, homePageUrl());
+    if (m_links) openExternalUrl(m_host, m_links->homePageUrl());
 }
 
 void SidebarModel::openPrivacyPage() {
-    openExternalUrl(m_host, privacyUrl());
+    if (m_links) openExternalUrl(m_host, m_links->privacyUrl());
 }
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 #include "appstore.h"
 #include "cloudaccount.h"
 #include "hostservices.h"
+#include "productlinks.h"
 #include "records.h"
 #include "rowlistmodel.h"
 
@@ -48,6 +49,8 @@ class SidebarModel : public QObject {
     // The cloud account (QML's Account); without one the account area says
     // that no cloud is configured.
     Q_PROPERTY(vantrel::CloudAccount *account READ account WRITE setAccount NOTIFY accountObjectChanged)
+    // The footer's links and notice (QML's Links); empty without them.
+    Q_PROPERTY(vantrel::ProductLinks *links READ links WRITE setLinks NOTIFY linksChanged)
 
     Q_PROPERTY(int todayCount READ todayCount NOTIFY countsChanged)
     Q_PROPERTY(int overdueCount READ overdueCount NOTIFY countsChanged)
@@ -90,10 +93,8 @@ class SidebarModel : public QObject {
     Q_PROPERTY(QString signingInText READ signingInText NOTIFY accountChanged)
     Q_PROPERTY(QString cancelText READ cancelText NOTIFY accountChanged)
 
-    Q_PROPERTY(QString homePageUrl READ homePageUrl CONSTANT)
-    Q_PROPERTY(QString homePageHost READ homePageHost CONSTANT)
-    Q_PROPERTY(QString privacyUrl READ privacyUrl CONSTANT)
-    Q_PROPERTY(QString rightsNotice READ rightsNotice CONSTANT)
+    Q_PROPERTY(QString homePageHost READ homePageHost NOTIFY linksChanged)
+    Q_PROPERTY(QString rightsNotice READ rightsNotice NOTIFY linksChanged)
 
 public:
     explicit SidebarModel(QObject *parent = nullptr);
@@ -104,6 +105,8 @@ public:
     void setHost(HostServices *host);
     [[nodiscard]] CloudAccount *account() const { return m_account; }
     void setAccount(CloudAccount *account);
+    [[nodiscard]] ProductLinks *links() const { return m_links; }
+    void setLinks(ProductLinks *links);
 
     [[nodiscard]] int todayCount() const { return m_counts.today; }
     [[nodiscard]] int overdueCount() const { return m_counts.overdue; }
@@ -141,10 +144,8 @@ public:
     [[nodiscard]] QString signingInText() const;
     [[nodiscard]] QString cancelText() const;
 
-    [[nodiscard]] static QString homePageUrl();
-    [[nodiscard]] static QString homePageHost();
-    [[nodiscard]] static QString privacyUrl();
-    [[nodiscard]] static QString rightsNotice();
+    [[nodiscard]] QString homePageHost() const;
+    [[nodiscard]] QString rightsNotice() const;
 
     // Gestures.
     Q_INVOKABLE void select(const QString &filter);
@@ -185,6 +186,7 @@ Q_SIGNALS:
     void storeChanged();
     void hostChanged();
     void accountObjectChanged();
+    void linksChanged();
     void countsChanged();
     void activeFilterChanged();
     void viewStateChanged();
@@ -201,6 +203,7 @@ private:
     QPointer<AppStore> m_store;
     QPointer<HostServices> m_host;
     QPointer<CloudAccount> m_account;
+    QPointer<ProductLinks> m_links;
     RowListModel *m_projects;
     RowListModel *m_tags;
     SmartListCounts m_counts;

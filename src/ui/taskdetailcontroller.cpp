@@ -6,6 +6,7 @@
 #include "confirmdeletion.h"
 #include "dates.h"
 #include "projecttree.h"
+#include "rebind.h"
 #include "taskdetaillinks.h"
 
 #include <QFile>
@@ -43,9 +44,7 @@ TaskDetailController::TaskDetailController(QObject *parent)
     : QObject(parent), m_subtasks(new RowListModel({"subtaskId", "title", "done"}, this)) {}
 
 void TaskDetailController::setStore(AppStore *store) {
-    if (m_store == store) return;
-    if (m_store) m_store->disconnect(this);
-    m_store = store;
+    if (!rebind(m_store, store, this)) return;
     m_projectChoices.reset();
     if (m_store) {
         for (auto sig : {&AppStore::tasksChanged, &AppStore::selectedTaskIdChanged})
@@ -67,8 +66,7 @@ void TaskDetailController::setStore(AppStore *store) {
 }
 
 void TaskDetailController::setHost(HostServices *host) {
-    if (m_host == host) return;
-    m_host = host;
+    if (!rebind(m_host, host, this)) return;
     Q_EMIT hostChanged();
 }
 

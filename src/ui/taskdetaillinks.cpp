@@ -1,14 +1,7 @@
 #include "taskdetaillinks.h"
 
-#include "hostservices.h"
-
-#include <QDesktopServices>
-#include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QUrl>
 #include <QVariantMap>
-
-Q_LOGGING_CATEGORY(lcUiLinks, "vantrel.ui")
 
 namespace vantrel {
 
@@ -34,15 +27,6 @@ QVariantList noteRunsForQml(const QString &notes) {
     for (const NoteRun &r : splitNoteLinks(notes))
         out.append(QVariantMap{{QStringLiteral("text"), r.text}, {QStringLiteral("target"), r.target}});
     return out;
-}
-
-bool openExternalUrl(HostServices *host, const QString &url) {
-    const Status st = host ? host->openUrl(url) : checkOpenableUrl(url);
-    if (!st.ok()) {
-        qCWarning(lcUiLinks).noquote() << "Failed to open address:" << st.error();
-        return false;
-    }
-    return host ? true : QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
 }
 
 }  // namespace vantrel

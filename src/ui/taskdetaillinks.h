@@ -21,11 +21,4 @@ struct NoteRun {
 // The same as a list of maps {text, target} for QML.
 [[nodiscard]] QVariantList noteRunsForQml(const QString &notes);
 
-class HostServices;
-
-// Opens an address through the host, or with the desktop's URL handler when
-// there is none; either way only what checkOpenableUrl allows. A refusal or
-// failure is logged.
-bool openExternalUrl(HostServices *host, const QString &url);
-
 }  // namespace vantrel

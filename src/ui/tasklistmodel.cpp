@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "confirmdeletion.h"
 #include "dates.h"
+#include "rebind.h"
 #include "tasklist.h"
 
 #include <QColor>
@@ -262,9 +263,7 @@ QVariant TaskListModel::pieceData(const Piece &item, int role) const {
 }
 
 void TaskListModel::setStore(AppStore *store) {
-    if (m_store == store) return;
-    if (m_store) m_store->disconnect(this);
-    m_store = store;
+    if (!rebind(m_store, store, this)) return;
     if (m_store) {
         for (auto sig :
              {&AppStore::tasksChanged, &AppStore::projectsChanged, &AppStore::tagsChanged,

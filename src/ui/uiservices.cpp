@@ -4,6 +4,7 @@
 #include "cloudaccount.h"
 #include "fallbackhost.h"
 #include "hostservices.h"
+#include "productlinks.h"
 #include "theme.h"
 #include "translator.h"
 
@@ -29,10 +30,13 @@ void registerUiServices(const UiServices &services) {
     Q_ASSERT(services.store && services.translator);
     HostServices *host = services.host;
     if (!host) host = new FallbackHost(services.store);  // lives as long as the store
+    ProductLinks *links = services.links;
+    if (!links) links = new ProductLinks({}, services.store);
 
     registerShared<AppStore>("Store", services.store);
     registerShared<Translator>("I18n", services.translator);
     registerShared<HostServices>("Host", host);
+    registerShared<ProductLinks>("Links", links);
     if (services.account) {
         registerShared<CloudAccount>("Account", services.account);
     } else {

@@ -7,18 +7,21 @@ namespace vantrel {
 class AppStore;
 class CloudAccount;
 class HostServices;
+class ProductLinks;
 class Translator;
 
 // The process-wide objects QML may use. Registered once, before any QML is
-// loaded, as the singletons Vantrel.Store, Vantrel.I18n, Vantrel.Host and
-// Vantrel.Account (Host is null when the interface runs without the desktop
-// host: tests and screenshots; Account is null without a cloud account). That
-// list is the interface's whole access to the program.
+// loaded, as the singletons Vantrel.Store, Vantrel.I18n, Vantrel.Host,
+// Vantrel.Account and Vantrel.Links (Host is null when the interface runs
+// without the desktop host: tests and screenshots; Account is null without a
+// cloud account; Links null takes the product's own). That list is the
+// interface's whole access to the program.
 struct UiServices {
     AppStore *store = nullptr;
     Translator *translator = nullptr;
     HostServices *host = nullptr;
     CloudAccount *account = nullptr;
+    ProductLinks *links = nullptr;
 };
 
 // Registers the singletons and keeps the translator's language in step with

@@ -1,6 +1,7 @@
 #include "undonotice.h"
 
 #include "extratexts.h"
+#include "rebind.h"
 
 #include <QLoggingCategory>
 
@@ -17,9 +18,7 @@ UndoNotice::UndoNotice(QObject *parent) : QObject(parent) {
 }
 
 void UndoNotice::setStore(AppStore *store) {
-    if (m_store == store) return;
-    if (m_store) m_store->disconnect(this);
-    m_store = store;
+    if (!rebind(m_store, store, this)) return;
     if (m_store) {
         connect(m_store, &AppStore::undoableChange, this, &UndoNotice::offer);
         connect(m_store, &AppStore::languageChanged, this, [this] {

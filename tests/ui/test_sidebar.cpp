@@ -3,13 +3,17 @@
 #include "catalogue.h"
 #include "cloudaccount.h"
 #include "cloudconfig.h"
+#include "fallbackhost.h"
+#include "productlinks.h"
 #include "projecttree.h"
 #include "secretstore.h"
 #include "sidebarmodel.h"
 #include "test_sidebar_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(vantrel::Project)
@@ -61,6 +65,8 @@ private Q_SLOTS:
     void avatarInitials();
     void accountArea_data();
     void accountArea();
+    void footerLinksFromTheSettings();
+    void anotherStoreIsTheOnlyOneHeard();
 };
 
 void TestSidebar::orderProjectTree_data() {
@@ -276,6 +282,41 @@ void TestSidebar::syncStatusText() {
 void TestSidebar::avatarInitials() {
     QCOMPARE(vantrel::avatarInitials(QString()), QStringLiteral("U"));
     QCOMPARE(vantrel::avatarInitials(QStringLiteral("marta@example.org")), QStringLiteral("MA"));
+}
+
+void TestSidebar::footerLinksFromTheSettings() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("links.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("links/homePage"), QStringLiteral("https://example.org/start"));
+    settings.setValue(QStringLiteral("links/privacy"), QStringLiteral("file:///etc/passwd"));
+    ProductLinks links(readLinkSettings(settings));
+    FallbackHost host;
+    SidebarModel model;
+    model.setHost(&host);
+    QSignalSpy changed(&model, &SidebarModel::linksChanged);
+    model.setLinks(&links);
+    QCOMPARE(changed.count(), 1);
+
+    QCOMPARE(model.homePageHost(), QStringLiteral("example.org"));
+    QCOMPARE(model.rightsNotice(), LinkSettings().rightsNotice);  // not set: the product's own
+    model.openHomePage();
+    model.openPrivacyPage();  // not a web address: refused, like any link
+    QCOMPARE(host.openedUrls(), QStringList{QStringLiteral("https://example.org/start")});
+}
+
+void TestSidebar::anotherStoreIsTheOnlyOneHeard() {
+    ScreenFixture first;
+    ScreenFixture second;
+    SidebarModel model;
+    model.setStore(&first.store);
+    model.setStore(&second.store);
+    QSignalSpy filter(&model, &SidebarModel::activeFilterChanged);
+
+    first.store.setActiveFilter(QStringLiteral("week"));
+    QCOMPARE(filter.count(), 0);
+    second.store.setActiveFilter(QStringLiteral("inbox"));
+    QCOMPARE(filter.count(), 1);
+    QCOMPARE(model.activeFilter(), QStringLiteral("inbox"));
 }
 
 QTEST_GUILESS_MAIN(TestSidebar)

@@ -23,6 +23,7 @@ Rectangle {
         store: Store
         host: Host
         account: Account
+        links: Links
         onChoiceMade: root.choiceMade()
     }
 
