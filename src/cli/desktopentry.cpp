@@ -31,7 +31,7 @@ QString quotedExecArgument(const QString &path) {
 }
 
 QString dataHome() {
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
     return QDir::homePath() + QStringLiteral("/.local/share");
 }

@@ -13,7 +13,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int Indent = 2;
+constexpr qsizetype Indent = 2;
 
 void newline(QString &out, int level) {
     out += QLatin1Char('\n');
@@ -82,7 +82,7 @@ void appendTail(QString &out) {
 
 // Text is handed on once this much has gathered, so that an export of any
 // size holds one piece of the document at a time.
-constexpr qsizetype PieceSize = 64 * 1024;
+constexpr qsizetype PieceSize = qsizetype{64} * 1024;
 
 template <typename T>
 using Visitor = std::function<void(const T &)>;
@@ -93,7 +93,7 @@ Status streamList(QString &out, const char *name, const std::function<Status(con
                   const std::function<void(const QString &)> &write) {
     beginList(out, name);
     qsizetype count = 0;
-    const Status read = visit([&](const T &record) {
+    Status read = visit([&](const T &record) {
         appendRecord(out, record, count++);
         if (out.size() >= PieceSize) {
             write(out);

@@ -15,7 +15,7 @@
 namespace vantrel {
 
 // Files dropped on the detail panel larger than this are refused.
-inline constexpr qint64 kMaxAttachmentBytes = 2 * 1024 * 1024;
+inline constexpr qint64 kMaxAttachmentBytes = qint64{2} * 1024 * 1024;
 
 // The detail panel's controller: the edited task's fields with their save
 // rules, the notes' preview runs, the subtasks, the focus button, deleting

@@ -235,7 +235,7 @@ void TestTaskDetail::deleteClosesThePanelOnlyAfterConfirming() {
 
 void TestTaskDetail::droppedFiles() {
     DetailFixture f;
-    const QUrl big = f.file(QStringLiteral("big.bin"), 3 * 1000 * 1000);
+    const QUrl big = f.file(QStringLiteral("big.bin"), qint64{3} * 1000 * 1000);
     const QUrl exact = f.file(QStringLiteral("exact.txt"), kMaxAttachmentBytes);
     const QUrl small = f.file(QStringLiteral("note.txt"), 5);
     const QUrl missing = QUrl::fromLocalFile(f.dir.filePath(QStringLiteral("missing.txt")));
