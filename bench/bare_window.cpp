@@ -54,10 +54,13 @@ int main(int argc, char *argv[]) {
         std::printf("first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
         std::fflush(stdout);
     });
-    QTimer::singleShot(std::max<qint64>(0, 3000 - sinceStart.elapsed()), &app, [] {
+    QTimer done;
+    done.setSingleShot(true);
+    QObject::connect(&done, &QTimer::timeout, &app, [] {
         std::printf("rss-kb %lld\n", static_cast<long long>(residentKiB()));
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
+    done.start(static_cast<int>(std::max<qint64>(0, 3000 - sinceStart.elapsed())));
     return QGuiApplication::exec();
 }

@@ -50,7 +50,7 @@ bool writeBenchDatabase(const QString &folder, int tasks) {
             }
         }
         const QString content = QStringLiteral("data:application/octet-stream;base64,") +
-                                QString::fromLatin1(QByteArray(10 * 1024, 'v').toBase64());
+                                QString::fromLatin1(QByteArray(qsizetype{10} * 1024, 'v').toBase64());
         for (int i = 0; i < tasks / 20; ++i) {
             auto r =
                 db.exec(QStringLiteral("INSERT INTO attachments (id, task_id, name, type, size, content) "

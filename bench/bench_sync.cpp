@@ -139,7 +139,7 @@ void print(const char *name, const Figures &f) {
 
 Status fill(Device &d, int tasks) {
     const QString content = QStringLiteral("data:application/octet-stream;base64,") +
-                            QString::fromLatin1(QByteArray(10 * 1024, 'x').toBase64());
+                            QString::fromLatin1(QByteArray(qsizetype{10} * 1024, 'x').toBase64());
     return d.records->writeTogether([&]() -> Status {
         for (int i = 0; i < tasks; ++i) {
             Task t;

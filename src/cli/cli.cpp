@@ -243,7 +243,7 @@ public:
             m_err << "vantrel: missing command (try vantrel --help)\n";
             return CliRejected;
         }
-        const QString command = args.first();
+        const QString &command = args.first();
         const QStringList rest = args.mid(1);
         if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
             command == QLatin1String("help")) {
@@ -375,7 +375,7 @@ private:
                     if (!first) text += QLatin1Char(',');
                     first = false;
                     appendCompactJson(text, t);
-                    if (text.size() >= 64 * 1024) {
+                    if (text.size() >= qsizetype{64} * 1024) {
                         m_out << text;
                         text.resize(0);
                     }
@@ -503,7 +503,7 @@ private:
 
     int deeplink(const QStringList &args) {
         if (args.size() != 1) return reject(QStringLiteral("vantrel: deeplink takes one ADDRESS"));
-        const QString address = args.first();
+        const QString &address = args.first();
         if (!address.startsWith(QLatin1String("korvel://"), Qt::CaseInsensitive))
             return reject(QStringLiteral("vantrel: not a korvel:// address"));
         Session session(QDateTime::currentDateTime());

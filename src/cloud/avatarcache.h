@@ -16,7 +16,7 @@ class AvatarCache : public QObject {
 
 public:
     static constexpr int TimeoutMs = 15000;
-    static constexpr qint64 MaxBytes = 2 * 1024 * 1024;
+    static constexpr qint64 MaxBytes = qint64{2} * 1024 * 1024;
 
     // Pictures go into `folder`, created when needed.
     explicit AvatarCache(QString folder, QObject *parent = nullptr);

@@ -404,7 +404,7 @@ void CloudAccount::authorized(std::function<void(const QString &, CloudCallback<
     QPointer<CloudAccount> self(this);
     accessToken([self, request, done](const CloudResult<QString> &token) {
         if (!token) return done(token.error());
-        const QString used = token.value();
+        const QString &used = token.value();
         request(used, [self, request, done, used](const CloudResult<T> &r) {
             if (r.ok() || !expiredToken(r.error()) || !self) return done(r);
             qCInfo(lcCloud)
