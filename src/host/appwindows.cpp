@@ -56,9 +56,22 @@ QQuickView *AppWindows::build(const WindowDefinition &d, QString *error) {
 }
 
 bool AppWindows::createMain(QString *error) {
+    if (m_main) return true;
     m_main = build(mainWindowDefinition(), error);
     if (!m_main) return false;
     m_main->installEventFilter(this);
+    m_main->show();
+    m_main->requestActivate();
+    return true;
+}
+
+bool AppWindows::createQuickAdd(QString *error) {
+    if (m_quickAdd) return true;
+    m_quickAdd = build(quickAddWindowDefinition(), error);
+    if (!m_quickAdd) return false;
+    connect(m_quickAdd, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_quickAdd && m_quickAdd->isVisible()) Q_EMIT quickAddShown();
+    });
     return true;
 }
 
@@ -74,16 +87,7 @@ bool AppWindows::eventFilter(QObject *watched, QEvent *event) {
 }
 
 bool AppWindows::create(QString *error) {
-    if (!createMain(error)) return false;
-    m_quickAdd = build(quickAddWindowDefinition(), error);
-    if (!m_quickAdd) return false;
-    connect(m_quickAdd, &QQuickWindow::frameSwapped, this, [this] {
-        if (m_quickAdd && m_quickAdd->isVisible()) Q_EMIT quickAddShown();
-    });
-
-    m_main->show();
-    m_main->requestActivate();
-    return true;
+    return createMain(error) && createQuickAdd(error);
 }
 
 QQuickView *AppWindows::window(const QString &label) const {
@@ -101,15 +105,16 @@ void centreOnScreen(QQuickWindow *window) {
 }
 
 void AppWindows::toggleQuickAdd() {
-    if (!m_quickAdd) return;
-    if (m_quickAdd->isVisible())
+    if (m_quickAdd && m_quickAdd->isVisible())
         m_quickAdd->hide();
     else
         showQuickAdd();
 }
 
 void AppWindows::showQuickAdd() {
-    if (!m_quickAdd) return;
+    // Asked for before the program built it (a shortcut pressed during
+    // start-up): built now.
+    if (!createQuickAdd(nullptr)) return;
     // Every showing centres again: a window dragged away comes back in the middle.
     m_quickAdd->show();
     centreOnScreen(m_quickAdd);

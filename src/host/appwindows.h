@@ -14,9 +14,11 @@ class QQuickWindow;
 namespace vantrel {
 
 // The program's two windows, "main" and "quick-add", on one QML engine.
-// Both are created at start. Closing "main" destroys it until the tray's open
-// item or a later start builds it again; "quick-add" is only shown and hidden.
-// Every operation on a window that no longer exists does nothing.
+// Both are created at start: "main" first, shown, and "quick-add" (hidden)
+// once the main window is up, or as soon as it is asked for. Closing "main"
+// destroys it until the tray's open item or a later start builds it again;
+// "quick-add" is only shown and hidden. Every operation on a window that no
+// longer exists does nothing.
 class AppWindows : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +28,11 @@ public:
     // Creates "main" (shown, focused) then "quick-add" (hidden). false with
     // `error` set when a window could not load its content.
     bool create(QString *error = nullptr);
+    // The same in two steps, so that the main window can draw its first
+    // frame before the quick-add window is built. Each does nothing for a
+    // window that exists.
+    bool createMain(QString *error = nullptr);
+    bool createQuickAdd(QString *error = nullptr);
 
     [[nodiscard]] QQuickView *window(const QString &label) const;
 
@@ -52,7 +59,6 @@ protected:
 
 private:
     QQuickView *build(const WindowDefinition &definition, QString *error);
-    bool createMain(QString *error);
 
     QQmlEngine &m_engine;
     QUrl m_frameUrl;

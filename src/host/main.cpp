@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -83,38 +84,34 @@ void returnFreeMemory(Database *db) {
 #endif
 }
 
-// Runs `work` once, after the main window's first frame (its loading
-// screen), outside the render pass; at the latest after a moment, for a
-// window that is never exposed.
-void afterFirstFrame(QQuickView *main, const std::function<void()> &work) {
-    auto once = std::make_shared<std::function<void()>>(work);
-    const auto run = [once] {
-        if (!*once) return;
-        const std::function<void()> w = std::move(*once);
-        *once = nullptr;
-        w();
-    };
-    QTimer::singleShot(1000, QCoreApplication::instance(), run);
-    if (!main) return;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(main, &QQuickWindow::frameSwapped, main, [main, run, connection] {
-        QObject::disconnect(*connection);
-        QTimer::singleShot(0, main, run);
+// Runs `work` once, on the event loop's pass after the first frame of the
+// main window for which `shown` holds (outside the render pass); at the
+// latest after `latestMs`, for a window never exposed or closed before.
+void afterFrame(QQuickView *main, const std::function<bool(QQuickView *)> &shown, int latestMs,
+                const std::function<void()> &work) {
+    auto *timer = new QTimer(QCoreApplication::instance());
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, work] {
+        timer->deleteLater();  // the frame connection goes with it
+        work();
     });
+    if (main) {
+        const QPointer<QQuickView> view(main);
+        QObject::connect(main, &QQuickWindow::frameSwapped, timer, [timer, view, shown] {
+            if (view && timer->isActive() && timer->remainingTime() > 0 && shown(view)) timer->start(0);
+        });
+    }
+    timer->start(latestMs);
 }
 
-// Once the main window has drawn its full layout (not just the loading
-// screen), the start-up's temporary memory is returned.
-void returnFreeMemoryWhenShown(QQuickView *main, Database *db) {
-    if (!main) return;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(main, &QQuickWindow::frameSwapped, main, [main, db, connection] {
-        const QObject *root = main->rootObject();
-        if (!root || !root->property("ready").toBool()) return;
-        QObject::disconnect(*connection);
-        // After this frame's event, not inside the render pass.
-        QTimer::singleShot(0, main, [db] { returnFreeMemory(db); });
-    });
+bool anyFrame(QQuickView * /*main*/) {
+    return true;
+}
+
+// The main window has drawn its full layout, not just the loading screen.
+bool fullLayoutFrame(QQuickView *main) {
+    const QObject *root = main->rootObject();
+    return root && root->property("ready").toBool();
 }
 
 }  // namespace
@@ -167,13 +164,15 @@ int main(int argc, char *argv[]) {
     registerUiServices({&store, &translator, &host, &account, &links});
     account.restoreSession();
 
+    // The main window first, so that its loading screen shows at once; the
+    // quick-add window is built once the main window's layout is up (or
+    // when Alt+Space asks for it before).
     AppWindows windows(engine, QUrl(QString::fromLatin1(appconfig::FrameUrl)));
     QString windowError;
-    if (!windows.create(&windowError))
+    if (!windows.createMain(&windowError))
         qFatal("Set-up failed: a window could not be created: %s", qPrintable(windowError));
     host.setWindows(&windows);
     probe.watch(windows);
-    returnFreeMemoryWhenShown(windows.window(QStringLiteral("main")), db.get());
 
     std::unique_ptr<GlobalShortcut> shortcut = createGlobalShortcut();
     if (shortcut && !shortcut->registerShortcut())
@@ -185,16 +184,7 @@ int main(int argc, char *argv[]) {
         });
     }
 
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/app/icons/vantrel.png"));
-    icon.addFile(QStringLiteral(":/app/icons/vantrel.svg"));
-    QApplication::setWindowIcon(icon);
     Tray tray(windows, [] { QCoreApplication::exit(0); });
-    if (!tray.create(icon))
-        qCWarning(lcApp) << "No system tray yet: closing the main window will end Vantrel until one appears";
-#ifdef Q_OS_WIN
-    trayNotifier->setTrayIcon(tray.icon());
-#endif
     QObject::connect(&tray, &Tray::availableChanged, &app, [](bool available) {
         qCInfo(lcApp) << (available ? "A system tray appeared" : "The system tray went away");
     });
@@ -218,6 +208,33 @@ int main(int argc, char *argv[]) {
 #ifdef VANTREL_TEST_CONTROL
     TestControl control;
 #endif
+    // What the first look at the window does not need: the quick-add
+    // window, the icons, the tray, the test socket; then the start-up's
+    // temporary memory goes back to the system.
+    const auto finishStart = [&] {
+        if (!windows.createQuickAdd(&windowError))
+            qFatal("Set-up failed: a window could not be created: %s", qPrintable(windowError));
+        probe.watchKeys(windows.window(QStringLiteral("quick-add")));
+        QIcon icon;
+        icon.addFile(QStringLiteral(":/app/icons/vantrel.png"));
+        icon.addFile(QStringLiteral(":/app/icons/vantrel.svg"));
+        QApplication::setWindowIcon(icon);
+        if (!tray.create(icon))
+            qCWarning(lcApp)
+                << "No system tray yet: closing the main window will end Vantrel until one appears";
+#ifdef Q_OS_WIN
+        trayNotifier->setTrayIcon(tray.icon());
+#endif
+#ifdef VANTREL_TEST_CONTROL
+        // Tests talk to a program whose records are loaded and whose
+        // windows both exist.
+        if (control.listenFromEnvironment()) {
+            addTestCommands(control, windows, tray, store, host, shortcut != nullptr);
+            addCloudTestCommands(control, account, windows, host);
+        }
+#endif
+        returnFreeMemory(db.get());
+    };
     const auto loadRecords = [&] {
         if (Status loaded = store.loadAllData(); !loaded)
             qCWarning(lcApp).noquote() << "Loading the records failed:" << loaded.error();
@@ -233,15 +250,9 @@ int main(int argc, char *argv[]) {
             });
             watcher->start();
         }
-#ifdef VANTREL_TEST_CONTROL
-        // Tests talk to a program whose records are loaded.
-        if (control.listenFromEnvironment()) {
-            addTestCommands(control, windows, tray, store, host, shortcut != nullptr);
-            addCloudTestCommands(control, account, windows, host);
-        }
-#endif
+        afterFrame(windows.window(QStringLiteral("main")), fullLayoutFrame, 5000, finishStart);
     };
-    afterFirstFrame(windows.window(QStringLiteral("main")), loadRecords);
+    afterFrame(windows.window(QStringLiteral("main")), anyFrame, 1000, loadRecords);
 
     // "korvel://" addresses: those of this start once the windows are up,
     // then those handed over by later starts. Each is announced with an

@@ -42,15 +42,8 @@ void StartupProbe::watch(AppWindows &windows) {
     }
     if (m_keys) {
         qApp->installEventFilter(this);
-        for (const QString &label : {QStringLiteral("main"), QStringLiteral("quick-add")}) {
-            if (QQuickView *view = windows.window(label)) {
-                connect(view, &QQuickWindow::frameSwapped, this, [this] {
-                    if (!m_awaitingKeyFrame) return;
-                    m_awaitingKeyFrame = false;
-                    printMarker("key-frame-ms", m_sinceKey.elapsed());
-                });
-            }
-        }
+        for (const QString &label : {QStringLiteral("main"), QStringLiteral("quick-add")})
+            watchKeys(windows.window(label));
     }
     if (m_startup) {
         if (QQuickView *main = windows.window(QStringLiteral("main"))) {
@@ -58,10 +51,12 @@ void StartupProbe::watch(AppWindows &windows) {
                 if (!m_startup) return;
                 m_startup = false;
                 printMarker("first-frame-ms", m_sinceStart.elapsed());
-                QTimer::singleShot(std::max<qint64>(0, 3000 - m_sinceStart.elapsed()), this, [] {
+                m_exitTimer.setSingleShot(true);
+                connect(&m_exitTimer, &QTimer::timeout, this, [] {
                     printMarker("rss-kb", residentKiB());
                     QCoreApplication::exit(0);
                 });
+                m_exitTimer.start(static_cast<int>(std::max<qint64>(0, 3000 - m_sinceStart.elapsed())));
             });
         }
     }
@@ -72,6 +67,15 @@ void StartupProbe::watch(AppWindows &windows) {
             printMarker("quick-add-ms", m_sincePress.elapsed());
         });
     }
+}
+
+void StartupProbe::watchKeys(QQuickView *view) {
+    if (!m_keys || !view) return;
+    connect(view, &QQuickWindow::frameSwapped, this, [this] {
+        if (!m_awaitingKeyFrame) return;
+        m_awaitingKeyFrame = false;
+        printMarker("key-frame-ms", m_sinceKey.elapsed());
+    });
 }
 
 void StartupProbe::shortcutPressed() {

@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
+
+class QQuickView;
 
 namespace vantrel {
 
@@ -24,6 +27,8 @@ public:
     StartupProbe();
 
     void watch(AppWindows &windows);
+    // A window built after watch(): its frames after key presses count too.
+    void watchKeys(QQuickView *view);
     void shortcutPressed();
 
 protected:
@@ -36,6 +41,7 @@ private:
     QElapsedTimer m_sinceStart;
     QElapsedTimer m_sincePress;
     QElapsedTimer m_sinceKey;
+    QTimer m_exitTimer;  // the end of a start-up run
     bool m_startup = false;
     bool m_awaitingReady = false;
     bool m_quickAdd = false;

@@ -1,0 +1,152 @@
+// The main window's full layout, built by AppFrame once the records are
+// read: sidebar, the screen chosen by Store.activeFilter, the task detail
+// panel and the confirmation dialog, wide or narrow by the frame's width.
+// A file of its own so that its screens' types are read only when the
+// layout is built, not before the loading screen's first frame.
+import QtQuick
+import Vantrel
+
+Rectangle {
+    id: layout
+    required property AppFrame frame
+    objectName: "fullLayout"
+    color: Theme.background
+
+    Item {
+        id: sidebarColumn
+        objectName: "sidebarColumn"
+        visible: layout.frame.wide
+        width: visible ? 256 : 0
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        Loader {
+            anchors.fill: parent
+            active: layout.frame.wide
+            sourceComponent: Sidebar {}
+        }
+    }
+
+    Item {
+        id: mainColumn
+        anchors { left: sidebarColumn.right; right: parent.right; top: parent.top; bottom: parent.bottom }
+
+        FrameHeader {
+            id: header
+            objectName: "narrowHeader"
+            visible: !layout.frame.wide
+            height: visible ? 56 : 0
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            onMenuClicked: layout.frame.drawerOpen = true
+            onSearchClicked: searchPanel.open()
+        }
+
+        Item {
+            id: contentRow
+            anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: bottomNav.top }
+
+            Loader {
+                id: screenLoader
+                objectName: "currentScreen"
+                property string screen: layout.frame.screen
+                anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                anchors.right: layout.frame.wide && layout.frame.detailOpen ? detailSlot.left : parent.right
+                sourceComponent: layout.frame.screen === "calendar" ? calendarScreen
+                               : layout.frame.screen === "pomodoro" ? focusScreen : taskScreen
+            }
+
+            // Wide layout: an ordinary 384 px column at the right.
+            Item {
+                id: detailSlot
+                width: 384
+                anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+                visible: layout.frame.wide && layout.frame.detailOpen
+            }
+        }
+
+        FrameBottomNav {
+            id: bottomNav
+            objectName: "bottomNav"
+            visible: !layout.frame.wide
+            height: visible ? 64 : 0
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            onListsClicked: layout.frame.drawerOpen = true
+        }
+    }
+
+    // Narrow layout: floats over the screen, the header and the bottom
+    // navigation, pinned to the right edge at full height.
+    Item {
+        id: floatingSlot
+        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+        width: Math.min(parent.width, 384)
+        visible: !layout.frame.wide && layout.frame.detailOpen
+    }
+
+    // One detail panel, moved between the two slots.
+    Loader {
+        id: detailLoader
+        objectName: "detailPanel"
+        active: layout.frame.detailOpen
+        parent: layout.frame.wide ? detailSlot : floatingSlot
+        anchors.fill: parent
+        sourceComponent: TaskDetailPanel {}
+    }
+
+    FrameDrawer {
+        objectName: "drawer"
+        anchors.fill: parent
+        visible: !layout.frame.wide && layout.frame.drawerOpen
+        onCloseRequested: layout.frame.drawerOpen = false
+    }
+
+    AppShortcuts {
+        id: shortcuts
+        objectName: "shortcuts"
+        screen: screenLoader.item
+    }
+
+    ShortcutSheet {
+        anchors.fill: parent
+        entries: shortcuts.entries
+        open: shortcuts.sheetOpen
+        onCloseRequested: shortcuts.sheetOpen = false
+    }
+
+    SearchPanel {
+        id: searchPanel
+        objectName: "searchPanel"
+        anchors.fill: parent
+        Connections {
+            target: layout.frame
+            function onSearchRequested(text) { searchPanel.open(text); }
+        }
+    }
+
+    // Ctrl+F searches from every screen of the main window.
+    Shortcut {
+        sequences: [StandardKey.Find]
+        onActivated: searchPanel.open()
+    }
+
+    UndoToast {
+        id: undoToast
+        objectName: "undoToast"
+        anchors.fill: parent
+    }
+
+    // Ctrl+Z undoes the change the notice offers; a text field with
+    // focus keeps Ctrl+Z for its own text.
+    Shortcut {
+        sequences: [StandardKey.Undo]
+        enabled: undoToast.notice.active
+        onActivated: undoToast.undo()
+    }
+
+    ConfirmDialog {
+        objectName: "confirmDialog"
+        anchors.fill: parent
+    }
+
+    Component { id: taskScreen; TaskListView { objectName: "taskListScreen"; onSearchRequested: (text) => layout.frame.openSearch(text) } }
+    Component { id: focusScreen; FocusTimerView { objectName: "focusTimerScreen" } }
+    Component { id: calendarScreen; CalendarView { objectName: "calendarScreen" } }
+}
