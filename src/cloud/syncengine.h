@@ -64,7 +64,7 @@ public:
 
     // A full pass mends whatever drift the passes of changes may have left;
     // one runs at least this often (at the first pass after that long).
-    static constexpr qint64 FullPassEverySecs = 24 * 60 * 60;
+    static constexpr qint64 FullPassEverySecs = qint64{24} * 60 * 60;
 
     // The next pass sends every record and reads every row (`vantrel sync --full`).
     void requestFullPass() { m_fullRequested = true; }

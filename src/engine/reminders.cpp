@@ -87,7 +87,7 @@ QTime dueClock(const QString &dueTime) {
 }
 
 constexpr qint64 MsPerDay = 86400000;
-constexpr qint64 WallSlackMs = 3 * 3600000;
+constexpr qint64 WallSlackMs = qint64{3} * 3600000;
 constexpr qint64 MaxOffsetMinutes = qint64(1) << 40;
 
 }  // namespace

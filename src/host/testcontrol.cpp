@@ -36,7 +36,7 @@ bool TestControl::listenFromEnvironment() {
 }
 
 void TestControl::addCommand(const QString &command, Handler handler) {
-    m_handlers.insert(command, std::move(handler));
+    m_handlers.emplace(command, std::move(handler));
 }
 
 QByteArray TestControl::answer(const QByteArray &line) {

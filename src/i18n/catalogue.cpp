@@ -390,7 +390,7 @@ struct Catalogue {
 
     static QString raw(const char16_t *text) {
         return QString::fromRawData(reinterpret_cast<const QChar *>(text),
-                                    std::char_traits<char16_t>::length(text));
+                                    static_cast<qsizetype>(std::char_traits<char16_t>::length(text)));
     }
 };
 

@@ -408,7 +408,7 @@ QString SidebarModel::userInitials() const {
 }
 
 QString SidebarModel::avatarUrl() const {
-    const QString remote =
+    QString remote =
         m_store ? userMetadata(m_store->user()).value(QStringLiteral("avatar_url")).toString() : QString();
     // With the account, the picture kept in the data folder, so the card
     // never waits on the network; the initials show until it is there.

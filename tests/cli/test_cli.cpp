@@ -34,7 +34,7 @@ Run cli(const QStringList &args, const QString &input = {}) {
 QJsonArray listJson(const QString &filter) {
     const Run r = cli({QStringLiteral("list"), filter, QStringLiteral("--json"), QStringLiteral("--now"),
                        QStringLiteral("2025-03-05T10:00")});
-    const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
     // One line: the rows' compact JSON form.
     (void)QTest::qCompare(r.out,
                           QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) + u'\n',

@@ -95,7 +95,7 @@ public:
     bool waitReady() {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 4 * Patience) {
+        while (t.elapsed() < qint64{4} * Patience) {
             if (windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool()) return true;
             QTest::qWait(100);
         }

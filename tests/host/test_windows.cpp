@@ -31,7 +31,7 @@ private Q_SLOTS:
         QVERIFY(windows.create());
         QQuickView *main = windows.window(QStringLiteral("main"));
         QQuickView *quick = windows.window(QStringLiteral("quick-add"));
-        QVERIFY(main && quick);
+        if (!main || !quick) QFAIL("both windows exist");  // QFAIL always returns: the analyzer sees that
         QVERIFY(!windows.window(QStringLiteral("other")));
 
         QVERIFY(main->isVisible());

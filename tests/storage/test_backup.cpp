@@ -122,8 +122,9 @@ void TestBackup::streamsTheSameDocument() {
         QVERIFY(store->saveSubtask(
             {t.id + QStringLiteral("-s"), t.id, QStringLiteral("Step"), i % 2, std::nullopt}));
         if (i % 100 == 0) {
-            const QString content = QStringLiteral("data:application/octet-stream;base64,") +
-                                    QString::fromLatin1(QByteArray(48 * 1024, char('a' + i % 26)).toBase64());
+            const QString content =
+                QStringLiteral("data:application/octet-stream;base64,") +
+                QString::fromLatin1(QByteArray(qsizetype{48} * 1024, char('a' + i % 26)).toBase64());
             QVERIFY(store->saveAttachment({t.id + QStringLiteral("-a"), t.id, QStringLiteral("f.bin"),
                                            QStringLiteral("application/octet-stream"), 48 * 1024, content,
                                            std::nullopt}));

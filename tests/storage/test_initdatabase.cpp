@@ -260,6 +260,7 @@ void TestInitDatabase::simultaneousStartsSeedOnce() {
     Folder f;
     constexpr int Starts = 4;
     std::vector<std::thread> threads;
+    threads.reserve(Starts);
     std::atomic<int> opened{0};
     for (int i = 0; i < Starts; ++i) {
         threads.emplace_back([&, i] {

@@ -426,7 +426,7 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("whole day"), QStringLiteral("blank time")}));
         int inRows = 0;
         for (const QVariantMap &r : m.hours()->rows())
-            inRows += r.value(QStringLiteral("tasks")).toList().size();
+            inRows += int(r.value(QStringLiteral("tasks")).toList().size());
         QCOMPARE(inRows, 2);
         // The side panel lists every task of the day, 07:30 and 21:00 included,
         // times in text order (so the unpadded "9:15" comes last).
