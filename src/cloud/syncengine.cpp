@@ -516,7 +516,9 @@ struct TableApply {
         if (stage == 1) {
             for (const T &r : pass.local<T>()) {
                 if (cloudIds.contains(r.id)) continue;
-                if (pass.givingWay[i].contains(r.id)) {
+                // Without tracking, a record the cloud lacks is gone there,
+                // unless its upsert failed (then it never got there).
+                if (pass.givingWay[i].contains(r.id) || (!pass.tracking && pass.upsertOk[i])) {
                     removals.append(r);
                 } else if (pass.tracking) {
                     // Gone from the cloud: deleted there if the cloud had
@@ -526,9 +528,6 @@ struct TableApply {
                         removals.append(r);
                     else
                         resend.append(r.id);
-                } else if (pass.upsertOk[i]) {
-                    // Never sent (its upsert failed): not a deletion in the cloud.
-                    removals.append(r);
                 }
             }
             stage = 2;

@@ -18,7 +18,7 @@ namespace vantrel {
 namespace {
 // A hand-over is one line of JSON: an array of addresses. Anything longer
 // than this is not a hand-over from our own program.
-constexpr qint64 MaxMessageBytes = 64 * 1024;
+constexpr qint64 MaxMessageBytes = qint64{64} * 1024;
 
 bool isDeepLink(const QString &text) {
     const QUrl url(text, QUrl::StrictMode);

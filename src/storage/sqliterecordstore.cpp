@@ -462,7 +462,7 @@ Status SqliteRecordStore::removeDeletedRecords(const QList<DeletedRecord> &recor
     if (records.isEmpty()) return success();
     return m_db->transaction([&]() -> Status {
         for (const DeletedRecord &r : records) {
-            const Status removed =
+            Status removed =
                 r.id ? run(*m_db, QStringLiteral("DELETE FROM deleted_records WHERE id = $1"), {*r.id})
                      : run(*m_db,
                            QStringLiteral("DELETE FROM deleted_records WHERE id = (SELECT MIN(id) FROM "
