@@ -14,31 +14,29 @@ namespace vantrel {
 
 namespace {
 
-// Base strength ignores case and accents, numeric collation orders digit runs
-// by their value. The caller owns the result (null if ICU has no collator).
-icu::Collator *newNameCollator() {
-    // The "C"/POSIX locale's tailoring orders by case; it gets the root collation.
-    const QString name = QLocale().name();
-    const icu::Locale locale =
-        name == QLatin1String("C") ? icu::Locale::getRoot() : icu::Locale(name.toLatin1().constData());
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(locale, status));
-    if (U_FAILURE(status) || !c) {
-        status = U_ZERO_ERROR;
-        c.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    }
-    if (c) {
-        c->setStrength(icu::Collator::PRIMARY);
-        UErrorCode attrStatus = U_ZERO_ERROR;
-        c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, attrStatus);
-    }
-    return c.release();
-}
-
-// One collator per thread.
+// One collator per thread: base strength ignores case and accents, numeric
+// collation orders digit runs by their value.
 icu::Collator *nameCollator() {
-    thread_local const std::unique_ptr<icu::Collator> collator(newNameCollator());
-    return collator.get();
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        // The "C"/POSIX locale's tailoring orders by case; it gets the root collation.
+        const QString name = QLocale().name();
+        const icu::Locale locale =
+            name == QLatin1String("C") ? icu::Locale::getRoot() : icu::Locale(name.toLatin1().constData());
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(locale, status));
+        if (U_FAILURE(status) || !c) {
+            status = U_ZERO_ERROR;
+            c.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        }
+        if (c) {
+            c->setStrength(icu::Collator::PRIMARY);
+            UErrorCode attrStatus = U_ZERO_ERROR;
+            c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, attrStatus);
+        }
+        return c;
+    }();
+    // The analyzer runs a thread_local's destructor at the end of the function.
+    return collator.get();  // NOLINT(clang-analyzer-cplusplus.NewDelete)
 }
 
 icu::UnicodeString toIcu(const QString &s) {
