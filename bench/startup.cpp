@@ -144,17 +144,19 @@ void reportStartup(const char *label, const QString &bare, const QString &app, c
     std::fflush(stdout);
 }
 
-// Runs a command with its output to /dev/null: wall time and peak resident
-// memory, or nothing when it failed. The peak comes from GNU time, whose
-// child starts small: a child of this process would carry this process's own
-// peak (the kernel counts the memory a process had before exec).
+// Runs a command with its output to /dev/null: wall time, the CPU time it
+// used (user and system: steadier than the wall time on a busy machine) and
+// peak resident memory, or nothing when it failed. Both come from GNU time,
+// whose child starts small: a child of this process would carry this
+// process's own peak (the kernel counts the memory a process had before exec).
 struct Exit {
     double ms = 0;
+    double cpuMs = 0;
     double peakMiB = 0;
 };
 std::optional<Exit> runCommand(const QStringList &command, const QString &home) {
     QTemporaryDir dir;
-    const QString peakFile = dir.filePath(QStringLiteral("peak"));
+    const QString statsFile = dir.filePath(QStringLiteral("stats"));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VANTREL_HOME"), home);
@@ -163,38 +165,42 @@ std::optional<Exit> runCommand(const QStringList &command, const QString &home) 
     p.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer wall;
     wall.start();
-    p.start(
-        QStringLiteral("/usr/bin/time"),
-        QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), peakFile} + command);
+    p.start(QStringLiteral("/usr/bin/time"),
+            QStringList{QStringLiteral("-f"), QStringLiteral("%M %U %S"), QStringLiteral("-o"), statsFile} +
+                command);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
     const double ms = double(wall.nsecsElapsed()) / 1e6;
-    QFile peak(peakFile);
-    if (!peak.open(QIODevice::ReadOnly)) return std::nullopt;
-    return Exit{ms, peak.readAll().trimmed().toDouble() / 1024.0};
+    QFile stats(statsFile);
+    if (!stats.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QList<QByteArray> fields = stats.readAll().trimmed().split(' ');
+    if (fields.size() != 3) return std::nullopt;
+    return Exit{ms, (fields[1].toDouble() + fields[2].toDouble()) * 1000.0, fields[0].toDouble() / 1024.0};
 }
 
 void reportCommand(const char *label, const QStringList &vantrel, const QStringList &shell,
                    const QString &home, int runs) {
     (void)runCommand(vantrel, home);
     (void)runCommand(shell, home);
-    QList<double> vt, vm, st, sm;
+    QList<double> vt, vc, vm, st, sc, sm;
     for (int i = 0; i < runs; ++i) {
         if (const auto r = runCommand(vantrel, home)) {
             vt << r->ms;
+            vc << r->cpuMs;
             vm << r->peakMiB;
         }
         if (const auto r = runCommand(shell, home)) {
             st << r->ms;
+            sc << r->cpuMs;
             sm << r->peakMiB;
         }
     }
-    const double v = median(vt), s = median(st);
+    const double v = median(vt), s = median(st), c = median(vc), d = median(sc);
     std::printf(
-        "%-22s Vantrel %6.1f ms, peak %5.1f MiB   sqlite3 shell %6.1f ms, peak %5.1f MiB   (%.2fx the "
-        "time)   [%lld/%lld runs]\n",
-        label, v, median(vm), s, median(sm), s > 0 ? v / s : 0, static_cast<long long>(vt.size()),
-        static_cast<long long>(st.size()));
+        "%-22s Vantrel %6.1f ms (CPU %6.1f ms), peak %5.1f MiB   sqlite3 shell %6.1f ms (CPU %6.1f ms), peak "
+        "%5.1f MiB   (%.2fx the time, %.2fx the CPU time)   [%lld/%lld runs]\n",
+        label, v, c, median(vm), s, d, median(sm), s > 0 ? v / s : 0, d > 0 ? c / d : 0,
+        static_cast<long long>(vt.size()), static_cast<long long>(st.size()));
     std::fflush(stdout);
 }
 

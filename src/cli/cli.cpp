@@ -152,28 +152,42 @@ QJsonObject parseJson(const QuickEntryResult &r) {
             {QStringLiteral("title"), r.title}};
 }
 
-// The program's data as the windows see it: the database (or, when it cannot
-// be opened, page storage), loaded into one AppStore.
-class Session {
+// The records as stored, for the commands that only read them: no store is
+// loaded and the page storage is read only when the database cannot be
+// opened.
+class StoredRecords {
 public:
-    explicit Session(const QDateTime &now)
+    explicit StoredRecords(const QDateTime &now)
         : m_pages(pageStoragePath()),
-          m_clock(now),
           m_db(initDatabase(databasePath(), m_pages, now)),
-          m_records(makeRecordStore(m_db, m_pages)),
-          m_store(*m_records, m_pages, m_clock) {}
+          m_records(makeRecordStore(m_db, m_pages)) {
+        // A command reads each page once: SQLite's own default cache is enough.
+        if (m_db) m_db->limitCache(2000);
+    }
 
-    Status load() { return m_store.loadAllData(); }
-    AppStore &store() { return m_store; }
-    // The records as stored, for commands that read without the store.
     RecordStore &records() { return *m_records; }
     PageStorage &pages() { return m_pages; }
 
 private:
     PageStorage m_pages;
-    FixedClock m_clock;
     std::shared_ptr<Database> m_db;
     std::unique_ptr<RecordStore> m_records;
+};
+
+// The program's data as the windows see it: the database (or, when it cannot
+// be opened, page storage), loaded into one AppStore.
+class Session {
+public:
+    explicit Session(const QDateTime &now)
+        : m_stored(now), m_clock(now), m_store(m_stored.records(), m_stored.pages(), m_clock) {}
+
+    Status load() { return m_store.loadAllData(); }
+    AppStore &store() { return m_store; }
+    PageStorage &pages() { return m_stored.pages(); }
+
+private:
+    StoredRecords m_stored;
+    FixedClock m_clock;
     AppStore m_store;
 };
 
@@ -345,9 +359,9 @@ private:
         const QString unknown = QStringLiteral("vantrel: no project or tag with id \"%1\"").arg(filter);
         if (!smartList && isFreshHome()) return reject(unknown);
         const QDateTime now = nowOf(*o);
-        Session session(now);
+        StoredRecords stored(now);
         // Only the tasks and tags: subtasks and attachments play no part in a list.
-        RecordStore &records = session.records();
+        RecordStore &records = stored.records();
         const Result<QList<Tag>> tags = records.getTags();
         if (!tags) return fail(tags.error());
         if (list.is(K::Project)) {
@@ -362,36 +376,57 @@ private:
                                                [&](const Tag &t) { return t.id == list.id(); });
             if (!known) return reject(unknown);
         }
-        const Result<QList<Task>> tasks = records.getTasks();
-        if (!tasks) return fail(tasks.error());
-        const TaskSelection selection = selectTasks(tasks.value(), tags.value(), list, now);
-        if (o->json) {
-            // The compact array form, written a piece at a time.
-            QString text;
-            text += QLatin1Char('[');
-            bool first = true;
-            for (const QList<Task> *part : {&selection.pending, &selection.completed}) {
-                for (const Task &t : *part) {
-                    if (!first) text += QLatin1Char(',');
-                    first = false;
-                    appendCompactJson(text, t);
-                    if (text.size() >= qsizetype{64} * 1024) {
-                        m_out << text;
-                        text.resize(0);
-                    }
+        // Pending tasks first, each part in the store's order. Tasks are
+        // written as text as they are read, never all held as records: the
+        // pending ones go out a piece at a time, the completed ones wait, in
+        // pieces, for the end.
+        const ListRule rule(list, tags.value(), now);
+        const bool json = o->json;
+        const auto append = [json](QString &out, const Task &t, bool comma) {
+            if (json) {
+                if (comma) out += QLatin1Char(',');
+                appendCompactJson(out, t);
+                return;
+            }
+            out += QLatin1String(t.status == 0 ? "[ ]\t" : "[x]\t");
+            out += t.id;
+            out += QLatin1Char('\t');
+            out += hasValue(t.due_date) ? dayOf(*t.due_date) : QStringLiteral("-");
+            out += QLatin1Char('\t');
+            out += hasValue(t.due_time) ? *t.due_time : QStringLiteral("-");
+            out += QLatin1Char('\t');
+            out += oneLine(t.title);
+            out += QLatin1Char('\n');
+        };
+        constexpr qsizetype PieceSize = qsizetype{32} * 1024;
+        QString pending;
+        pending.reserve(2 * PieceSize);
+        if (json) pending += QLatin1Char('[');
+        bool anyPending = false;
+        QList<QString> completed;
+        const Status read = records.visitTasks([&](const Task &t) {
+            if ((t.status != 0 && t.status != 1) || !rule.matches(t)) return;
+            if (t.status == 1) {
+                if (completed.isEmpty() || completed.constLast().size() >= PieceSize) {
+                    completed.append(QString());
+                    completed.last().reserve(2 * PieceSize);
                 }
+                // Each with its comma; the first one's goes when no pending task came.
+                append(completed.last(), t, true);
+                return;
             }
-            m_out << text << "]\n";
-            return CliOk;
-        }
-        for (const QList<Task> *part : {&selection.pending, &selection.completed}) {
-            for (const Task &t : *part) {
-                m_out << (t.status == 0 ? "[ ]" : "[x]") << '\t' << t.id << '\t'
-                      << (hasValue(t.due_date) ? dayOf(*t.due_date) : QStringLiteral("-")) << '\t'
-                      << (hasValue(t.due_time) ? *t.due_time : QStringLiteral("-")) << '\t'
-                      << oneLine(t.title) << '\n';
+            append(pending, t, anyPending);
+            anyPending = true;
+            if (pending.size() >= PieceSize) {
+                m_out << pending;
+                pending.resize(0);
             }
-        }
+        });
+        if (!read) return fail(read.error());
+        if (json && !anyPending && !completed.isEmpty()) completed.first().remove(0, 1);
+        m_out << pending;
+        for (const QString &piece : std::as_const(completed)) m_out << piece;
+        if (json) m_out << "]\n";
         return CliOk;
     }
 
@@ -435,10 +470,10 @@ private:
         if (o->words.size() > 1) return reject(QStringLiteral("vantrel: export takes at most one FILE"));
         const QDateTime now = nowOf(*o);
         // Written record by record as it is read: nothing is loaded whole.
-        Session session(now);
+        StoredRecords stored(now);
         if (o->words.isEmpty()) {
             const Status written =
-                writeBackup(session.records(), now.toUTC(), [this](const QString &piece) { m_out << piece; });
+                writeBackup(stored.records(), now.toUTC(), [this](const QString &piece) { m_out << piece; });
             if (!written) return fail(written.error());
             m_out << '\n';
             return CliOk;
@@ -446,7 +481,7 @@ private:
         QSaveFile file(o->words.first());
         if (!file.open(QIODevice::WriteOnly))
             return fail(QStringLiteral("cannot write %1: %2").arg(o->words.first(), file.errorString()));
-        const Status written = writeBackup(session.records(), now.toUTC(),
+        const Status written = writeBackup(stored.records(), now.toUTC(),
                                            [&file](const QString &piece) { file.write(piece.toUtf8()); });
         if (!written) return fail(written.error());
         if (!file.commit())

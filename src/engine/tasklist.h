@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace vantrel {
 
 // The tasks of one list, split by status, each part in the order of the given
@@ -25,6 +27,20 @@ struct TaskSelection {
                                  const QDateTime &now);
 [[nodiscard]] TaskSelection selectTasks(const QList<Task> &tasks, const QList<Tag> &tags,
                                         const ListFilter &filter, const QDateTime &now);
+
+// belongsToList with the list's dates and tag worked out once, for a walk
+// over many tasks.
+class ListRule {
+public:
+    ListRule(const ListFilter &filter, const QList<Tag> &tags, const QDateTime &now);
+    [[nodiscard]] bool matches(const Task &task) const;
+
+private:
+    ListFilter m_filter;
+    QString m_today;
+    QString m_weekEnd;
+    std::optional<Tag> m_tag;
+};
 
 // Whether the task mentions the tag: "#" and the tag's name, in lower case,
 // anywhere in the lower-cased title or description.

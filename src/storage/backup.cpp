@@ -16,8 +16,9 @@ namespace {
 constexpr qsizetype Indent = 2;
 
 void newline(QString &out, int level) {
-    out += QLatin1Char('\n');
-    out += QString(level * Indent, QLatin1Char(' '));
+    // The deepest level is 3: a record's members.
+    static constexpr char Breaks[] = "\n      ";
+    out += QLatin1String(Breaks, 1 + level * Indent);
 }
 
 // One record of a list: `index` counts the records written before it.

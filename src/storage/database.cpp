@@ -137,6 +137,10 @@ void Database::releaseCache() {
     sqlite3_db_release_memory(m_db);
 }
 
+void Database::limitCache(int kib) {
+    (void)exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
+}
+
 Error Database::lastError() const {
     return sqliteError(m_db, SQLITE_ERROR);
 }

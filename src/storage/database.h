@@ -79,6 +79,10 @@ public:
     // Hands back the memory of cached pages not in use (the next read of
     // them goes to the file, or the system's file cache).
     void releaseCache();
+    // Caps the page cache at `kib` KiB. The default suits the program, which
+    // reads its tables again on every reload; a process that reads each page
+    // once (a command of the command line) only fills memory with it.
+    void limitCache(int kib);
 
     [[nodiscard]] const QString &path() const { return m_path; }
     [[nodiscard]] sqlite3 *handle() const { return m_db; }

@@ -72,11 +72,18 @@ Status setUpSchema(Database &db) {
 // on the same new file seed it once.
 constexpr int SeededVersion = 1;
 
+Status readVersion(Database &db, qint64 &version) {
+    return db.forEach(QStringLiteral("PRAGMA user_version"), {},
+                      [&](const Row &row) { version = row.integer(0); });
+}
+
 Status seedIfNew(Database &db, PageStorage &pages, const QDateTime &now) {
+    // The common case, a file set up before, is answered without taking the
+    // write lock: a command that only reads never waits for a writer.
+    qint64 version = 0;
+    if (Status st = readVersion(db, version); !st || version >= SeededVersion) return st;
     return db.transaction([&]() -> Status {
-        qint64 version = 0;
-        auto st = db.forEach(QStringLiteral("PRAGMA user_version"), {},
-                             [&](const Row &row) { version = row.integer(0); });
+        auto st = readVersion(db, version);
         if (!st) return st;
         if (version >= SeededVersion) return success();
         const auto holdsData = [&](bool &any) {

@@ -6,50 +6,109 @@
 
 namespace vantrel {
 
-void appendJsonString(QString &out, const QString &s) {
-    out += QLatin1Char('"');
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        // A surrogate without its partner cannot be written as UTF-8: escape it.
-        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
-            out += c;
-            out += s.at(++i);
+namespace {
+
+// The records' text is written straight into the output's own storage:
+// room for the worst case is made first, the unused rest cut off after.
+// Thousands of records a second make one call per record, not one per piece.
+
+// Every character as \uXXXX, and the quotes.
+qsizetype jsonStringBound(const QString &s) {
+    return 6 * s.size() + 2;
+}
+
+char16_t *writeJsonString(char16_t *dst, const QString &s) {
+    static constexpr char16_t Hex[] = u"0123456789abcdef";
+    *dst++ = u'"';
+    const auto *src = reinterpret_cast<const char16_t *>(s.constData());
+    const qsizetype size = s.size();
+    qsizetype run = 0;  // start of the plain characters not yet copied
+    const auto flush = [&](qsizetype to) {
+        std::copy(src + run, src + to, dst);
+        dst += to - run;
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = src[i];
+        if (c >= 0x20 && c != u'"' && c != u'\\' && !QChar::isSurrogate(c)) continue;
+        // A surrogate with its partner is a character like any other.
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(src[i + 1])) {
+            ++i;
             continue;
         }
-        if (c.isSurrogate()) {
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            continue;
-        }
-        switch (c.unicode()) {
-            case '"':
-                out += QLatin1String("\\\"");
+        flush(i);
+        run = i + 1;
+        *dst++ = u'\\';
+        switch (c) {
+            case u'"':
+            case u'\\':
+                *dst++ = c;
                 break;
-            case '\\':
-                out += QLatin1String("\\\\");
+            case u'\b':
+                *dst++ = u'b';
                 break;
-            case '\b':
-                out += QLatin1String("\\b");
+            case u'\f':
+                *dst++ = u'f';
                 break;
-            case '\f':
-                out += QLatin1String("\\f");
+            case u'\n':
+                *dst++ = u'n';
                 break;
-            case '\n':
-                out += QLatin1String("\\n");
+            case u'\r':
+                *dst++ = u'r';
                 break;
-            case '\r':
-                out += QLatin1String("\\r");
-                break;
-            case '\t':
-                out += QLatin1String("\\t");
+            case u'\t':
+                *dst++ = u't';
                 break;
             default:
-                if (c.unicode() < 0x20)
-                    out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-                else
-                    out += c;
+                // Other control characters, and a surrogate without its
+                // partner (which UTF-8 cannot carry).
+                *dst++ = u'u';
+                for (int shift = 12; shift >= 0; shift -= 4) *dst++ = Hex[(c >> shift) & 0xf];
         }
     }
-    out += QLatin1Char('"');
+    flush(size);
+    *dst++ = u'"';
+    return dst;
+}
+
+// As QString::number writes it.
+constexpr qsizetype NumberBound = 20;
+
+char16_t *writeNumber(char16_t *dst, qint64 n) {
+    auto magnitude = static_cast<quint64>(n);
+    if (n < 0) {
+        *dst++ = u'-';
+        magnitude = 0 - magnitude;
+    }
+    char16_t digits[NumberBound];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) *dst++ = digits[--count];
+    return dst;
+}
+
+char16_t *writeText(char16_t *dst, const QString &s) {
+    return std::copy(reinterpret_cast<const char16_t *>(s.constData()),
+                     reinterpret_cast<const char16_t *>(s.constData()) + s.size(), dst);
+}
+
+// Makes room for `bound` more characters and hands `write` where they go;
+// `write` answers where its text ended.
+template <typename Write>
+void appendRaw(QString &out, qsizetype bound, Write &&write) {
+    const qsizetype start = out.size();
+    out.resize(start + bound);
+    auto *const base = reinterpret_cast<char16_t *>(out.data());
+    const char16_t *end = write(base + start);
+    out.resize(end - base);
+}
+
+}  // namespace
+
+void appendJsonString(QString &out, const QString &s) {
+    appendRaw(out, jsonStringBound(s), [&](char16_t *dst) { return writeJsonString(dst, s); });
 }
 
 namespace {
@@ -61,9 +120,11 @@ struct Member {
     bool isNumber = false;
 };
 
+constexpr std::size_t MaxMembers = 16;
+using Members = std::array<Member, MaxMembers>;
+
 template <typename T>
-void appendCompact(QString &out, const T &record) {
-    std::array<Member, 16> members;
+std::size_t collectMembers(const T &record, Members &members) {
     std::size_t count = 0;
     visitJsonMembers(record, [&](const char *name, auto value) {
         Member &m = members[count++];
@@ -75,24 +136,80 @@ void appendCompact(QString &out, const T &record) {
             m.text = value;
         }
     });
-    // QJsonObject keeps its members in the order of their names.
-    std::sort(members.begin(), members.begin() + count,
-              [](const Member &a, const Member &b) { return std::strcmp(a.name, b.name) < 0; });
-    out += QLatin1Char('{');
+    return count;
+}
+
+// QJsonObject keeps its members in the order of their names. Each name is
+// kept ready as its quoted key.
+struct NameOrder {
+    std::array<std::size_t, MaxMembers> index{};
+    std::array<QString, MaxMembers> key;  // "name": of the member at index[i]
+    std::size_t count = 0;
+};
+
+NameOrder sortedByName(const Members &members, std::size_t count) {
+    NameOrder order;
+    order.count = count;
+    for (std::size_t i = 0; i < count; ++i) order.index[i] = i;
+    std::sort(
+        order.index.begin(), order.index.begin() + static_cast<std::ptrdiff_t>(count),
+        [&](std::size_t a, std::size_t b) { return std::strcmp(members[a].name, members[b].name) < 0; });
+    for (std::size_t i = 0; i < count; ++i)
+        order.key[i] = QLatin1Char('"') + QLatin1String(members[order.index[i]].name) + QLatin1String("\":");
+    return order;
+}
+
+// A record type's members come in one fixed order, created_at last and only
+// when known: the two orders by name are worked out once, not per record.
+template <typename T>
+const NameOrder *knownOrder(std::size_t count) {
+    static const std::array<NameOrder, 2> orders = [] {
+        const auto orderOf = [](const T &record) {
+            Members members;
+            const std::size_t n = collectMembers(record, members);
+            return sortedByName(members, n);
+        };
+        T stamped;
+        stamped.created_at = QString();
+        return std::array<NameOrder, 2>{orderOf(T()), orderOf(stamped)};
+    }();
+    for (const NameOrder &order : orders) {
+        if (order.count == count) return &order;
+    }
+    return nullptr;
+}
+
+template <typename T>
+void appendCompact(QString &out, const T &record) {
+    Members members;
+    const std::size_t count = collectMembers(record, members);
+    const NameOrder *order = knownOrder<T>(count);
+    NameOrder other;
+    if (!order) {
+        other = sortedByName(members, count);
+        order = &other;
+    }
+    qsizetype bound = 2 + qsizetype(count);  // braces and commas
     for (std::size_t i = 0; i < count; ++i) {
         const Member &m = members[i];
-        if (i > 0) out += QLatin1Char(',');
-        out += QLatin1Char('"');
-        out += QLatin1String(m.name);
-        out += QLatin1String("\":");
-        if (m.isNumber)
-            out += QString::number(m.number);
-        else if (m.text)
-            appendJsonString(out, *m.text);
-        else
-            out += QLatin1String("null");
+        bound += order->key[i].size() + (m.isNumber ? NumberBound : m.text ? jsonStringBound(*m.text) : 4);
     }
-    out += QLatin1Char('}');
+    appendRaw(out, bound, [&](char16_t *dst) {
+        *dst++ = u'{';
+        for (std::size_t i = 0; i < count; ++i) {
+            const Member &m = members[order->index[i]];
+            if (i > 0) *dst++ = u',';
+            dst = writeText(dst, order->key[i]);
+            if (m.isNumber)
+                dst = writeNumber(dst, m.number);
+            else if (m.text)
+                dst = writeJsonString(dst, *m.text);
+            else
+                dst = std::copy_n(u"null", 4, dst);
+        }
+        *dst++ = u'}';
+        return dst;
+    });
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 #include "cli.h"
 #include "database.h"
 #include "desktopentry.h"
+#include "listfilter.h"
 #include "pagestorage.h"
+#include "recordjson.h"
 #include "recordstore.h"
 #include "sqliterecordstore.h"
+#include "tasklist.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,6 +258,75 @@ private Q_SLOTS:
         const QJsonArray ofProject = listJson(project);
         QVERIFY(!ofProject.isEmpty());
         for (const auto &row : ofProject) QCOMPARE(row.toObject().value("project_id").toString(), project);
+    }
+
+    // Each list, in both forms, is what the task list's own selection of the
+    // stored tasks gives: pending first, each part in the store's order, tasks
+    // of other statuses left out, empty parts and empty lists included.
+    void listMatchesTheSelection_data() {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"inbox", "today", "week", "overdue", "work", "tag:t-urgent", "keep"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void listMatchesTheSelection() {
+        QFETCH(QString, name);
+        emptyDatabase();
+        {
+            auto db = Database::open(home() + QStringLiteral("/korvel.db"));
+            QVERIFY(db.ok());
+            QVERIFY(db.value()
+                        ->exec(QStringLiteral("INSERT INTO projects (id, name) VALUES ('work', 'Work')"))
+                        .ok());
+            QVERIFY(db.value()
+                        ->exec(QStringLiteral("INSERT INTO tags (id, name) VALUES ('t-urgent', 'Urgent')"))
+                        .ok());
+        }
+        const char *const days[] = {"2025-03-05", "2025-03-01", "2025-03-09", "2025-04-01T08:00:00", nullptr};
+        for (int i = 0; i < 15; ++i) {
+            Task t;
+            t.id = QStringLiteral("t%1").arg(i);
+            t.title = i % 4 == 0 ? QStringLiteral("Call \"Bob\"\tabout #URGENT\nnow %1").arg(i)
+                                 : QStringLiteral("Task ☕ %1").arg(i);
+            if (const char *day = days[i % 5]) t.due_date = QString::fromLatin1(day);
+            if (i % 3 == 0) t.due_time = QStringLiteral("09:30");
+            t.status = i % 7 == 6 ? 2 : i % 3 == 1;  // open, completed, and one of neither
+            t.priority = i % 4;
+            if (i % 2) t.project_id = QStringLiteral("work");
+            saveTask(t);
+        }
+
+        const QDateTime now(QDate(2025, 3, 5), QTime(10, 0));
+        auto db = Database::open(home() + QStringLiteral("/korvel.db"));
+        QVERIFY(db.ok());
+        SqliteRecordStore records(db.value());
+        const TaskSelection selection =
+            selectTasks(records.getTasks().value(), records.getTags().value(), ListFilter::parse(name), now);
+        QString json = QStringLiteral("[");
+        QString text;
+        for (const QList<Task> *part : {&selection.pending, &selection.completed}) {
+            for (const Task &t : *part) {
+                if (json.size() > 1) json += QLatin1Char(',');
+                appendCompactJson(json, t);
+                text += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                            .arg(t.status == 0 ? "[ ]" : "[x]", t.id,
+                                 hasValue(t.due_date) ? t.due_date->left(10) : QStringLiteral("-"),
+                                 t.due_time.value_or(QStringLiteral("-")),
+                                 QString(t.title)
+                                     .replace(QLatin1Char('\t'), QLatin1Char(' '))
+                                     .replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            }
+        }
+        json += QStringLiteral("]\n");
+        if (name == QLatin1String("inbox"))
+            QVERIFY(!selection.pending.isEmpty() && !selection.completed.isEmpty());
+
+        const Run asJson = cli({QStringLiteral("list"), name, QStringLiteral("--json"),
+                                QStringLiteral("--now"), QStringLiteral("2025-03-05T10:00")});
+        QCOMPARE(asJson.err, QString());
+        QCOMPARE(asJson.out, json);
+        const Run asText =
+            cli({QStringLiteral("list"), name, QStringLiteral("--now"), QStringLiteral("2025-03-05T10:00")});
+        QCOMPARE(asText.out, text);
     }
 
     // Every name `lists` prints is one `list` accepts; a fresh folder gets the
