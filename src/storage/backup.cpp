@@ -7,7 +7,7 @@
 #include "sampledata.h"
 #include "storagelog.h"
 
-#include <type_traits>
+#include <functional>
 
 namespace vantrel {
 
@@ -26,24 +26,7 @@ template <typename T>
 void appendRecord(QString &out, const T &record, qsizetype index) {
     if (index > 0) out += QLatin1Char(',');
     newline(out, 2);
-    out += QLatin1Char('{');
-    bool first = true;
-    visitJsonMembers(record, [&](const char *name, auto value) {
-        if (!first) out += QLatin1Char(',');
-        first = false;
-        newline(out, 3);
-        out += QLatin1Char('"');
-        out += QLatin1String(name);
-        out += QLatin1String("\": ");
-        if constexpr (std::is_same_v<decltype(value), qint64>)
-            out += QString::number(value);
-        else if (value)
-            appendJsonString(out, *value);
-        else
-            out += QLatin1String("null");
-    });
-    newline(out, 2);
-    out += QLatin1Char('}');
+    appendIndentedJson(out, record);
 }
 
 void beginList(QString &out, const char *name) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 namespace vantrel {
 
@@ -212,6 +214,54 @@ void appendCompact(QString &out, const T &record) {
     });
 }
 
+// The backup file's form: members in column order, one a line. A record
+// sits at the document's third level and its members at the fourth, so each
+// key is written with its line break and indentation. The keys are those of
+// a record with every member (created_at, the only optional one, comes last).
+template <typename T>
+const std::array<QString, MaxMembers> &indentedKeys() {
+    static const std::array<QString, MaxMembers> keys = [] {
+        T stamped;
+        stamped.created_at = QString();
+        Members members;
+        const std::size_t count = collectMembers(stamped, members);
+        std::array<QString, MaxMembers> out;
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = QLatin1String("\n      \"") + QLatin1String(members[i].name) + QLatin1String("\": ");
+        return out;
+    }();
+    return keys;
+}
+
+template <typename T>
+void appendIndented(QString &out, const T &record) {
+    static constexpr char16_t Close[] = u"\n    }";
+    constexpr qsizetype CloseSize = std::size(Close) - 1;
+    Members members;
+    const std::size_t count = collectMembers(record, members);
+    const std::array<QString, MaxMembers> &keys = indentedKeys<T>();
+    qsizetype bound = 1 + qsizetype(count) + CloseSize;  // brace, commas, closing line
+    for (std::size_t i = 0; i < count; ++i) {
+        const Member &m = members[i];
+        bound += keys[i].size() + (m.isNumber ? NumberBound : m.text ? jsonStringBound(*m.text) : 4);
+    }
+    appendRaw(out, bound, [&](char16_t *dst) {
+        *dst++ = u'{';
+        for (std::size_t i = 0; i < count; ++i) {
+            const Member &m = members[i];
+            if (i > 0) *dst++ = u',';
+            dst = writeText(dst, keys[i]);
+            if (m.isNumber)
+                dst = writeNumber(dst, m.number);
+            else if (m.text)
+                dst = writeJsonString(dst, *m.text);
+            else
+                dst = std::copy_n(u"null", 4, dst);
+        }
+        return std::copy_n(Close, CloseSize, dst);
+    });
+}
+
 }  // namespace
 
 void appendCompactJson(QString &out, const Project &r) {
@@ -228,6 +278,22 @@ void appendCompactJson(QString &out, const Subtask &r) {
 }
 void appendCompactJson(QString &out, const Attachment &r) {
     appendCompact(out, r);
+}
+
+void appendIndentedJson(QString &out, const Project &r) {
+    appendIndented(out, r);
+}
+void appendIndentedJson(QString &out, const Tag &r) {
+    appendIndented(out, r);
+}
+void appendIndentedJson(QString &out, const Task &r) {
+    appendIndented(out, r);
+}
+void appendIndentedJson(QString &out, const Subtask &r) {
+    appendIndented(out, r);
+}
+void appendIndentedJson(QString &out, const Attachment &r) {
+    appendIndented(out, r);
 }
 
 }  // namespace vantrel

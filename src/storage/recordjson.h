@@ -22,6 +22,14 @@ void appendCompactJson(QString &out, const Task &r);
 void appendCompactJson(QString &out, const Subtask &r);
 void appendCompactJson(QString &out, const Attachment &r);
 
+// The record as the backup file writes it inside its lists: members in
+// column order, one a line, "{" first and the closing line last.
+void appendIndentedJson(QString &out, const Project &r);
+void appendIndentedJson(QString &out, const Tag &r);
+void appendIndentedJson(QString &out, const Task &r);
+void appendIndentedJson(QString &out, const Subtask &r);
+void appendIndentedJson(QString &out, const Attachment &r);
+
 // The members of toJson(record) in column order, each handed to `out` as
 // out(name, value) with value a const QString * (nullptr for null) or a
 // qint64; created_at is left out while unknown.
