@@ -6,6 +6,10 @@
 #include <iterator>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantrel {
 
 namespace {
@@ -19,6 +23,33 @@ qsizetype jsonStringBound(const QString &s) {
     return 6 * s.size() + 2;
 }
 
+bool isPlain(char16_t c) {
+    return c >= 0x20 && c != u'"' && c != u'\\' && !QChar::isSurrogate(c);
+}
+
+// The first character from `i` on that is not plain, or `size`. Attachments
+// are tens of kilobytes of plain text: looked at eight characters at a time.
+qsizetype skipPlain(const char16_t *src, qsizetype i, qsizetype size) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i backslash = _mm_set1_epi16(u'\\');
+    const __m128i lastControl = _mm_set1_epi16(0x1f);
+    const __m128i surrogateMask = _mm_set1_epi16(static_cast<short>(0xf800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xd800));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        // A character up to 0x1f saturates to zero when 0x1f is taken away.
+        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(v, lastControl), _mm_setzero_si128());
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash)),
+                         _mm_or_si128(control, _mm_cmpeq_epi16(_mm_and_si128(v, surrogateMask), surrogate)));
+        if (_mm_movemask_epi8(special) != 0) break;
+    }
+#endif
+    while (i < size && isPlain(src[i])) ++i;
+    return i;
+}
+
 char16_t *writeJsonString(char16_t *dst, const QString &s) {
     static constexpr char16_t Hex[] = u"0123456789abcdef";
     *dst++ = u'"';
@@ -29,16 +60,15 @@ char16_t *writeJsonString(char16_t *dst, const QString &s) {
         std::copy(src + run, src + to, dst);
         dst += to - run;
     };
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = skipPlain(src, 0, size); i < size; i = skipPlain(src, i, size)) {
         const char16_t c = src[i];
-        if (c >= 0x20 && c != u'"' && c != u'\\' && !QChar::isSurrogate(c)) continue;
         // A surrogate with its partner is a character like any other.
         if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(src[i + 1])) {
-            ++i;
+            i += 2;
             continue;
         }
         flush(i);
-        run = i + 1;
+        run = ++i;
         *dst++ = u'\\';
         switch (c) {
             case u'"':
