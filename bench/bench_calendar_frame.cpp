@@ -1,9 +1,13 @@
 // Time from choosing the calendar to its first frame on screen, with 10 000
 // tasks (500 recurring) in the store, and from "next month" to the frame that
 // shows it: the main window's frame in an offscreen QQuickView, timed to the
-// frameSwapped that follows the change.
+// frameSwapped that follows the change. Then a run of steps back and forth
+// between two months on one calendar, with the interface thread's CPU time
+// per step: until the model's change returns (the model and every binding it
+// touches) and from there to the frame (layout and drawing). On a shared
+// machine the CPU time is the steadier figure.
 //
-//   bench_calendar_frame [runs=10]
+//   bench_calendar_frame [runs=10] [steps=100]
 #include "appstore.h"
 #include "calendar_tasks.h"
 #include "clock.h"
@@ -23,6 +27,8 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +50,19 @@ double waitForFrame(QQuickView &view, const std::function<void()> &change) {
     loop.exec();
     QObject::disconnect(conn);
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+// CPU time of the calling thread, in ms.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double mean(const std::vector<double> &v) {
+    double sum = 0;
+    for (const double x : v) sum += x;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
 }
 
 double median(std::vector<double> v) {
@@ -71,6 +90,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int steps = argc > 2 ? std::atoi(argv[2]) : 100;
 
     QTemporaryDir home;
     FixedClock clock(bench::kCalendarNow);
@@ -147,5 +167,30 @@ int main(int argc, char **argv) {
     std::printf("switch to the calendar to first frame: median %.1f ms over %d runs\n", median(toCalendar),
                 runs);
     std::printf("next month to its frame: median %.1f ms over %d runs\n", median(nextMonth), runs);
+
+    // Back and forth between two months on the calendar now shown.
+    auto *calendar = screen->property("item").value<QObject *>();
+    auto *model = calendar ? calendar->property("model").value<QObject *>() : nullptr;
+    if (!model) {
+        std::fprintf(stderr, "no calendar on screen\n");
+        return 1;
+    }
+    std::vector<double> wall;
+    std::vector<double> changeCpu;
+    std::vector<double> frameCpu;
+    for (int s = 0; s < steps; ++s) {
+        const double start = threadCpuMs();
+        double changed = start;
+        wall.push_back(waitForFrame(view, [&] {
+            QMetaObject::invokeMethod(model, s % 2 == 0 ? "previous" : "next");
+            changed = threadCpuMs();
+        }));
+        changeCpu.push_back(changed - start);
+        frameCpu.push_back(threadCpuMs() - changed);
+    }
+    std::printf(
+        "month steps to their frames: median %.1f ms over %d steps; CPU of the interface thread "
+        "per step %.1f ms (change %.1f ms, layout and drawing %.1f ms)\n",
+        median(wall), steps, mean(changeCpu) + mean(frameCpu), mean(changeCpu), mean(frameCpu));
     return 0;
 }

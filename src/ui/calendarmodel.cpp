@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcCalendar, "vantrel.ui.calendar")
 
@@ -21,6 +22,7 @@ const QString kMonth = QStringLiteral("month");
 const QString kWeek = QStringLiteral("week");
 const QString kDay = QStringLiteral("day");
 constexpr int kMonthChips = 3;
+constexpr int kMonthCells = 6 * 7;
 constexpr int kFirstHour = 8;
 constexpr int kLastHour = 20;
 
@@ -109,17 +111,44 @@ void forEachOccurrence(const Task &task, const QDate &first, const QDate &last,
     }
 }
 
-void sortDayTasks(QList<const Task *> &tasks) {
-    std::stable_sort(tasks.begin(), tasks.end(), [](const Task *a, const Task *b) {
-        const bool ta = hasTime(*a);
-        const bool tb = hasTime(*b);
-        if (ta != tb) return !ta;
-        if (ta) return *a->due_time < *b->due_time;
-        return a->priority > b->priority;
-    });
+void sortDayTasks(QList<const Task *> &tasks, qsizetype head) {
+    // Each task's sort key is worked out once; the position breaks ties, so
+    // the order is total and a partial sort puts the same tasks first as a
+    // full one would.
+    struct Key {
+        const Task *task;
+        QStringView time;
+        qint64 priority;
+        qsizetype position;
+        bool timed;
+    };
+    std::vector<Key> keys;
+    keys.reserve(static_cast<std::size_t>(tasks.size()));
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const Task *t = tasks.at(i);
+        const bool timed = hasTime(*t);
+        keys.push_back({t, timed ? QStringView(*t->due_time) : QStringView(), t->priority, i, timed});
+    }
+    const auto before = [](const Key &a, const Key &b) {
+        if (a.timed != b.timed) return !a.timed;
+        if (a.timed) {
+            if (const int c = a.time.compare(b.time); c != 0) return c < 0;
+        } else if (a.priority != b.priority) {
+            return a.priority > b.priority;
+        }
+        return a.position < b.position;
+    };
+    if (head >= 0 && head < tasks.size())
+        std::partial_sort(keys.begin(), keys.begin() + head, keys.end(), before);
+    else
+        std::sort(keys.begin(), keys.end(), before);
+    for (qsizetype i = 0; i < tasks.size(); ++i) tasks[i] = keys[static_cast<std::size_t>(i)].task;
 }
 
-QList<QList<const Task *>> tasksByDay(const QList<Task> &tasks, const QDate &first, const QDate &last) {
+namespace {
+
+// The tasks of every day in [first, last] in store order; one pass over `tasks`.
+QList<QList<const Task *>> collectDays(const QList<Task> &tasks, const QDate &first, const QDate &last) {
     QList<QList<const Task *>> days(first.isValid() && last >= first ? first.daysTo(last) + 1 : 0);
     if (days.isEmpty()) return days;
     const QString firstText = formatLocalDate(first);
@@ -137,6 +166,13 @@ QList<QList<const Task *>> tasksByDay(const QList<Task> &tasks, const QDate &fir
         }
         forEachOccurrence(task, first, last, [&](const QDate &d) { add(task, d); });
     }
+    return days;
+}
+
+}  // namespace
+
+QList<QList<const Task *>> tasksByDay(const QList<Task> &tasks, const QDate &first, const QDate &last) {
+    QList<QList<const Task *>> days = collectDays(tasks, first, last);
     for (auto &day : days) sortDayTasks(day);
     return days;
 }
@@ -179,9 +215,9 @@ QString shortWeekdayText(const QDate &day, const QString &language) {
 
 CalendarModel::CalendarModel(QObject *parent)
     : QObject(parent),
-      m_days(new RowListModel(
-          {"date", "dayNumber", "label", "weekday", "empty", "today", "selected", "count", "tasks", "more"},
-          this)),
+      m_days(new RowListModel({"date", "dayNumber", "label", "weekday", "empty", "filler", "today",
+                               "selected", "count", "tasks", "more"},
+                              this)),
       m_hours(new RowListModel({"time", "tasks"}, this)),
       m_dayTasks(
           new RowListModel({"taskId", "title", "time", "color", "completed", "priority", "project"}, this)) {}
@@ -394,15 +430,19 @@ void CalendarModel::refresh() {
 
     static const QList<Task> kNoTasks;
     const QList<Task> &tasks = m_store ? m_store->tasks() : kNoTasks;
-    const QList<QList<const Task *>> byDay = tasksByDay(tasks, first, last);
+    QList<QList<const Task *>> byDay = collectDays(tasks, first, last);
     // The side panel's rows change with the selected day or the store only:
     // moving to another month keeps them without another pass over the tasks.
     const bool sideKept = m_sideDay.isValid() && m_sideDay == m_selected;
-    const bool selectedShown = m_selected >= first && m_selected <= last;
-    const QList<const Task *> selectedTasks = sideKept ? QList<const Task *>()
-                                              : selectedShown
-                                                  ? byDay.at(first.daysTo(m_selected))
-                                                  : tasksByDay(tasks, m_selected, m_selected).value(0);
+    QList<const Task *> selectedTasks;
+    if (!sideKept && m_selected >= first && m_selected <= last) {
+        selectedTasks = byDay.at(first.daysTo(m_selected));
+        sortDayTasks(selectedTasks);
+    } else if (!sideKept) {
+        selectedTasks = tasksByDay(tasks, m_selected, m_selected).value(0);
+    }
+    // A month cell shows its first three tasks only: just those are put in order.
+    for (auto &day : byDay) sortDayTasks(day, m_mode == kMonth ? kMonthChips : -1);
 
     QHash<QString, const Project *> projects;
     if (m_store) {
@@ -449,18 +489,21 @@ void CalendarModel::refresh() {
                           {QStringLiteral("tasks"), byHour.at(h - kFirstHour)}});
         }
     } else {
-        for (int i = 0; i < leading; ++i)
-            cells.append({{QStringLiteral("id"), i},
+        const auto emptyCell = [&cells](bool filler) {
+            cells.append({{QStringLiteral("id"), static_cast<int>(cells.size())},
                           {QStringLiteral("date"), QString()},
                           {QStringLiteral("dayNumber"), 0},
                           {QStringLiteral("label"), QString()},
                           {QStringLiteral("weekday"), QString()},
                           {QStringLiteral("empty"), true},
+                          {QStringLiteral("filler"), filler},
                           {QStringLiteral("today"), false},
                           {QStringLiteral("selected"), false},
                           {QStringLiteral("count"), 0},
                           {QStringLiteral("tasks"), QVariantList()},
                           {QStringLiteral("more"), 0}});
+        };
+        for (int i = 0; i < leading; ++i) emptyCell(false);
         for (int i = 0; i < byDay.size(); ++i) {
             const QDate d = first.addDays(i);
             const QList<const Task *> &dayTasks = byDay.at(i);
@@ -476,11 +519,17 @@ void CalendarModel::refresh() {
                           {QStringLiteral("label"), dayNameText(d, lang)},
                           {QStringLiteral("weekday"), shortWeekdayText(d, lang)},
                           {QStringLiteral("empty"), false},
+                          {QStringLiteral("filler"), false},
                           {QStringLiteral("today"), d == todayDate},
                           {QStringLiteral("selected"), d == m_selected},
                           {QStringLiteral("count"), dayTasks.size()},
                           {QStringLiteral("tasks"), dayChips},
                           {QStringLiteral("more"), dayTasks.size() - shown}});
+        }
+        // Every month has six weeks of cells, so the next one updates them
+        // in place instead of building or taking down cells and their chips.
+        if (m_mode == kMonth) {
+            while (cells.size() < kMonthCells) emptyCell(true);
         }
     }
     QList<QVariantMap> side;

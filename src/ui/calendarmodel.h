@@ -25,8 +25,9 @@ void forEachOccurrence(const Task &task, const QDate &first, const QDate &last,
                        const std::function<void(const QDate &)> &visit);
 
 // Calendar order of one day's tasks: those without a time first (higher
-// priority first), then by time; ties keep the given order.
-void sortDayTasks(QList<const Task *> &tasks);
+// priority first), then by time; ties keep the given order. With `head` set,
+// only the first `head` places are put in order (a month cell's chips).
+void sortDayTasks(QList<const Task *> &tasks, qsizetype head = -1);
 
 // The tasks of every day in [first, last], each day sorted; one pass over `tasks`.
 [[nodiscard]] QList<QList<const Task *>> tasksByDay(const QList<Task> &tasks, const QDate &first,
@@ -58,7 +59,7 @@ class CalendarModel : public QObject {
     Q_PROPERTY(QString selectedDayLabel READ selectedDayLabel NOTIFY viewChanged)
     Q_PROPERTY(QStringList weekdayNames READ weekdayNames NOTIFY weekdayNamesChanged)
     // Month and week mode: one row per cell (month: the leading empty cells
-    // first). Roles below.
+    // first, filler cells last). Roles below.
     Q_PROPERTY(vantrel::RowListModel *days READ days CONSTANT)
     // Day mode: the cards without time, and the thirteen hour rows.
     Q_PROPERTY(QVariantList allDay READ allDay NOTIFY viewChanged)
@@ -76,9 +77,10 @@ class CalendarModel : public QObject {
 
 public:
     // Roles of `days`: date, dayNumber, label (the day written out), weekday
-    // (locale's short name), empty (a leading cell), today, selected, count,
-    // tasks (chips or cards: id, title, time, color, completed, priority,
-    // project), more (tasks beyond the month cell's three).
+    // (locale's short name), empty (no day), filler (an empty cell after the
+    // month's last day, not drawn: a month always has 42 cells), today,
+    // selected, count, tasks (chips or cards: id, title, time, color,
+    // completed, priority, project), more (tasks beyond the month cell's three).
     // Roles of `hours`: time, tasks. Roles of `dayTasks`: the chip keys.
     explicit CalendarModel(QObject *parent = nullptr);
 

@@ -5,7 +5,10 @@
 namespace vantrel {
 
 RowListModel::RowListModel(QList<QByteArray> roles, QObject *parent)
-    : QAbstractListModel(parent), m_roles(std::move(roles)) {}
+    : QAbstractListModel(parent), m_roles(std::move(roles)) {
+    m_keys.reserve(m_roles.size());
+    for (const QByteArray &role : m_roles) m_keys.append(QString::fromLatin1(role));
+}
 
 int RowListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -15,7 +18,7 @@ QVariant RowListModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const int key = role - Qt::UserRole - 1;
     if (key < 0 || key >= m_roles.size()) return {};
-    return m_rows.at(index.row()).value(QString::fromLatin1(m_roles.at(key)));
+    return m_rows.at(index.row()).value(m_keys.at(key));
 }
 
 QHash<int, QByteArray> RowListModel::roleNames() const {
@@ -44,10 +47,21 @@ void RowListModel::setRows(QList<QVariantMap> rows) {
         Q_EMIT countChanged();
         return;
     }
+    // A changed row names only the roles that changed: a delegate then
+    // re-evaluates the bindings on those alone.
+    QList<int> changed;
     for (qsizetype i = 0; i < common; ++i) {
-        if (rows.at(i) == m_rows.at(i)) continue;
+        const QVariantMap &before = m_rows.at(i);
+        const QVariantMap &after = rows.at(i);
+        changed.clear();
+        for (int r = 0; r < m_roles.size(); ++r) {
+            if (before.value(m_keys.at(r)) != after.value(m_keys.at(r))) changed.append(Qt::UserRole + 1 + r);
+        }
         m_rows[i] = std::move(rows[i]);
-        Q_EMIT dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)));
+        if (!changed.isEmpty()) {
+            const QModelIndex at = index(static_cast<int>(i));
+            Q_EMIT dataChanged(at, at, changed);
+        }
     }
     if (m_rows.size() > rows.size()) {
         beginRemoveRows({}, static_cast<int>(rows.size()), static_cast<int>(m_rows.size()) - 1);

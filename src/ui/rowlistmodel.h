@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace vantrel {
@@ -13,7 +14,8 @@ namespace vantrel {
 // content of rows changed (same ids in the same order, rows added or removed
 // only at the end), so an open rename field or a focused check box survives
 // an unrelated store change, and a screen that keys its rows by position
-// (the calendar's cells) updates them in place.
+// (the calendar's cells) updates them in place, naming only the roles whose
+// values changed.
 class RowListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
@@ -36,6 +38,7 @@ Q_SIGNALS:
 
 private:
     QList<QByteArray> m_roles;
+    QStringList m_keys;  // the roles as map keys
     QList<QVariantMap> m_rows;
 };
 

@@ -90,6 +90,33 @@ private Q_SLOTS:
         f = nullptr;
     }
 
+    // A row whose content changed is signalled with the roles that changed
+    // and no others; a row equal in every role is not signalled at all.
+    void rowsSignalOnlyTheirChangedRoles() {
+        RowListModel m({"title", "done"});
+        const auto row = [](int id, const QString &title, bool done, const QString &extra = {}) {
+            return QVariantMap{{QStringLiteral("id"), id},
+                               {QStringLiteral("title"), title},
+                               {QStringLiteral("done"), done},
+                               {QStringLiteral("extra"), extra}};
+        };
+        m.setRows({row(1, QStringLiteral("a"), false), row(2, QStringLiteral("b"), false)});
+        QSignalSpy changed(&m, &RowListModel::dataChanged);
+        m.setRows(
+            {row(1, QStringLiteral("a"), true), row(2, QStringLiteral("b"), false, QStringLiteral("x"))});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{Qt::UserRole + 2});
+        QCOMPARE(m.data(m.index(0), Qt::UserRole + 2).toBool(), true);
+        QCOMPARE(m.get(1).value(QStringLiteral("extra")).toString(), QStringLiteral("x"));
+
+        changed.clear();
+        m.setRows(
+            {row(1, QStringLiteral("A"), false), row(2, QStringLiteral("b"), false, QStringLiteral("x"))});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), (QList<int>{Qt::UserRole + 1, Qt::UserRole + 2}));
+    }
+
     void monthGrid_data() {
         QTest::addColumn<QString>("day");
         QTest::addColumn<int>("leading");
@@ -106,12 +133,17 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(m.days());
         m.setStore(&f->store);
         m.selectDay(day);
+        // Six weeks of cells: the leading empty ones, the days, then filler
+        // cells that are not drawn.
         const auto &rows = m.days()->rows();
-        QCOMPARE(rows.size(), leading + days);
-        for (int i = 0; i < rows.size(); ++i)
-            QCOMPARE(rows.at(i).value(QStringLiteral("empty")).toBool(), i < leading);
+        QCOMPARE(rows.size(), 42);
+        for (int i = 0; i < rows.size(); ++i) {
+            const bool day = i >= leading && i < leading + days;
+            QCOMPARE(rows.at(i).value(QStringLiteral("empty")).toBool(), !day);
+            QCOMPARE(rows.at(i).value(QStringLiteral("filler")).toBool(), i >= leading + days);
+        }
         QCOMPARE(rows.at(leading).value(QStringLiteral("dayNumber")).toInt(), 1);
-        QCOMPARE(rows.constLast().value(QStringLiteral("dayNumber")).toInt(), days);
+        QCOMPARE(rows.at(leading + days - 1).value(QStringLiteral("dayNumber")).toInt(), days);
         QCOMPARE(m.weekdayNames().first(), QStringLiteral("Mon"));
     }
 

@@ -15,6 +15,7 @@ Rectangle {
     required property string label
     required property string weekday
     required property bool empty
+    required property bool filler
     required property bool today
     required property bool selected
     required property int count
@@ -24,6 +25,8 @@ Rectangle {
     // converts the whole catalogue).
     property string moreWord
     property string freeWord
+    // Chips of a month cell: the most it shows.
+    readonly property int chipCount: 3
 
     readonly property bool column: kind === "column"
     readonly property bool hovered: hover.hovered
@@ -31,6 +34,10 @@ Rectangle {
     readonly property real contentHeight: inner.implicitHeight + 2 * inner.anchors.margins
 
     objectName: empty ? "emptyCell" : "day_" + date
+    // The cells after the month's last day keep the grid's shape in the
+    // model only.
+    visible: !filler
+
     radius: column ? 16 : 12
     opacity: empty ? 0.4 : 1
     color: empty ? Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.3))
@@ -113,9 +120,11 @@ Rectangle {
             }
         }
 
-        // By count, so a new month or week updates the chips in place.
+        // A month cell keeps its three chips (hidden while unused) and a week
+        // column one card per task, so a new month or week updates them in
+        // place.
         Repeater {
-            model: root.tasks.length
+            model: root.column ? root.tasks.length : root.chipCount
             CalendarTask {
                 id: dayTask
                 required property int index
@@ -123,6 +132,7 @@ Rectangle {
                 ghost: root.ghost
                 task: root.tasks[index] ?? dayTask.noTask
                 kind: root.column ? "week" : "chip"
+                visible: index < root.tasks.length
                 width: parent ? parent.width : 0
             }
         }

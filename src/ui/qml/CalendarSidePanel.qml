@@ -196,12 +196,15 @@ Rectangle {
                 id: projectChip
                 anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
                 visible: row.project !== ""
-                width: visible ? Math.min(90, projectText.implicitWidth + 10) : 0
+                // By the text's own width: a text filling the chip would size
+                // the chip that sizes it.
+                width: visible ? projectText.width + 10 : 0
                 height: 18
                 radius: 4
                 color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
-                Text { id: projectText; anchors { fill: parent; leftMargin: 5; rightMargin: 5 }
-                       verticalAlignment: Text.AlignVCenter; elide: Text.ElideRight; text: row.project
+                Text { id: projectText; x: 5; width: Math.min(implicitWidth, 80)
+                       anchors.verticalCenter: parent.verticalCenter
+                       elide: Text.ElideRight; text: row.project
                        property bool mayElide: true
                        font.family: Theme.fontFamily; font.pixelSize: 9; color: Theme.mutedText }
             }

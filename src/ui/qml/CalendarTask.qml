@@ -17,10 +17,12 @@ FocusScope {
                                      priority: 0, project: "" })
 
     readonly property bool dragged: cal.draggedTaskId !== "" && cal.draggedTaskId === task.taskId
-    readonly property color priorityColor: task.priority === 3 ? Theme.shade("red", 500)
+    readonly property bool card: kind !== "chip"
+    // The check button's ring (cards only: a chip leaves the task's priority unread).
+    readonly property color priorityColor: !card ? "transparent"
+                                         : task.priority === 3 ? Theme.shade("red", 500)
                                          : task.priority === 2 ? Theme.shade("orange", 500)
                                          : task.priority === 1 ? Theme.shade("blue", 500) : Theme.shade("zinc", 400)
-    readonly property bool card: kind !== "chip"
 
     objectName: "calTask_" + kind + "_" + task.taskId
     implicitHeight: kind === "chip" ? 18 : content.implicitHeight + 14
@@ -36,7 +38,8 @@ FocusScope {
 
     ToolTip.visible: kind === "chip" && hover.hovered && !root.dragged
     ToolTip.delay: 600
-    ToolTip.text: task.title
+    // Read only while hovered, so a new month does not touch every chip's tip.
+    ToolTip.text: hover.hovered ? task.title : ""
 
     Rectangle {
         id: frame
@@ -198,14 +201,17 @@ FocusScope {
 
     component ProjectChip: Rectangle {
         property alias text: chipLabel.text
-        width: visible ? Math.min(80, chipLabel.implicitWidth + 10) : 0
+        // By the text's own width: a text filling the chip would size the
+        // chip that sizes it.
+        width: visible ? chipLabel.width + 10 : 0
         height: 16
         radius: 4
         color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
         Text {
             id: chipLabel
-            anchors { fill: parent; leftMargin: 5; rightMargin: 5 }
-            verticalAlignment: Text.AlignVCenter
+            x: 5
+            width: Math.min(implicitWidth, 70)
+            anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
             property bool mayElide: true  // the user's words
             font.family: Theme.fontFamily
