@@ -42,7 +42,10 @@ namespace {
 double waitForFrame(QQuickView &view, const std::function<void()> &change) {
     QEventLoop loop;
     auto conn = QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(5000);
     QElapsedTimer t;
     t.start();
     change();
