@@ -1,8 +1,11 @@
 // Sync passes against the stand-in of the hosted back end (run it under
 // tests/cloud/cloud-env.sh): 10 000 tasks, 20 000 subtasks and 500 attachments
 // of 10 KiB in a real SQLite data folder. Times each pass, the bytes it sent
-// and received, and the longest gap of the event loop while it ran (what
-// the interface would feel: a frame cannot be drawn while the loop is busy):
+// and received, and the longest gap of the event loop while it ran, the
+// store's update after it included (what the interface would feel: a frame
+// cannot be drawn while the loop is busy); first the longest gap with no pass,
+// the machine's own noise:
+//   no pass           three seconds of the loop doing nothing
 //   first pass        this device's data into the user's empty cloud (full)
 //   second device     a freshly seeded device fetching all of it (full)
 //   change, full      one task edited, then a full pass (vantrel sync --full)
@@ -108,9 +111,14 @@ Figures timedPass(Device &d) {
         f.longestGapMs = std::max(f.longestGapMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.restart();
     });
+    // Until the store shows the pass's outcome (its update runs after the
+    // pass itself has finished).
     QEventLoop loop;
-    auto conn = QObject::connect(&d.engine, &SyncEngine::passFinished, &loop, [&](bool ok) {
-        f.ok = ok;
+    auto conn = QObject::connect(&d.engine, &SyncEngine::passFinished, &loop, [&](bool ok) { f.ok = ok; });
+    auto done = QObject::connect(&d.store, &AppStore::isSyncingChanged, &loop, [&] {
+        if (d.store.isSyncing()) return;
+        // The turn that ends the update counts too.
+        f.longestGapMs = std::max(f.longestGapMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
         loop.quit();
     });
     const qint64 sentBefore = d.account.client()->bytesSent();
@@ -127,6 +135,32 @@ Figures timedPass(Device &d) {
     f.summary = d.engine.lastSummary().text();
     tick.stop();
     QObject::disconnect(conn);
+    QObject::disconnect(done);
+    return f;
+}
+
+// The same ticking with no pass at all: what the machine's other work costs
+// the loop, as a yardstick for the gaps above.
+Figures idleGaps(int ms) {
+    Figures f;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        f.longestGapMs = std::max(f.longestGapMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    QEventLoop loop;
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, &loop, &QEventLoop::quit);
+    stop.start(ms);
+    sinceTick.start();
+    tick.start();
+    loop.exec();
+    f.passMs = ms;
+    f.ok = true;
     return f;
 }
 
@@ -198,6 +232,7 @@ int main(int argc, char *argv[]) {
     (void)first.store.loadAllData();
     std::printf("%d tasks, %d subtasks, %d attachments of 10 KiB (and the sample data)\n", tasks, tasks * 2,
                 std::min(tasks, 500));
+    print("no pass", idleGaps(3000));
     print("first pass", timedPass(first));
 
     Device second;

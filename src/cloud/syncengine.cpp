@@ -23,6 +23,9 @@
 #include <QTimer>
 
 #include <array>
+#include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace vantrel {
 
@@ -36,12 +39,18 @@ const QString LastSyncedKey = QStringLiteral("korvel_last_synced");
 // runs in slices of about this length, each followed by a turn of the event
 // loop.
 constexpr qint64 SliceMs = 12;
-// Rows per upsert request, and records looked at or written per step of the
-// apply (each write step is one short transaction).
+// Rows per upsert request (an attachment counts for its size), and records
+// looked at or written per step of the apply (each write step is one short
+// transaction). A step stays well under a slice even on a busy machine.
 constexpr qsizetype SendBatch = 500;
-constexpr qsizetype IndexStep = 2000;
-constexpr qsizetype PlanStep = 200;
-constexpr qsizetype WriteStep = 50;
+constexpr qsizetype IndexStep = 500;
+constexpr qsizetype PlanStep = 50;
+constexpr qsizetype WriteStep = 20;
+// Records per page of a local read; attachments carry their files.
+constexpr int ReadPage = 500;
+constexpr int AttachmentReadPage = 20;
+// Records the store takes per turn of the event loop after a pass.
+constexpr qsizetype StoreStep = 4000;
 // Records looked up per turn of the event loop while an upload of the
 // changed records builds its rows.
 constexpr qsizetype FindStep = 200;
@@ -120,12 +129,18 @@ struct Table<Project> {
     static constexpr const char *name = "projects";
     static constexpr const char *sendError = "[SyncEngine] Errore nell'inviare progetti:";
     static Project fromJson(const QJsonObject &o) { return projectFromJson(o); }
-    static Result<QList<Project>> read(RecordStore &s) { return s.getProjects(); }
+    static Result<QList<Project>> readAfter(RecordStore &s, const QString &after, int limit) {
+        return s.getProjectsAfter(after, limit);
+    }
     static Status save(RecordStore &s, const Project &r) { return s.saveProject(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteProject(id, true); }
     static Result<std::optional<Project>> find(RecordStore &s, const QString &id) {
         return s.findProject(id);
     }
+    static constexpr qsizetype writeStep = WriteStep;
+    static qsizetype weight(const Project &) { return 1; }
+    static QList<Project> &written(RecordChanges &c) { return c.projects; }
+    static QSet<QString> &removed(RecordChanges &c) { return c.removedProjects; }
     static QList<Project> samples(const SampleSet &set) { return set.projects; }
 };
 template <>
@@ -134,10 +149,16 @@ struct Table<Tag> {
     static constexpr const char *name = "tags";
     static constexpr const char *sendError = "[SyncEngine] Errore nell'inviare tag:";
     static Tag fromJson(const QJsonObject &o) { return tagFromJson(o); }
-    static Result<QList<Tag>> read(RecordStore &s) { return s.getTags(); }
+    static Result<QList<Tag>> readAfter(RecordStore &s, const QString &after, int limit) {
+        return s.getTagsAfter(after, limit);
+    }
     static Status save(RecordStore &s, const Tag &r) { return s.saveTag(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteTag(id, true); }
     static Result<std::optional<Tag>> find(RecordStore &s, const QString &id) { return s.findTag(id); }
+    static constexpr qsizetype writeStep = WriteStep;
+    static qsizetype weight(const Tag &) { return 1; }
+    static QList<Tag> &written(RecordChanges &c) { return c.tags; }
+    static QSet<QString> &removed(RecordChanges &c) { return c.removedTags; }
     static QList<Tag> samples(const SampleSet &set) { return set.tags; }
 };
 template <>
@@ -146,10 +167,16 @@ struct Table<Task> {
     static constexpr const char *name = "tasks";
     static constexpr const char *sendError = "[SyncEngine] Errore nell'inviare task:";
     static Task fromJson(const QJsonObject &o) { return taskFromJson(o); }
-    static Result<QList<Task>> read(RecordStore &s) { return s.getTasks(); }
+    static Result<QList<Task>> readAfter(RecordStore &s, const QString &after, int limit) {
+        return s.getTasksAfter(after, limit);
+    }
     static Status save(RecordStore &s, const Task &r) { return s.saveTask(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteTask(id, true); }
     static Result<std::optional<Task>> find(RecordStore &s, const QString &id) { return s.findTask(id); }
+    static constexpr qsizetype writeStep = WriteStep;
+    static qsizetype weight(const Task &) { return 1; }
+    static QList<Task> &written(RecordChanges &c) { return c.tasks; }
+    static QSet<QString> &removed(RecordChanges &c) { return c.removedTasks; }
     static QList<Task> samples(const SampleSet &set) { return set.tasks; }
 };
 template <>
@@ -158,12 +185,18 @@ struct Table<Subtask> {
     static constexpr const char *name = "subtasks";
     static constexpr const char *sendError = "[SyncEngine] Errore nell'inviare subtask:";
     static Subtask fromJson(const QJsonObject &o) { return subtaskFromJson(o); }
-    static Result<QList<Subtask>> read(RecordStore &s) { return s.getSubtasks(); }
+    static Result<QList<Subtask>> readAfter(RecordStore &s, const QString &after, int limit) {
+        return s.getSubtasksAfter(after, limit);
+    }
     static Status save(RecordStore &s, const Subtask &r) { return s.saveSubtask(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteSubtask(id, true); }
     static Result<std::optional<Subtask>> find(RecordStore &s, const QString &id) {
         return s.findSubtask(id);
     }
+    static constexpr qsizetype writeStep = WriteStep;
+    static qsizetype weight(const Subtask &) { return 1; }
+    static QList<Subtask> &written(RecordChanges &c) { return c.subtasks; }
+    static QSet<QString> &removed(RecordChanges &c) { return c.removedSubtasks; }
     static QList<Subtask> samples(const SampleSet &set) { return set.subtasks; }
 };
 template <>
@@ -172,12 +205,19 @@ struct Table<Attachment> {
     static constexpr const char *name = "attachments";
     static constexpr const char *sendError = "[SyncEngine] Errore nell'inviare allegati:";
     static Attachment fromJson(const QJsonObject &o) { return attachmentFromJson(o); }
-    static Result<QList<Attachment>> read(RecordStore &s) { return s.getAttachments(); }
+    static Result<QList<Attachment>> readAfter(RecordStore &s, const QString &after, int limit) {
+        return s.getAttachmentsAfter(after, limit);
+    }
     static Status save(RecordStore &s, const Attachment &r) { return s.saveAttachment(r); }
     static Status remove(RecordStore &s, const QString &id) { return s.deleteAttachment(id, true); }
     static Result<std::optional<Attachment>> find(RecordStore &s, const QString &id) {
         return s.findAttachment(id);
     }
+    static constexpr qsizetype writeStep = 4;
+    // An attachment carries its file: about one row per 512 bytes of it.
+    static qsizetype weight(const Attachment &r) { return 1 + (r.content ? r.content->size() / 512 : 0); }
+    static QList<Attachment> &written(RecordChanges &c) { return c.attachments; }
+    static QSet<QString> &removed(RecordChanges &c) { return c.removedAttachments; }
     static QList<Attachment> samples(const SampleSet &) { return {}; }
 };
 
@@ -253,6 +293,38 @@ QString SyncEngine::lastSyncedText(const QDateTime &now) {
            locale.toString(now.time(), QStringLiteral("HH:mm:ss"));
 }
 
+// What a pass wrote here and removed, in the order it did so, a run of
+// one kind (a table's writes, or its removals) per entry. The store takes
+// the entries in that order: a removal then also takes what its delete took
+// along from records written before it (a task's project, a task's subtasks).
+struct SyncEngine::ChangeLog {
+    QList<RecordChanges> entries;
+    int lastKind = -1;
+
+    template <typename T>
+    void wrote(QList<T> records) {
+        if constexpr (std::is_same_v<T, Attachment>) {
+            for (Attachment &a : records) a.content.reset();  // the store keeps none
+        }
+        if (!records.isEmpty()) Table<T>::written(entry(Table<T>::index * 2)).append(std::move(records));
+    }
+    template <typename T>
+    void removed(const QStringList &ids) {
+        if (ids.isEmpty()) return;
+        QSet<QString> &into = Table<T>::removed(entry(Table<T>::index * 2 + 1));
+        for (const QString &id : ids) into.insert(id);
+    }
+
+private:
+    RecordChanges &entry(int kind) {
+        if (kind != lastKind || entries.isEmpty()) {
+            entries.append(RecordChanges());
+            lastKind = kind;
+        }
+        return entries.last();
+    }
+};
+
 // The state of one running pass.
 struct SyncEngine::Pass {
     QString userId;
@@ -272,6 +344,11 @@ struct SyncEngine::Pass {
     std::array<std::optional<CloudError>, 5> fetchErrors;
     int fetchesLeft = 0;
     bool firstPass = false;
+    // What the pass wrote here, for the store; and the store's revision when
+    // the pass began (a change the store made itself since then may be newer
+    // than a record the pass read back: only a reload is sure then).
+    ChangeLog changes;
+    int storeRevision = -1;
 
     // Every record sent and every row read (otherwise only the changes).
     bool full = true;
@@ -353,6 +430,9 @@ struct Steps {
 void SyncEngine::finish(const std::shared_ptr<Pass> &pass, bool ok) {
     m_summary = pass->summary;
     m_problem = ok ? QString() : pass->problem;
+    m_changes = std::make_unique<ChangeLog>();
+    if (ok) *m_changes = std::move(pass->changes);
+    m_changesFromRevision = pass->storeRevision;
     Q_EMIT passFinished(ok);
     if (pass->done) pass->done(ok);
 }
@@ -382,8 +462,9 @@ void sendBatch(Steps s, qsizetype from, std::function<void()> next) {
     // their change number, the others by id.
     QList<SyncTracking::Mark> sentMarks;
     QStringList sentIds;
+    qsizetype weight = 0;
     qsizetype at = from;
-    for (; at < list.size() && rows.size() < SendBatch; ++at) {
+    for (; at < list.size() && weight < SendBatch; ++at) {
         const T &r = list.at(at);
         if (pass.givingWay[i].contains(r.id)) continue;
         const auto mark = pass.marks[i].constFind(r.id);
@@ -394,6 +475,7 @@ void sendBatch(Steps s, qsizetype from, std::function<void()> next) {
             sentMarks.append({r.id, *mark});
         else
             sentIds.append(r.id);
+        weight += Table<T>::weight(r);
         QJsonObject o = toJson(r);
         o.insert(QStringLiteral("user_id"), pass.userId);
         rows.append(o);
@@ -514,7 +596,10 @@ struct TableApply {
             return false;
         }
         if (stage == 1) {
-            for (const T &r : pass.local<T>()) {
+            const QList<T> &read = pass.local<T>();
+            const qsizetype end = std::min(read.size(), at + IndexStep);
+            for (; at < end; ++at) {
+                const T &r = read.at(at);
                 if (cloudIds.contains(r.id)) continue;
                 // Without tracking, a record the cloud lacks is gone there,
                 // unless its upsert failed (then it never got there).
@@ -530,18 +615,23 @@ struct TableApply {
                         resend.append(r.id);
                 }
             }
-            stage = 2;
+            if (at == read.size()) {
+                stage = 2;
+                at = 0;
+            }
             return false;
         }
         if (stage == 2) {
-            const qsizetype end = std::min(writes.size(), at + WriteStep);
+            const qsizetype end = std::min(writes.size(), at + Table<T>::writeStep);
+            QList<T> stored;
             Status written = s.records.writeTogether([&]() -> Status {
                 for (qsizetype k = at; k < end; ++k) {
-                    if (Status st = writeOne(s, writes.at(k)); !st) return st;
+                    if (Status st = writeOne(s, writes.at(k), stored); !st) return st;
                 }
                 return success();
             });
             if (!written) return failure(written.error());
+            pass.changes.wrote(std::move(stored));
             at = end;
             if (at == writes.size()) {
                 writes.clear();
@@ -550,16 +640,22 @@ struct TableApply {
             }
             return false;
         }
-        const qsizetype end = std::min(removals.size(), at + WriteStep);
+        const qsizetype end = std::min(removals.size(), at + Table<T>::writeStep);
+        QStringList gone;
         Status removed = s.records.writeTogether([&]() -> Status {
             for (qsizetype k = at; k < end; ++k) {
-                if (Status st = removeOne(s, removals.at(k)); !st) return st;
+                if (Status st = removeOne(s, removals.at(k), gone); !st) return st;
             }
             return success();
         });
         if (!removed) return failure(removed.error());
+        pass.changes.removed<T>(gone);
         at = end;
         if (at < removals.size()) return false;
+        // The table's share of the pass's memory can go.
+        before = {};
+        removals = {};
+        pass.local<T>() = {};
         if (SyncTracking *tracking = pass.tracking) {
             // The cloud's ids as read are what it holds now: confirmed a
             // slice per step.
@@ -587,7 +683,9 @@ struct TableApply {
         return true;
     }
 
-    Status writeOne(const Steps &s, const Write &w) {
+    // Writes `w` unless a change here wins; what was written, as the
+    // database now holds it, goes to `stored`.
+    Status writeOne(const Steps &s, const Write &w, QList<T> &stored) {
         auto &pass = *s.pass;
         auto here = Table<T>::find(s.records, w.incoming.id);
         if (!here) return failure(here.error());
@@ -640,11 +738,15 @@ struct TableApply {
             if (Status st = pass.tracking->unmark(QLatin1String(Table<T>::name), w.incoming.id); !st)
                 return st;
         }
+        // Read back: the database gives the record its own timestamp.
+        auto back = Table<T>::find(s.records, w.incoming.id);
+        if (!back) return failure(back.error());
+        if (back.value()) stored.append(*back.value());
         ++pass.summary.received;
         return success();
     }
 
-    Status removeOne(const Steps &s, const T &r) {
+    Status removeOne(const Steps &s, const T &r, QStringList &gone) {
         auto &pass = *s.pass;
         auto here = Table<T>::find(s.records, r.id);
         if (!here) return failure(here.error());
@@ -660,6 +762,7 @@ struct TableApply {
             if (marked.value()) return success();
         }
         if (Status removed = Table<T>::remove(s.records, r.id); !removed) return removed;
+        gone.append(r.id);
         ++pass.summary.removed;
         return success();
     }
@@ -672,52 +775,71 @@ std::function<Result<bool>(const Steps &)> applySteps() {
     return [table](const Steps &s) { return table->step(s); };
 }
 
-// Reads the local list of table `table` and goes on with the next one on the
-// following turn of the event loop; `then` after the last.
-void readTables(Steps s, int table, std::function<void()> then) {
-    if (s.abandoned()) {
-        s.pass->problem = QStringLiteral("signed out");
-        return s.finish(false);
-    }
+// Appends the next page of a table's local records to the pass's list;
+// answers whether it was the last one. Page storage has no index to page
+// by: its table is read whole at once.
+template <typename T>
+Result<bool> readPage(const Steps &s, QString &after) {
+    const int limit = !s.pass->tracking               ? std::numeric_limits<int>::max()
+                      : std::is_same_v<T, Attachment> ? AttachmentReadPage
+                                                      : ReadPage;
+    auto page = Table<T>::readAfter(s.records, after, limit);
+    if (!page) return failure(page.error());
+    if (!page.value().isEmpty()) after = page.value().constLast().id;
+    const bool last = page.value().size() < limit;
+    s.pass->local<T>().append(std::move(page).value());
+    return last;
+}
+
+// Reads the local lists from table `table` on, a page at a time by id, as
+// many pages per turn of the event loop as fit in a slice; `then` after the
+// last. `after` is the last id read of the table, empty before its first page.
+void readTables(Steps s, int table, QString after, std::function<void()> then) {
+    QElapsedTimer slice;
+    slice.start();
     auto &p = *s.pass;
-    QString error;
-    // The marks first: a change saved after them and before the records are
-    // read is sent now and stays marked for the next pass.
-    if (p.tracking) {
-        auto marks = p.tracking->marks(QLatin1String(TableNames[table]));
-        if (!marks) return s.unexpected(marks.error());
-        p.marks[table].clear();
-        for (const SyncTracking::Mark &m : marks.value()) p.marks[table].insert(m.id, m.change);
-    }
-    auto take = [&error](auto result, auto &into) {
-        if (!result) {
-            error = result.error();
-            return;
+    while (table < 5) {
+        if (s.abandoned()) {
+            p.problem = QStringLiteral("signed out");
+            return s.finish(false);
         }
-        into = std::move(result).value();
-    };
-    switch (table) {
-        case 0:
-            take(s.records.getProjects(), p.projects);
-            break;
-        case 1:
-            take(s.records.getTags(), p.tags);
-            break;
-        case 2:
-            take(s.records.getTasks(), p.tasks);
-            break;
-        case 3:
-            take(s.records.getSubtasks(), p.subtasks);
-            break;
-        default:
-            take(s.records.getAttachments(), p.attachments);
-            break;
+        // The marks first: a change saved after them and before the records
+        // are read is sent now and stays marked for the next pass.
+        if (after.isEmpty() && p.tracking) {
+            auto marks = p.tracking->marks(QLatin1String(TableNames[table]));
+            if (!marks) return s.unexpected(marks.error());
+            p.marks[table].clear();
+            for (const SyncTracking::Mark &m : marks.value()) p.marks[table].insert(m.id, m.change);
+        }
+        Result<bool> last = true;
+        switch (table) {
+            case 0:
+                last = readPage<Project>(s, after);
+                break;
+            case 1:
+                last = readPage<Tag>(s, after);
+                break;
+            case 2:
+                last = readPage<Task>(s, after);
+                break;
+            case 3:
+                last = readPage<Subtask>(s, after);
+                break;
+            default:
+                last = readPage<Attachment>(s, after);
+                break;
+        }
+        if (!last) return s.unexpected(last.error());
+        if (last.value()) {
+            ++table;
+            after.clear();
+        }
+        if (slice.elapsed() >= SliceMs) break;
     }
-    if (!error.isEmpty()) return s.unexpected(error);
-    if (table == 4) return then();
+    if (table == 5) return then();
     QPointer<SyncEngine> engine(s.engine);
-    QTimer::singleShot(0, s.engine, [s, table, then, engine] {
-        if (engine) readTables(s, table + 1, then);
+    QTimer::singleShot(0, s.engine, [s, table, after, then, engine] {
+        if (engine) readTables(s, table, after, then);
     });
 }
 
@@ -800,12 +922,14 @@ void sendMarked(Steps s, std::shared_ptr<QList<SyncTracking::Mark>> marks, qsize
     auto &pass = *s.pass;
     QJsonArray rows;
     QList<SyncTracking::Mark> sent;
+    qsizetype weight = 0;
     qsizetype at = from;
-    for (; at < marks->size() && rows.size() < SendBatch; ++at) {
+    for (; at < marks->size() && weight < SendBatch; ++at) {
         const SyncTracking::Mark &m = marks->at(at);
         auto here = Table<T>::find(s.records, m.id);
         if (!here) return s.unexpected(here.error());
         if (!here.value()) continue;  // deleted since: its tombstone tells the cloud
+        weight += Table<T>::weight(*here.value());
         QJsonObject o = toJson(*here.value());
         o.insert(QStringLiteral("user_id"), pass.userId);
         rows.append(o);
@@ -848,7 +972,8 @@ struct GoneApply {
     Result<bool> step(const Steps &s) {
         const QString table = QLatin1String(Table<T>::name);
         SyncTracking &tracking = *s.pass->tracking;
-        const qsizetype end = std::min(ids.size(), at + WriteStep);
+        const qsizetype end = std::min(ids.size(), at + Table<T>::writeStep);
+        QStringList gone;
         Status done = s.records.writeTogether([&]() -> Status {
             for (qsizetype k = at; k < end; ++k) {
                 const QString &id = ids.at(k);
@@ -860,11 +985,13 @@ struct GoneApply {
                 if (!marked) return failure(marked.error());
                 if (marked.value()) continue;
                 if (Status st = Table<T>::remove(s.records, id); !st) return st;
+                gone.append(id);
                 ++s.pass->summary.removed;
             }
             return success();
         });
         if (!done) return failure(done.error());
+        s.pass->changes.removed<T>(gone);
         at = end;
         return at >= ids.size();
     }
@@ -1046,6 +1173,7 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
     auto pass = std::make_shared<Pass>();
     pass->userId = userId;
     pass->done = std::move(done);
+    pass->storeRevision = m_store.revision();
     QPointer<SyncEngine> self(this);
     Steps s{this, m_store, m_records, m_pages, m_account, pass, [self, pass](bool ok) {
                 if (self) self->finish(pass, ok);
@@ -1240,7 +1368,7 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
     // The five local lists, one per turn of the event loop.
     auto readLocal = [s, afterRead, sendChanges]() {
         if (!s.pass->full) return sendChanges();
-        readTables(s, 0, afterRead);
+        readTables(s, 0, QString(), afterRead);
     };
 
     // Step: deletions first. A tombstone goes only once its delete succeeded.
@@ -1290,6 +1418,61 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
     (*next)(0);
 }
 
+namespace {
+
+// Up to `count` of `from`'s records, taken out of it.
+template <typename T>
+QList<T> takeFront(QList<T> &from, qsizetype count) {
+    if (from.size() <= count) return std::exchange(from, {});
+    QList<T> taken(std::make_move_iterator(from.begin()), std::make_move_iterator(from.begin() + count));
+    from.remove(0, count);
+    return taken;
+}
+
+// The next share of a run of the log for the store: its removals and up to
+// StoreStep of its records. `from` holds one kind only.
+RecordChanges nextShare(RecordChanges &from) {
+    RecordChanges share;
+    share.removedProjects = std::exchange(from.removedProjects, {});
+    share.removedTags = std::exchange(from.removedTags, {});
+    share.removedTasks = std::exchange(from.removedTasks, {});
+    share.removedSubtasks = std::exchange(from.removedSubtasks, {});
+    share.removedAttachments = std::exchange(from.removedAttachments, {});
+    share.projects = takeFront(from.projects, StoreStep);
+    share.tags = takeFront(from.tags, StoreStep);
+    share.tasks = takeFront(from.tasks, StoreStep);
+    share.subtasks = takeFront(from.subtasks, StoreStep);
+    share.attachments = takeFront(from.attachments, StoreStep);
+    return share;
+}
+
+}  // namespace
+
+void SyncEngine::updateStore(const QString &userId, std::function<void(Status)> then) {
+    auto changes = std::exchange(m_changes, nullptr);
+    if (m_account.userId() != userId) return then(failure(QStringLiteral("signed out")));
+    // Another writer's change met during the pass may not be in the store,
+    // and a change the store made itself after the pass began may be newer
+    // than a copy the pass read back: only a reload is sure then. Otherwise
+    // the store takes just what the pass wrote, a share per turn of the
+    // event loop (a reload of many records would hold the interface).
+    const bool wrote = changes && !changes->entries.isEmpty();
+    if (m_summary.localChangeKept || (wrote && m_store.revision() != m_changesFromRevision))
+        return then(m_store.loadAllData());
+    if (!wrote) return then(success());
+    RecordChanges &front = changes->entries.first();
+    m_store.applyRecordChanges(nextShare(front));
+    if (front.isEmpty()) changes->entries.removeFirst();
+    if (changes->entries.isEmpty()) return then(success());
+    m_changes = std::move(changes);
+    m_changesFromRevision = m_store.revision();
+    QPointer<SyncEngine> self(this);
+    QTimer::singleShot(0, &m_account, [self, userId, then] {
+        if (!self) return then(failure(QStringLiteral("the sync engine is gone")));
+        self->updateStore(userId, then);
+    });
+}
+
 void SyncEngine::install() {
     connect(this, &SyncEngine::progress, &m_account, &CloudAccount::reportSyncProgress, Qt::UniqueConnection);
     QPointer<SyncEngine> self(this);
@@ -1301,28 +1484,33 @@ void SyncEngine::install() {
             if (!ok)
                 return done(failure(self->m_problem.isEmpty() ? QStringLiteral("failed") : self->m_problem));
             // A sign-out since: no time of a last pass for the signed-out user.
-            if (self->m_account.userId() != userId) return done(failure(QStringLiteral("signed out")));
+            if (self->m_account.userId() != userId) {
+                self->m_changes.reset();
+                return done(failure(QStringLiteral("signed out")));
+            }
             const QString text = lastSyncedText(self->m_store.clock().now());
             if (Status stored = self->m_pages.setItem(LastSyncedKey, text); !stored)
                 qCWarning(lcSync).noquote() << "Failed to sync:" << stored.error();
             self->m_store.setLastSyncedAt(text);
-            // A pass that wrote nothing here leaves the records as the store
-            // shows them: the reload (long with many records) is skipped.
-            const SyncSummary &moved = self->m_summary;
-            Status loaded = success();
-            if (moved.received > 0 || moved.removed > 0 || moved.localChangeKept)
-                loaded = self->m_store.loadAllData();
-            if (!loaded) {
-                qCWarning(lcSync).noquote() << "Failed to sync:" << loaded.error();
-                return done(failure(QStringLiteral("local data could not be read or written")));
-            }
-            done(success());
-            // Another writer's change met during the pass goes up at once.
-            if (self->m_summary.localChangeKept) {
-                QTimer::singleShot(0, &self->m_account, [self] {
-                    if (self) self->m_account.triggerSync({});
+            // The store's update on turns of its own: the write above may
+            // have waited for the disk.
+            QTimer::singleShot(0, &self->m_account, [self, userId, done] {
+                if (!self) return done(failure(QStringLiteral("the sync engine is gone")));
+                self->updateStore(userId, [self, done](const Status &loaded) {
+                    if (!loaded) {
+                        if (loaded.error() == QLatin1String("signed out")) return done(loaded);
+                        qCWarning(lcSync).noquote() << "Failed to sync:" << loaded.error();
+                        return done(failure(QStringLiteral("local data could not be read or written")));
+                    }
+                    done(success());
+                    // Another writer's change met during the pass goes up at once.
+                    if (self && self->m_summary.localChangeKept) {
+                        QTimer::singleShot(0, &self->m_account, [self] {
+                            if (self) self->m_account.triggerSync({});
+                        });
+                    }
                 });
-            }
+            });
         });
     });
 }

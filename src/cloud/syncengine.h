@@ -90,11 +90,15 @@ Q_SIGNALS:
     void passFinished(bool ok);
 
 public:
-    // The state of one running pass (internal).
+    // The state of one running pass, and what it wrote here (internal).
     struct Pass;
+    struct ChangeLog;
 
 private:
     void finish(const std::shared_ptr<Pass> &pass, bool ok);
+    // After a completed pass of `userId`: the store shows what the pass
+    // wrote here, then `then`.
+    void updateStore(const QString &userId, std::function<void(Status)> then);
 
     AppStore &m_store;
     RecordStore &m_records;
@@ -104,6 +108,10 @@ private:
     bool m_fullRequested = false;
     SyncSummary m_summary;
     QString m_problem;
+    // What the last completed pass wrote here, not yet in the store, and the
+    // store's revision it was made against.
+    std::unique_ptr<ChangeLog> m_changes;
+    int m_changesFromRevision = -1;
 };
 
 }  // namespace vantrel

@@ -7,9 +7,11 @@
 #include "recordimport.h"
 #include "recordstore.h"
 
+#include <QHash>
 #include <QUuid>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace vantrel {
 
@@ -216,6 +218,126 @@ Status AppStore::loadAllData() {
     bumpRevision();
     setLoaded();
     return success();
+}
+
+bool RecordChanges::isEmpty() const {
+    return projects.isEmpty() && tags.isEmpty() && tasks.isEmpty() && subtasks.isEmpty() &&
+           attachments.isEmpty() && removedProjects.isEmpty() && removedTags.isEmpty() &&
+           removedTasks.isEmpty() && removedSubtasks.isEmpty() && removedAttachments.isEmpty();
+}
+
+namespace {
+
+// `list` without the records `drop` names and with `written` in place of
+// their former copies, each where a read of the record store would put it.
+// Every save renews a record's created_at, so a written record is the
+// newest: last in a list read oldest first, first of its priority in the
+// task list (newest first within each priority). The others keep their
+// order. Answers whether anything changed.
+template <typename T, typename Drop>
+bool merge(QList<T> &list, QList<T> written, Drop drop) {
+    if (written.isEmpty() && std::none_of(list.cbegin(), list.cend(), drop)) return false;
+    QHash<QString, qsizetype> latest;  // the last copy of each id written
+    latest.reserve(written.size());
+    for (qsizetype i = 0; i < written.size(); ++i) latest.insert(written.at(i).id, i);
+    QList<T> fresh;
+    fresh.reserve(latest.size());
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (latest.value(written.at(i).id) == i && !drop(written.at(i))) fresh.append(std::move(written[i]));
+    }
+    QList<T> out;
+    out.reserve(list.size() + fresh.size());
+    auto keep = [&](const T &r) { return !latest.contains(r.id) && !drop(r); };
+    if constexpr (std::is_same_v<T, Task>) {
+        std::reverse(fresh.begin(), fresh.end());  // the last written is the newest
+        std::stable_sort(fresh.begin(), fresh.end(),
+                         [](const Task &a, const Task &b) { return a.priority > b.priority; });
+        auto next = fresh.begin();
+        for (const Task &t : std::as_const(list)) {
+            if (!keep(t)) continue;
+            for (; next != fresh.end() && next->priority >= t.priority; ++next) out.append(std::move(*next));
+            out.append(t);
+        }
+        for (; next != fresh.end(); ++next) out.append(std::move(*next));
+    } else {
+        for (const T &r : std::as_const(list)) {
+            if (keep(r)) out.append(r);
+        }
+        for (T &r : fresh) out.append(std::move(r));
+    }
+    if (fresh.isEmpty() && out.size() == list.size()) return false;
+    list = std::move(out);
+    return true;
+}
+
+}  // namespace
+
+void AppStore::applyRecordChanges(RecordChanges changes) {
+    if (changes.isEmpty()) return;
+    // A project's removal takes its sub-projects along; their tasks lose
+    // their project.
+    auto removedProject = [&](const Project &p) {
+        return changes.removedProjects.contains(p.id) ||
+               (p.parent_id && changes.removedProjects.contains(*p.parent_id));
+    };
+    QSet<QString> goneProjects = changes.removedProjects;
+    for (const QList<Project> *list : {&std::as_const(m_projects), &std::as_const(changes.projects)}) {
+        for (const Project &p : *list) {
+            if (removedProject(p)) goneProjects.insert(p.id);
+        }
+    }
+    QList<Project> projects = m_projects;
+    const bool projectsChanged = merge(projects, std::move(changes.projects), removedProject);
+    QList<Tag> tags = m_tags;
+    const bool tagsChanged = merge(tags, std::move(changes.tags),
+                                   [&](const Tag &t) { return changes.removedTags.contains(t.id); });
+
+    // As after a reload: a task whose due moment or reminders changed may remind again.
+    QStringList rescheduled;
+    QHash<QString, const Task *> before;
+    if (!changes.tasks.isEmpty()) {
+        before.reserve(m_tasks.size());
+        for (const Task &t : std::as_const(m_tasks)) before.insert(t.id, &t);
+    }
+    for (const Task &fresh : changes.tasks) {
+        const Task *old = before.value(fresh.id);
+        if (old && (old->due_date != fresh.due_date || old->due_time != fresh.due_time ||
+                    old->reminder_1 != fresh.reminder_1 || old->reminder_2 != fresh.reminder_2))
+            rescheduled.append(fresh.id);
+    }
+    QList<Task> tasks = m_tasks;
+    bool tasksChanged = false;
+    if (!goneProjects.isEmpty()) {
+        for (Task &t : tasks) {
+            if (t.project_id && goneProjects.contains(*t.project_id)) {
+                t.project_id.reset();
+                tasksChanged = true;
+            }
+        }
+    }
+    tasksChanged = merge(tasks, std::move(changes.tasks),
+                         [&](const Task &t) { return changes.removedTasks.contains(t.id); }) ||
+                   tasksChanged;
+    // A task's removal takes its subtasks and attachments along.
+    QList<Subtask> subtasks = m_subtasks;
+    const bool subtasksChanged = merge(subtasks, std::move(changes.subtasks), [&](const Subtask &r) {
+        return changes.removedSubtasks.contains(r.id) || changes.removedTasks.contains(r.task_id);
+    });
+    // Attachments are kept without their content, as the load keeps them.
+    for (Attachment &a : changes.attachments) a.content.reset();
+    QList<Attachment> attachments = m_attachments;
+    const bool attachmentsChanged =
+        merge(attachments, std::move(changes.attachments), [&](const Attachment &r) {
+            return changes.removedAttachments.contains(r.id) || changes.removedTasks.contains(r.task_id);
+        });
+
+    if (projectsChanged) setProjects(std::move(projects));
+    if (tagsChanged) setTags(std::move(tags));
+    if (tasksChanged) setTasks(std::move(tasks));
+    for (const QString &id : std::as_const(rescheduled)) clearReminderKeys(id);
+    if (subtasksChanged) setSubtasks(std::move(subtasks));
+    if (attachmentsChanged) setAttachments(std::move(attachments));
+    bumpRevision();
 }
 
 // ---------------------------------------------------------------------------

@@ -55,6 +55,24 @@ struct NewTask {
     OptInt reminder_2;
 };
 
+// Records written to the record store by someone who knows exactly what
+// they wrote (a synchronisation pass): the records as stored, and the ids
+// removed. A removal takes along what the record store's delete takes.
+struct RecordChanges {
+    QList<Project> projects;
+    QList<Tag> tags;
+    QList<Task> tasks;
+    QList<Subtask> subtasks;
+    QList<Attachment> attachments;
+    QSet<QString> removedProjects;
+    QSet<QString> removedTags;
+    QSet<QString> removedTasks;
+    QSet<QString> removedSubtasks;
+    QSet<QString> removedAttachments;
+
+    [[nodiscard]] bool isEmpty() const;
+};
+
 // The one in-memory owner of everything the interface shows. One AppStore per
 // process serves both windows. Every record action writes through the
 // RecordStore first, then replaces the changed lists and emits their signals,
@@ -120,6 +138,10 @@ public:
     // Actions.
     Q_INVOKABLE void setLanguage(const QString &code);
     Status loadAllData();  // never fails towards the caller; returns the failure for logging/tests
+    // Brings the lists up to date with `changes` without reading every record
+    // again: the lists then hold what loadAllData would read, and only the
+    // lists that changed emit their signals.
+    void applyRecordChanges(RecordChanges changes);
     // The one writer of the list filter; QML passes its text form.
     void setListFilter(const ListFilter &filter);
     Q_INVOKABLE void setActiveFilter(const QString &filter) { setListFilter(ListFilter::parse(filter)); }

@@ -3,6 +3,8 @@
 #include "pagerecordstore.h"
 #include "sqliterecordstore.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 namespace {
@@ -21,6 +23,18 @@ Status visitAll(Result<QList<T>> records, const std::function<void(const T &)> &
     if (!records) return failure(records.error());
     for (const T &r : std::as_const(records.value())) onRecord(r);
     return success();
+}
+
+template <typename T>
+Result<QList<T>> pageOf(Result<QList<T>> all, const QString &afterId, int limit) {
+    if (!all) return failure(all.error());
+    QList<T> records = std::move(all).value();
+    std::sort(records.begin(), records.end(), [](const T &a, const T &b) { return a.id < b.id; });
+    auto from = std::upper_bound(records.cbegin(), records.cend(), afterId,
+                                 [](const QString &id, const T &r) { return id < r.id; });
+    QList<T> page;
+    for (; from != records.cend() && page.size() < limit; ++from) page.append(*from);
+    return page;
 }
 
 }  // namespace
@@ -46,6 +60,21 @@ Result<QList<Attachment>> RecordStore::getAttachmentsWithoutContent() {
     QList<Attachment> out = std::move(all).value();
     for (Attachment &a : out) a.content.reset();
     return out;
+}
+Result<QList<Project>> RecordStore::getProjectsAfter(const QString &afterId, int limit) {
+    return pageOf(getProjects(), afterId, limit);
+}
+Result<QList<Tag>> RecordStore::getTagsAfter(const QString &afterId, int limit) {
+    return pageOf(getTags(), afterId, limit);
+}
+Result<QList<Task>> RecordStore::getTasksAfter(const QString &afterId, int limit) {
+    return pageOf(getTasks(), afterId, limit);
+}
+Result<QList<Subtask>> RecordStore::getSubtasksAfter(const QString &afterId, int limit) {
+    return pageOf(getSubtasks(), afterId, limit);
+}
+Result<QList<Attachment>> RecordStore::getAttachmentsAfter(const QString &afterId, int limit) {
+    return pageOf(getAttachments(), afterId, limit);
 }
 Status RecordStore::visitProjects(const std::function<void(const Project &)> &onRecord) {
     return visitAll(getProjects(), onRecord);

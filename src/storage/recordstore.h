@@ -64,6 +64,16 @@ public:
     virtual Result<std::optional<Subtask>> findSubtask(const QString &id);
     virtual Result<std::optional<Attachment>> findAttachment(const QString &id);
 
+    // Up to `limit` records of a kind whose ids sort after `afterId`, in the
+    // order of their ids: a long list read a page at a time, each page a short
+    // read. A page shorter than `limit` is the last. Here by reading the whole
+    // list; the database reads the page by its key.
+    virtual Result<QList<Project>> getProjectsAfter(const QString &afterId, int limit);
+    virtual Result<QList<Tag>> getTagsAfter(const QString &afterId, int limit);
+    virtual Result<QList<Task>> getTasksAfter(const QString &afterId, int limit);
+    virtual Result<QList<Subtask>> getSubtasksAfter(const QString &afterId, int limit);
+    virtual Result<QList<Attachment>> getAttachmentsAfter(const QString &afterId, int limit);
+
     virtual Status trackDeletion(const QString &tableName, const QString &recordId) = 0;
     virtual Result<QList<DeletedRecord>> getDeletedRecords() = 0;
     virtual Status clearDeletedRecords() = 0;

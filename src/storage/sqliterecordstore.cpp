@@ -310,6 +310,31 @@ Result<std::optional<Attachment>> SqliteRecordStore::findAttachment(const QStrin
     return selectOne<Attachment>(*m_db, "attachments", id);
 }
 
+// A page by the primary key's index: as quick at the end of a long table as
+// at its start.
+template <typename T>
+Result<QList<T>> selectAfter(Database &db, const char *table, const QString &afterId, int limit) {
+    return selectAll<T>(
+        db, QStringLiteral("SELECT * FROM %1 WHERE id > $1 ORDER BY id LIMIT $2").arg(QLatin1String(table)),
+        {afterId, limit});
+}
+
+Result<QList<Project>> SqliteRecordStore::getProjectsAfter(const QString &afterId, int limit) {
+    return selectAfter<Project>(*m_db, "projects", afterId, limit);
+}
+Result<QList<Tag>> SqliteRecordStore::getTagsAfter(const QString &afterId, int limit) {
+    return selectAfter<Tag>(*m_db, "tags", afterId, limit);
+}
+Result<QList<Task>> SqliteRecordStore::getTasksAfter(const QString &afterId, int limit) {
+    return selectAfter<Task>(*m_db, "tasks", afterId, limit);
+}
+Result<QList<Subtask>> SqliteRecordStore::getSubtasksAfter(const QString &afterId, int limit) {
+    return selectAfter<Subtask>(*m_db, "subtasks", afterId, limit);
+}
+Result<QList<Attachment>> SqliteRecordStore::getAttachmentsAfter(const QString &afterId, int limit) {
+    return selectAfter<Attachment>(*m_db, "attachments", afterId, limit);
+}
+
 Result<QList<Project>> SqliteRecordStore::getProjects() {
     return selectAll<Project>(*m_db, AllProjects);
 }

@@ -40,6 +40,11 @@ public:
     Result<std::optional<Task>> findTask(const QString &id) override;
     Result<std::optional<Subtask>> findSubtask(const QString &id) override;
     Result<std::optional<Attachment>> findAttachment(const QString &id) override;
+    Result<QList<Project>> getProjectsAfter(const QString &afterId, int limit) override;
+    Result<QList<Tag>> getTagsAfter(const QString &afterId, int limit) override;
+    Result<QList<Task>> getTasksAfter(const QString &afterId, int limit) override;
+    Result<QList<Subtask>> getSubtasksAfter(const QString &afterId, int limit) override;
+    Result<QList<Attachment>> getAttachmentsAfter(const QString &afterId, int limit) override;
 
     Status trackDeletion(const QString &tableName, const QString &recordId) override;
     Result<QList<DeletedRecord>> getDeletedRecords() override;

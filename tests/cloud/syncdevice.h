@@ -43,17 +43,14 @@ struct Device {
 
     // Starts a pass (`full`: every record sent and every row read) and waits
     // until no pass runs any more (one that was asked for during it
-    // included); true when the last one completed.
+    // included) and the store shows the outcome; true when the last one
+    // completed.
     bool sync(bool full = false) {
         if (full) engine.requestFullPass();
         QSignalSpy finished(&engine, &SyncEngine::passFinished);
         account.triggerSync();
-        bool ok = false;
-        while (store.isSyncing() || finished.isEmpty()) {
-            if (!finished.wait(20000)) return false;
-            ok = finished.last().at(0).toBool();
-        }
-        return ok && !finished.isEmpty() && finished.last().at(0).toBool();
+        if (!QTest::qWaitFor([&] { return !finished.isEmpty() && !store.isSyncing(); }, 60000)) return false;
+        return finished.last().at(0).toBool();
     }
 
     QStringList ids(const char *table) const {

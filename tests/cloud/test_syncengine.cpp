@@ -22,6 +22,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <type_traits>
+
 using namespace vantrel;
 using namespace vantrel::testing;
 
@@ -46,6 +49,31 @@ QStringList requests() {
                    o.value(QStringLiteral("path")).toString();
     }
     return out;
+}
+
+template <typename T>
+QList<T> byId(QList<T> list) {
+    for (T &r : list) {
+        if constexpr (std::is_same_v<T, Task>) {
+            if (!hasValue(r.description)) r.description.reset();
+            if (r.recurrence.isEmpty()) r.recurrence = QStringLiteral("none");
+        }
+    }
+    std::sort(list.begin(), list.end(), [](const T &a, const T &b) { return a.id < b.id; });
+    return list;
+}
+
+// The first list in which the device's store differs from what its database
+// holds (each record whole, its created_at included), or nothing.
+QString storeDiffersFromDatabase(Device &d) {
+    AppStore reread(d.records, d.pages, d.clock);
+    if (!reread.loadAllData().ok()) return QStringLiteral("the database could not be read");
+    if (byId(d.store.projects()) != byId(reread.projects())) return QStringLiteral("projects");
+    if (byId(d.store.tags()) != byId(reread.tags())) return QStringLiteral("tags");
+    if (byId(d.store.tasks()) != byId(reread.tasks())) return QStringLiteral("tasks");
+    if (byId(d.store.subtasks()) != byId(reread.subtasks())) return QStringLiteral("subtasks");
+    if (byId(d.store.attachments()) != byId(reread.attachments())) return QStringLiteral("attachments");
+    return {};
 }
 
 void fault(const QJsonObject &rule) {
@@ -94,6 +122,8 @@ private Q_SLOTS:
         w1.status = 1;
         QVERIFY(first.store.updateTask(w1).ok());
         QVERIFY(first.store.deleteTask(QStringLiteral("w2")).ok());
+        QVERIFY(first.store.deleteTask(QStringLiteral("s2")).ok());  // with its subtasks
+        QVERIFY(first.store.deleteProject(QStringLiteral("personal")).ok());
         auto added = first.store.addTask(newTask(QStringLiteral("mine")));
         QVERIFY(added.ok());
         QVERIFY(first.store.addSubtask(added.value().id, QStringLiteral("step")).ok());
@@ -117,9 +147,96 @@ private Q_SLOTS:
         const auto content = second.db->select(QStringLiteral("SELECT content FROM attachments")).value();
         QCOMPARE(content.first().value(QStringLiteral("content")).toString(),
                  QStringLiteral("data:application/octet-stream;base64,AAEC"));
-        // The store shows what the database holds.
-        QCOMPARE(second.store.tasks().size(), second.ids("tasks").size());
+        // The store shows what the database holds, each record as read back.
+        QCOMPARE(storeDiffersFromDatabase(second), QString());
         QVERIFY(!second.store.lastSyncedAt().isEmpty());
+
+        // The samples the cloud lacks went here with what the database's
+        // deletes take along (a project its tasks' project, a task its
+        // subtasks); the store followed.
+        QCOMPARE(second.store.findTask(QStringLiteral("p1"))->project_id, OptText());
+        QVERIFY(!second.ids("subtasks").contains(QStringLiteral("sub1")));
+    }
+
+    // Two users whose devices were seeded with the same sample ids: each
+    // one's edits and deletions stay in their own rows, on both sides.
+    void usersWithTheSameSampleIdsStayApart() {
+        Device ann;
+        QVERIFY(ann.signIn(m_ann));
+        Task w1 = *ann.store.findTask(QStringLiteral("w1"));
+        const QString seededTitle = w1.title;
+        w1.title = QStringLiteral("Ann's edit");
+        QVERIFY(ann.store.updateTask(w1).ok());
+        QVERIFY(ann.store.deleteTask(QStringLiteral("w2")).ok());
+        QVERIFY(ann.sync());
+
+        const CloudSession bobSession = standinUser(QStringLiteral("bob@example.com"));
+        Device bob;
+        QVERIFY(bob.signIn(bobSession));
+        QVERIFY(bob.sync());  // his cloud is empty: his samples go up as they are
+        QCOMPARE(bob.title(QStringLiteral("w1")), seededTitle);
+        QVERIFY(bob.ids("tasks").contains(QStringLiteral("w2")));
+        Task bobsW1 = *bob.store.findTask(QStringLiteral("w1"));
+        bobsW1.title = QStringLiteral("Bob's edit");
+        QVERIFY(bob.store.updateTask(bobsW1).ok());
+        QVERIFY(bob.store.deleteTask(QStringLiteral("s1")).ok());
+        QVERIFY(bob.sync());
+        QVERIFY(ann.sync());
+
+        auto cloudTitle = [](const QString &userId, const QString &id) {
+            const QJsonArray rows =
+                control("GET", QStringLiteral("/_standin/control/rows?table=tasks&user_id=") + userId)
+                    .toArray();
+            for (const QJsonValue &row : rows) {
+                if (row[QStringLiteral("id")] == id) return row[QStringLiteral("title")].toString();
+            }
+            return QString();
+        };
+        QCOMPARE(ann.title(QStringLiteral("w1")), QStringLiteral("Ann's edit"));
+        QCOMPARE(cloudTitle(m_ann.userId(), QStringLiteral("w1")), QStringLiteral("Ann's edit"));
+        QCOMPARE(bob.title(QStringLiteral("w1")), QStringLiteral("Bob's edit"));
+        QCOMPARE(cloudTitle(bobSession.userId(), QStringLiteral("w1")), QStringLiteral("Bob's edit"));
+        QVERIFY(!ann.ids("tasks").contains(QStringLiteral("w2")));
+        QVERIFY(ann.ids("tasks").contains(QStringLiteral("s1")));
+        QVERIFY(bob.ids("tasks").contains(QStringLiteral("w2")));
+        QVERIFY(!bob.ids("tasks").contains(QStringLiteral("s1")));
+        for (const char *table : {"projects", "tags", "tasks", "subtasks"}) {
+            QCOMPARE(cloudIds(QLatin1String(table), m_ann.userId()), ann.ids(table));
+            QCOMPARE(cloudIds(QLatin1String(table), bobSession.userId()), bob.ids(table));
+        }
+    }
+
+    // A pass of changes that writes a task and then finds its project
+    // deleted in the cloud: the store takes both in that order and ends as
+    // the database does, the task without its project.
+    void storeTakesThePassInItsOrder() {
+        Device a;
+        QVERIFY(a.signIn(m_ann));
+        QVERIFY(a.sync());
+        Device b;
+        QVERIFY(b.signIn(m_ann));
+        QVERIFY(b.sync());
+
+        // The first device: the task edited and sent; then its project
+        // deleted while the task's own upload (now without it) is refused.
+        Task p1 = *a.store.findTask(QStringLiteral("p1"));
+        p1.title = QStringLiteral("edited on the first device");
+        QVERIFY(a.store.updateTask(p1).ok());
+        QVERIFY(a.sync());
+        fault({{QStringLiteral("method"), QStringLiteral("POST")},
+               {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
+               {QStringLiteral("action"), QStringLiteral("status")},
+               {QStringLiteral("status"), 500}});
+        QVERIFY(a.store.deleteProject(QStringLiteral("personal")).ok());
+        QVERIFY(!a.sync());
+        control("DELETE", QStringLiteral("/_standin/control/faults"));
+        QVERIFY(!cloudIds(QStringLiteral("projects"), m_ann.userId()).contains(QStringLiteral("personal")));
+
+        QVERIFY(b.sync());
+        QCOMPARE(b.title(QStringLiteral("p1")), QStringLiteral("edited on the first device"));
+        QVERIFY(!b.ids("projects").contains(QStringLiteral("personal")));
+        QCOMPARE(storeDiffersFromDatabase(b), QString());
+        QCOMPARE(b.store.findTask(QStringLiteral("p1"))->project_id, OptText());
     }
 
     // No tombstone: no delete; an empty table: no upsert.

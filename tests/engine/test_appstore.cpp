@@ -480,6 +480,71 @@ private Q_SLOTS:
         QVERIFY(f.store->tasks().first().created_at.has_value());
     }
 
+    // Records another writer changed, handed over as such (a sync pass does):
+    // the store ends as a reload would leave it, the removals taking along
+    // what the database's deletes took, and untouched lists keep quiet.
+    void recordChangesEndAsAReload() {
+        StoreFixture f;
+        const Seeded seeded = seed(f);
+        NewTask otherArgs;
+        otherArgs.title = QStringLiteral("Other");
+        otherArgs.project_id = seeded.child;
+        const Task other = f.store->addTask(otherArgs).value();
+        QVERIFY(f.store->addSubtask(other.id, QStringLiteral("Its step")).ok());
+        QVERIFY(f.store->notifiedTaskIds().contains(seeded.task + QStringLiteral("_0")));
+
+        RecordChanges changes;
+        QVERIFY(f.records->deleteProject(seeded.parent, true).ok());  // takes the sub-project along
+        changes.removedProjects.insert(seeded.parent);
+        QVERIFY(f.records->deleteTask(other.id, true).ok());  // takes its subtask along
+        changes.removedTasks.insert(other.id);
+        Task fromCloud;
+        fromCloud.id = QStringLiteral("from-the-cloud");
+        fromCloud.title = QStringLiteral("Urgent");
+        fromCloud.priority = 2;
+        Task edited = *f.records->findTask(seeded.task).value();
+        edited.title = QStringLiteral("Edited elsewhere");
+        edited.due_time = QStringLiteral("11:00");
+        const Subtask step{QStringLiteral("new-step"), seeded.task, QStringLiteral("Step"), 0, {}};
+        QVERIFY(f.records->saveTask(fromCloud).ok());
+        QVERIFY(f.records->saveTask(edited).ok());
+        QVERIFY(f.records->saveSubtask(step).ok());
+        for (const QString &id : {fromCloud.id, edited.id})
+            changes.tasks.append(*f.records->findTask(id).value());
+        changes.subtasks.append(*f.records->findSubtask(step.id).value());
+
+        QSignalSpy tags(f.store.get(), &AppStore::tagsChanged);
+        QSignalSpy attachments(f.store.get(), &AppStore::attachmentsChanged);
+        QSignalSpy tasks(f.store.get(), &AppStore::tasksChanged);
+        QSignalSpy revisions(f.store.get(), &AppStore::revisionChanged);
+        f.store->applyRecordChanges(changes);
+        QCOMPARE(differenceFromDatabase(f), QString());
+        QCOMPARE(tags.count(), 0);
+        QCOMPARE(attachments.count(), 0);
+        QCOMPARE(tasks.count(), 1);
+        QCOMPARE(revisions.count(), 1);
+        QCOMPARE(f.store->tasks().first().id, fromCloud.id);  // priority first, as the database orders
+        QVERIFY(f.store->projects().isEmpty());
+        QCOMPARE(f.store->tasks().last().project_id, OptText());
+        QVERIFY(!f.store->notifiedTaskIds().contains(seeded.task + QStringLiteral("_0")));
+
+        // An attachment written with its file: the store keeps it without
+        // the content, as the load does.
+        Attachment file{QStringLiteral("new-file"),
+                        seeded.task,
+                        QStringLiteral("a.bin"),
+                        QStringLiteral("application/octet-stream"),
+                        3,
+                        QStringLiteral("data:application/octet-stream;base64,AAEC"),
+                        {}};
+        QVERIFY(f.records->saveAttachment(file).ok());
+        RecordChanges more;
+        more.attachments.append(*f.records->findAttachment(file.id).value());
+        f.store->applyRecordChanges(more);
+        QCOMPARE(differenceFromDatabase(f), QString());
+        QCOMPARE(attachments.count(), 1);
+    }
+
     // A failed read replaces nothing and reports the database's error.
     void failedLoadKeepsLists() {
         StoreFixture f;

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void foreignKeyRefusals();
     void fullDiskIsReportedAndNothingSaved();
     void subtaskFilterAndTombstoneNumbering();
+    void readsInPagesByIdOnBothStores();
 
     void pagesKeepOrderAndWholeRecords();
     void pagesDeleteProject();
@@ -388,6 +390,36 @@ void TestRecordStore::subtaskFilterAndTombstoneNumbering() {
 }
 
 // ---- Page-storage branch ----
+
+// A long list read a page at a time: every record once, in the order of
+// the ids whatever the list's own order, also with a record added behind
+// the reader; the page after the last is empty.
+void TestRecordStore::readsInPagesByIdOnBothStores() {
+    Folder f;
+    SqliteRecordStore sqlite(f.emptyDatabase());
+    PageRecordStore pages(f.pages);
+    for (RecordStore *store : std::initializer_list<RecordStore *>{&sqlite, &pages}) {
+        for (const char *id : {"d", "b", "e", "a", "c"})
+            verifyOk(store->saveTask(task(QLatin1String(id), 1)));
+        verifyOk(store->saveSubtask(subtask(QStringLiteral("s"), QStringLiteral("c"))));
+
+        QStringList read;
+        QString after;
+        for (int page = 0; page < 10; ++page) {
+            const QList<Task> got = store->getTasksAfter(after, 2).value();
+            QVERIFY(got.size() <= 2);
+            read << ids(got);
+            if (got.size() < 2) break;
+            after = got.constLast().id;
+            if (page == 0) verifyOk(store->saveTask(task(QStringLiteral("0"))));  // before the cursor
+        }
+        QCOMPARE(read, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                    QStringLiteral("d"), QStringLiteral("e")}));
+        QVERIFY(store->getTasksAfter(QStringLiteral("e"), 2).value().isEmpty());
+        QCOMPARE(store->getSubtasksAfter({}, 500).value(), store->getSubtasks().value());
+        QVERIFY(store->getProjectsAfter({}, 500).value().isEmpty());
+    }
+}
 
 void TestRecordStore::pagesKeepOrderAndWholeRecords() {
     Folder f;
