@@ -300,15 +300,19 @@ void CloudClient::selectIds(const QString &table, const QString &accessToken,
 void CloudClient::readPages(const QString &table, const QString &accessToken, const QString &query,
                             const QString &afterId, std::shared_ptr<QJsonArray> rows,
                             CloudCallback<QJsonArray> done) {
+    // Whole attachments carry their files: shorter pages, each quick to read.
+    const int pageSize = table == QLatin1String("attachments") && query.startsWith(QLatin1String("select=*"))
+                             ? AttachmentPageSize
+                             : PageSize;
     // Joined, not arg()ed: the encoded query holds "%3A" and the like.
     QString path = QStringLiteral("/rest/v1/") + QString::fromLatin1(QUrl::toPercentEncoding(table)) +
                    QLatin1Char('?') + query + QStringLiteral("&order=id.asc&limit=") +
-                   QString::number(PageSize);
+                   QString::number(pageSize);
     if (!afterId.isEmpty())
         path += QStringLiteral("&id=gt.") + QString::fromLatin1(QUrl::toPercentEncoding(afterId));
     if (afterId.isEmpty()) m_readStartedAt.remove(table);
     send(request(path, accessToken, Kind::Rest), "GET", {},
-         [this, table, accessToken, query, afterId, rows, done](const Reply &r) {
+         [this, table, accessToken, query, afterId, pageSize, rows, done](const Reply &r) {
              if (r.status != 200 && r.status != 206) return done(errorOf(r, Kind::Rest));
              if (afterId.isEmpty()) m_readStartedAt.insert(table, m_serverTime);
              QJsonParseError error{};
@@ -319,7 +323,7 @@ void CloudClient::readPages(const QString &table, const QString &accessToken, co
              }
              const QJsonArray page = doc.array();
              for (const QJsonValue &row : page) rows->append(row);
-             if (page.size() < PageSize) return done(*rows);
+             if (page.size() < pageSize) return done(*rows);
              const QString last = textOf(page.last().toObject().value(QLatin1String("id")));
              readPages(table, accessToken, query, last, rows, done);
          });

@@ -86,6 +86,8 @@ public:
     static constexpr int DefaultTimeoutMs = 30000;
     // The hosted service cuts longer answers silently.
     static constexpr int PageSize = 1000;
+    // Rows per page of whole attachments (each carries its file).
+    static constexpr int AttachmentPageSize = 20;
     static constexpr int UpsertBatch = 500;
     static constexpr int IdBatch = 100;
     static inline const QString RedirectUrl = QStringLiteral("korvel://auth-callback");
@@ -120,10 +122,10 @@ public:
     // Ends the session at the back end (every device).
     void logout(const QString &accessToken, CloudCallback<Done> done);
 
-    // Every row of `table` the token may read, in pages of PageSize ordered by
-    // id. Each page starts after the last id of the one before (not at an
-    // offset), so a row deleted or added meanwhile never shifts another one
-    // out of the read.
+    // Every row of `table` the token may read, in pages of PageSize (of
+    // AttachmentPageSize for attachments) ordered by id. Each page starts
+    // after the last id of the one before (not at an offset), so a row
+    // deleted or added meanwhile never shifts another one out of the read.
     void selectAll(const QString &table, const QString &accessToken, CloudCallback<QJsonArray> done);
     // The rows whose modification time (`updated_at`, set by the database) is
     // at or after `since` (ISO 8601), paged like selectAll.
