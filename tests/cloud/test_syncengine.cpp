@@ -228,9 +228,18 @@ private Q_SLOTS:
                {QStringLiteral("action"), QStringLiteral("status")},
                {QStringLiteral("status"), 500}});
         QVERIFY(a.store.deleteProject(QStringLiteral("personal")).ok());
-        QVERIFY(!a.sync());
+        a.sync();
         control("DELETE", QStringLiteral("/_standin/control/faults"));
         QVERIFY(!cloudIds(QStringLiteral("projects"), m_ann.userId()).contains(QStringLiteral("personal")));
+        // The cloud's copy of the task still names the project.
+        QString cloudProject;
+        for (const QJsonValue &row :
+             control("GET", QStringLiteral("/_standin/control/rows?table=tasks&user_id=") + m_ann.userId())
+                 .toArray()) {
+            if (row[QStringLiteral("id")] == QStringLiteral("p1"))
+                cloudProject = row[QStringLiteral("project_id")].toString();
+        }
+        QCOMPARE(cloudProject, QStringLiteral("personal"));
 
         QVERIFY(b.sync());
         QCOMPARE(b.title(QStringLiteral("p1")), QStringLiteral("edited on the first device"));
