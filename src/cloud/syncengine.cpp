@@ -35,6 +35,18 @@ namespace {
 
 const QString LastSyncedKey = QStringLiteral("korvel_last_synced");
 
+// Runs `then` on a later turn of the event loop, unless `context` is gone
+// by then.
+void onNextTurn(QObject *context, std::function<void()> then) {
+    auto *timer = new QTimer(context);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, then = std::move(then)] {
+        timer->deleteLater();
+        then();
+    });
+    timer->start(0);
+}
+
 // The interface keeps drawing during a pass: the pass's work on this thread
 // runs in slices of about this length, each followed by a turn of the event
 // loop.
@@ -838,7 +850,7 @@ void readTables(Steps s, int table, QString after, std::function<void()> then) {
     }
     if (table == 5) return then();
     QPointer<SyncEngine> engine(s.engine);
-    QTimer::singleShot(0, s.engine, [s, table, after, then, engine] {
+    onNextTurn(s.engine, [s, table, after, then, engine] {
         if (engine) readTables(s, table, after, then);
     });
 }
@@ -865,7 +877,7 @@ void runApply(Steps s, std::shared_ptr<ApplySteps> all, qsizetype next, std::fun
     if (next == steps.size()) return completed();
     Q_EMIT s.engine->progress(s.pass->summary.sent, s.pass->summary.received);
     QPointer<SyncEngine> engine(s.engine);
-    QTimer::singleShot(0, s.engine, [s, all, next, completed, engine] {
+    onNextTurn(s.engine, [s, all, next, completed, engine] {
         if (engine) runApply(s, all, next, completed);
     });
 }
@@ -1467,7 +1479,7 @@ void SyncEngine::updateStore(const QString &userId, std::function<void(Status)> 
     m_changes = std::move(changes);
     m_changesFromRevision = m_store.revision();
     QPointer<SyncEngine> self(this);
-    QTimer::singleShot(0, &m_account, [self, userId, then] {
+    onNextTurn(&m_account, [self, userId, then] {
         if (!self) return then(failure(QStringLiteral("the sync engine is gone")));
         self->updateStore(userId, then);
     });
@@ -1494,7 +1506,7 @@ void SyncEngine::install() {
             self->m_store.setLastSyncedAt(text);
             // The store's update on turns of its own: the write above may
             // have waited for the disk.
-            QTimer::singleShot(0, &self->m_account, [self, userId, done] {
+            onNextTurn(&self->m_account, [self, userId, done] {
                 if (!self) return done(failure(QStringLiteral("the sync engine is gone")));
                 self->updateStore(userId, [self, done](const Status &loaded) {
                     if (!loaded) {
@@ -1505,7 +1517,7 @@ void SyncEngine::install() {
                     done(success());
                     // Another writer's change met during the pass goes up at once.
                     if (self && self->m_summary.localChangeKept) {
-                        QTimer::singleShot(0, &self->m_account, [self] {
+                        onNextTurn(&self->m_account, [self] {
                             if (self) self->m_account.triggerSync({});
                         });
                     }
