@@ -75,9 +75,11 @@ void chooseSceneGraphBackend() {
 }
 
 // What a load and the building of the screens needed only for a while
-// (rows as read, SQLite's pages, the QML compiler's work) goes back to the
-// system instead of waiting in the allocator's free lists.
-void returnFreeMemory(Database *db) {
+// (rows as read, SQLite's pages, the QML compiler's work, script values no
+// longer referenced) goes back to the system instead of waiting in the
+// allocator's free lists.
+void returnFreeMemory(Database *db, QQmlEngine &engine) {
+    engine.collectGarbage();
     if (db) db->releaseCache();
 #ifdef __GLIBC__
     malloc_trim(0);
@@ -233,7 +235,7 @@ int main(int argc, char *argv[]) {
             addCloudTestCommands(control, account, windows, host);
         }
 #endif
-        returnFreeMemory(db.get());
+        returnFreeMemory(db.get(), engine);
     };
     const auto loadRecords = [&] {
         if (Status loaded = store.loadAllData(); !loaded)
@@ -243,10 +245,10 @@ int main(int argc, char *argv[]) {
         // reach the lists without a restart.
         if (db) {
             watcher = std::make_unique<DatabaseWatcher>(DatabaseWatcher::dataVersionProbe(*db));
-            QObject::connect(watcher.get(), &DatabaseWatcher::changed, &store, [&store, &db] {
+            QObject::connect(watcher.get(), &DatabaseWatcher::changed, &store, [&store, &db, &engine] {
                 if (Status loaded = store.loadAllData(); !loaded)
                     qCWarning(lcApp).noquote() << "Reloading the records failed:" << loaded.error();
-                returnFreeMemory(db.get());
+                returnFreeMemory(db.get(), engine);
             });
             watcher->start();
         }

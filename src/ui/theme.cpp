@@ -1,5 +1,6 @@
 #include "theme.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
@@ -133,17 +134,40 @@ Theme::Theme(QObject *parent) : QObject(parent) {
     m_iconFontFamily = QStringLiteral("Material Icons");
 }
 
+// Where the system has the very files the resources carry (the Debian
+// packages the build packs them from), those are added instead: FreeType
+// maps a font file and reads only the tables it needs, while a font from the
+// resources is copied into memory whole, once when it is added and again for
+// each face drawn (about 3 MiB for the five).
+namespace {
+QString fontFile(const char *name, const char *systemFolder) {
+    const QString packed = QStringLiteral(":/vantrel/fonts/") + QLatin1String(name);
+    if (systemFolder && *systemFolder) {
+        const QFileInfo installed(QLatin1String(systemFolder) + QLatin1Char('/') + QLatin1String(name));
+        if (installed.isFile() && installed.size() == QFileInfo(packed).size()) return installed.filePath();
+    }
+    return packed;
+}
+}  // namespace
+
 void Theme::loadFonts() {
     static QMutex mutex;
     static bool loaded = false;
     QMutexLocker lock(&mutex);
     if (loaded) return;
     loaded = true;
-    for (const char *file : {":/vantrel/fonts/Inter-Regular.otf", ":/vantrel/fonts/Inter-Medium.otf",
-                             ":/vantrel/fonts/Inter-SemiBold.otf", ":/vantrel/fonts/Inter-Bold.otf",
-                             ":/vantrel/fonts/MaterialIcons-Regular.ttf"}) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0)
-            qWarning("Could not load the font %s", file);
+    const struct {
+        const char *name;
+        const char *systemFolder;
+    } fonts[] = {{"Inter-Regular.otf", VANTREL_INTER_DIR},
+                 {"Inter-Medium.otf", VANTREL_INTER_DIR},
+                 {"Inter-SemiBold.otf", VANTREL_INTER_DIR},
+                 {"Inter-Bold.otf", VANTREL_INTER_DIR},
+                 {"MaterialIcons-Regular.ttf", VANTREL_ICON_FONT_DIR}};
+    for (const auto &font : fonts) {
+        const QString file = fontFile(font.name, font.systemFolder);
+        if (QFontDatabase::addApplicationFont(file) < 0)
+            qWarning("Could not load the font %s", qPrintable(file));
     }
 }
 

@@ -86,7 +86,8 @@ public:
     // A colour at a given opacity (for "#rrggbb" project and tag colours).
     Q_INVOKABLE QColor alpha(const QColor &color, qreal opacity) const;
 
-    // Loads Inter and the Material Icons font from the resources, once per process.
+    // Loads Inter and the Material Icons font, once per process: the
+    // system's copies where they are the same files, else the resources'.
     static void loadFonts();
 
 Q_SIGNALS:

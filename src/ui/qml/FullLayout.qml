@@ -49,8 +49,19 @@ Rectangle {
                 property string screen: layout.frame.screen
                 anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
                 anchors.right: layout.frame.wide && layout.frame.detailOpen ? detailSlot.left : parent.right
-                sourceComponent: layout.frame.screen === "calendar" ? calendarScreen
-                               : layout.frame.screen === "pomodoro" ? focusScreen : taskScreen
+                // The task list comes with the layout; the calendar and the
+                // focus timer are named by file, so that their types are read
+                // (and held in memory) only once they are first shown.
+                onScreenChanged: show()
+                Component.onCompleted: show()
+                function show() {
+                    if (screen === "calendar")
+                        setSource(Qt.resolvedUrl("CalendarView.qml"), { objectName: "calendarScreen" })
+                    else if (screen === "pomodoro")
+                        setSource(Qt.resolvedUrl("FocusTimerView.qml"), { objectName: "focusTimerScreen" })
+                    else
+                        sourceComponent = taskScreen
+                }
             }
 
             // Wide layout: an ordinary 384 px column at the right.
@@ -88,7 +99,8 @@ Rectangle {
         active: layout.frame.detailOpen
         parent: layout.frame.wide ? detailSlot : floatingSlot
         anchors.fill: parent
-        sourceComponent: TaskDetailPanel {}
+        // By file, like the screens: read when a task is first opened.
+        source: Qt.resolvedUrl("TaskDetailPanel.qml")
     }
 
     FrameDrawer {
@@ -147,6 +159,4 @@ Rectangle {
     }
 
     Component { id: taskScreen; TaskListView { objectName: "taskListScreen"; onSearchRequested: (text) => layout.frame.openSearch(text) } }
-    Component { id: focusScreen; FocusTimerView { objectName: "focusTimerScreen" } }
-    Component { id: calendarScreen; CalendarView { objectName: "calendarScreen" } }
 }
