@@ -217,9 +217,10 @@ int main(int argc, char *argv[]) {
         if (!windows.createQuickAdd(&windowError))
             qFatal("Set-up failed: a window could not be created: %s", qPrintable(windowError));
         probe.watchKeys(windows.window(QStringLiteral("quick-add")));
-        QIcon icon;
-        icon.addFile(QStringLiteral(":/app/icons/vantrel.png"));
-        icon.addFile(QStringLiteral(":/app/icons/vantrel.svg"));
+        // The scalable icon, drawn at each size asked for; the bitmap (half
+        // a MiB once decoded) only where no SVG icon engine is installed.
+        QIcon icon(QStringLiteral(":/app/icons/vantrel.svg"));
+        if (icon.isNull()) icon = QIcon(QStringLiteral(":/app/icons/vantrel.png"));
         QApplication::setWindowIcon(icon);
         if (!tray.create(icon))
             qCWarning(lcApp)

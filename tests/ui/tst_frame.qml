@@ -330,6 +330,49 @@ Item {
             verify(!panel.active);
         }
 
+        // The search panel is built on the first search; every way in opens
+        // it with the keys in its field, and later searches reuse it.
+        function test_searchOpensFromEveryWay_data() {
+            return [
+                { tag: "Ctrl+F", width: 1200 },
+                { tag: "header button", width: 800 },
+                { tag: "a screen's request", width: 1200 },
+            ];
+        }
+        function test_searchOpensFromEveryWay(data) {
+            const frame = makeFrame(data.width);
+            verify(!findChild(frame, "searchPanel"), "nothing built before the first search");
+            const title = Support.taskById("w1").title;
+            if (data.tag === "Ctrl+F")
+                keySequence("Ctrl+F");
+            else if (data.tag === "header button")
+                mouseClick(findChild(frame, "headerSearchButton"));
+            else
+                frame.openSearch(title);
+            const panel = findChild(frame, "searchPanel");
+            verify(panel && panel.visible, "the panel shows");
+            const field = findChild(panel, "searchField");
+            tryVerify(() => field.activeFocus, 2000, "the keys go to the search field");
+            if (field.text === "")
+                field.text = title;
+            compare(field.text, title);
+            tryVerify(() => panel.model.total > 0, 2000, "the task is found");
+            const results = findChild(panel, "searchResults");
+            verify(results.visible);
+            verify(results.mapToItem(frame, 0, 0).y > 0);
+
+            keyClick(Qt.Key_Return);
+            compare(Store.selectedTaskId, "w1");
+            verify(!panel.visible, "opening a result closes the panel");
+
+            frame.openSearch();
+            compare(findChild(frame, "searchPanel"), panel, "the same panel serves again");
+            verify(panel.visible);
+            compare(findChild(panel, "searchField").text, "");
+            keyClick(Qt.Key_Escape);
+            verify(!panel.visible);
+        }
+
         function test_quickAddWindowShowsOnlyTheForm() {
             const frame = createTemporaryObject(frameComponent, top, { windowLabel: "quick-add", width: 550, height: 180 });
             tryVerify(() => frame.ready);

@@ -36,7 +36,7 @@ Rectangle {
             height: visible ? 56 : 0
             anchors { left: parent.left; right: parent.right; top: parent.top }
             onMenuClicked: layout.frame.drawerOpen = true
-            onSearchClicked: searchPanel.open()
+            onSearchClicked: layout.openSearch()
         }
 
         Item {
@@ -123,20 +123,28 @@ Rectangle {
         onCloseRequested: shortcuts.sheetOpen = false
     }
 
-    SearchPanel {
-        id: searchPanel
-        objectName: "searchPanel"
+    // The search panel is built (and its types read) on the first search.
+    function openSearch(text) {
+        if (!searchLoader.item)
+            searchLoader.setSource(Qt.resolvedUrl("SearchPanel.qml"), { objectName: "searchPanel" });
+        searchLoader.item.open(text);
+    }
+
+    Loader {
+        id: searchLoader
         anchors.fill: parent
-        Connections {
-            target: layout.frame
-            function onSearchRequested(text) { searchPanel.open(text); }
-        }
+        z: 90
+    }
+
+    Connections {
+        target: layout.frame
+        function onSearchRequested(text) { layout.openSearch(text); }
     }
 
     // Ctrl+F searches from every screen of the main window.
     Shortcut {
         sequences: [StandardKey.Find]
-        onActivated: searchPanel.open()
+        onActivated: layout.openSearch()
     }
 
     UndoToast {
