@@ -141,7 +141,7 @@ Theme::Theme(QObject *parent) : QObject(parent) {
 // each face drawn (about 3 MiB for the five).
 namespace {
 QString fontFile(const char *name, const char *systemFolder) {
-    const QString packed = QStringLiteral(":/vantrel/fonts/") + QLatin1String(name);
+    QString packed = QStringLiteral(":/vantrel/fonts/") + QLatin1String(name);
     if (systemFolder && *systemFolder) {
         const QFileInfo installed(QLatin1String(systemFolder) + QLatin1Char('/') + QLatin1String(name));
         if (installed.isFile() && installed.size() == QFileInfo(packed).size()) return installed.filePath();
