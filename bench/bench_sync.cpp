@@ -39,6 +39,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace vantrel;
 
@@ -93,47 +94,81 @@ struct Device {
 struct Figures {
     double passMs = 0;
     double longestGapMs = 0;
+    double longestCpuMs = 0;
     qint64 sent = 0;
     qint64 received = 0;
     bool ok = false;
     QString summary;
 };
 
-// One pass, with a timer ticking every 2 ms beside it: the longest time
-// between two ticks is the longest the loop was held.
+// CPU time of the calling thread, in ms.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// A timer ticking every 2 ms while the loop runs: the longest time between
+// two ticks is the longest the loop was held. Beside it, the most CPU time
+// this thread spent between two ticks: on a busy machine the wall-clock gap
+// also counts the time other programs had the processor, the CPU time only
+// this program's own work.
+class GapMeter {
+public:
+    GapMeter() {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(2);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { lap(); });
+        m_sinceTick.start();
+        m_cpuAtTick = threadCpuMs();
+        m_tick.start();
+    }
+    // The gap up to now counts too (the turn that ends the measured work).
+    void stop() {
+        lap();
+        m_tick.stop();
+    }
+    [[nodiscard]] double longestMs() const { return m_longestMs; }
+    [[nodiscard]] double longestCpuMs() const { return m_longestCpuMs; }
+
+private:
+    void lap() {
+        const double cpu = threadCpuMs();
+        m_longestMs = std::max(m_longestMs, static_cast<double>(m_sinceTick.nsecsElapsed()) / 1e6);
+        m_longestCpuMs = std::max(m_longestCpuMs, cpu - m_cpuAtTick);
+        m_sinceTick.restart();
+        m_cpuAtTick = cpu;
+    }
+    QTimer m_tick;
+    QElapsedTimer m_sinceTick;
+    double m_cpuAtTick = 0;
+    double m_longestMs = 0;
+    double m_longestCpuMs = 0;
+};
+
+// One pass, until the store shows its outcome (its update runs after the
+// pass itself has finished).
 Figures timedPass(Device &d) {
     Figures f;
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(2);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        f.longestGapMs = std::max(f.longestGapMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
-    // Until the store shows the pass's outcome (its update runs after the
-    // pass itself has finished).
     QEventLoop loop;
     auto conn = QObject::connect(&d.engine, &SyncEngine::passFinished, &loop, [&](bool ok) { f.ok = ok; });
     auto done = QObject::connect(&d.store, &AppStore::isSyncingChanged, &loop, [&] {
-        if (d.store.isSyncing()) return;
-        // The turn that ends the update counts too.
-        f.longestGapMs = std::max(f.longestGapMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-        loop.quit();
+        if (!d.store.isSyncing()) loop.quit();
     });
     const qint64 sentBefore = d.account.client()->bytesSent();
     const qint64 receivedBefore = d.account.client()->bytesReceived();
     QElapsedTimer t;
     t.start();
-    sinceTick.start();
-    tick.start();
+    GapMeter gaps;
     d.account.triggerSync();
     loop.exec();
+    gaps.stop();
+    f.longestGapMs = gaps.longestMs();
+    f.longestCpuMs = gaps.longestCpuMs();
     f.passMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
     f.sent = d.account.client()->bytesSent() - sentBefore;
     f.received = d.account.client()->bytesReceived() - receivedBefore;
     f.summary = d.engine.lastSummary().text();
-    tick.stop();
     QObject::disconnect(conn);
     QObject::disconnect(done);
     return f;
@@ -143,31 +178,27 @@ Figures timedPass(Device &d) {
 // the loop, as a yardstick for the gaps above.
 Figures idleGaps(int ms) {
     Figures f;
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(2);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        f.longestGapMs = std::max(f.longestGapMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
     QEventLoop loop;
     QTimer stop;
     stop.setSingleShot(true);
     QObject::connect(&stop, &QTimer::timeout, &loop, &QEventLoop::quit);
     stop.start(ms);
-    sinceTick.start();
-    tick.start();
+    GapMeter gaps;
     loop.exec();
+    gaps.stop();
+    f.longestGapMs = gaps.longestMs();
+    f.longestCpuMs = gaps.longestCpuMs();
     f.passMs = ms;
     f.ok = true;
     return f;
 }
 
 void print(const char *name, const Figures &f) {
-    std::printf("%-16s %s  pass %8.0f ms   gap %6.1f ms   sent %9.1f KiB   received %9.1f KiB   %s\n", name,
-                f.ok ? "ok    " : "FAILED", f.passMs, f.longestGapMs, static_cast<double>(f.sent) / 1024.0,
-                static_cast<double>(f.received) / 1024.0, qPrintable(f.summary));
+    std::printf(
+        "%-16s %s  pass %8.0f ms   gap %6.1f ms (CPU %5.1f ms)   sent %9.1f KiB   received %9.1f KiB   %s\n",
+        name, f.ok ? "ok    " : "FAILED", f.passMs, f.longestGapMs, f.longestCpuMs,
+        static_cast<double>(f.sent) / 1024.0, static_cast<double>(f.received) / 1024.0,
+        qPrintable(f.summary));
     std::fflush(stdout);
 }
 

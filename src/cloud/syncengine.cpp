@@ -58,8 +58,10 @@ constexpr qsizetype SendBatch = 500;
 constexpr qsizetype IndexStep = 500;
 constexpr qsizetype PlanStep = 50;
 constexpr qsizetype WriteStep = 20;
-// Records per page of a local read; attachments carry their files.
+// Records per page of a local read; attachments carry their files. The
+// tracking's marks and confirmed ids (an id each) are read in longer pages.
 constexpr int ReadPage = 500;
+constexpr int IdPage = 2000;
 constexpr int AttachmentReadPage = 20;
 // Records the store takes per turn of the event loop after a pass.
 constexpr qsizetype StoreStep = 4000;
@@ -367,6 +369,9 @@ struct SyncEngine::Pass {
     // The database's record of what the cloud holds; null on page storage,
     // where every pass is a full one.
     SyncTracking *tracking = nullptr;
+    // The tracking starting over for this user (the first pass after a
+    // sign-in, or another user's tracking), before anything is sent.
+    std::unique_ptr<SyncTracking::Restart> restart;
     // Each table's marks (read before its records, so a change saved in
     // between stays marked), by id.
     std::array<QHash<QString, qint64>, 5> marks;
@@ -510,7 +515,10 @@ void sendBatch(Steps s, qsizetype from, std::function<void()> next) {
                              }
                              s.pass->summary.sent += count;
                              Q_EMIT engine->progress(s.pass->summary.sent, s.pass->summary.received);
-                             sendBatch<T>(s, at, next);
+                             // The next batch's rows on a turn of their own.
+                             onNextTurn(engine, [s, at, next, engine] {
+                                 if (engine) sendBatch<T>(s, at, next);
+                             });
                          });
 }
 
@@ -542,34 +550,52 @@ struct TableApply {
     QStringList resend;
     QStringList confirming;
     qsizetype at = 0;
-    int stage = -1;  // -1 index the records read, 0 plan, 1 list the removals, 2 write, 3 remove
+    // -2 what is known here, -1 index the records read, 0 plan, 1 list the
+    // removals, 2 write, 3 remove
+    int stage = -2;
+    bool tombstonesRead = false;
+    QString confirmedAfter;  // the last confirmed id read
 
-    Status prepare(const Steps &s) {
-        // Deletions not yet in the cloud (a failed delete, or one made during
-        // the pass) must not be undone by the cloud's copy.
-        auto tombstones = s.records.getDeletedRecords();
-        if (!tombstones) return failure(tombstones.error());
-        for (const DeletedRecord &t : tombstones.value()) {
-            if (t.table_name == QLatin1String(Table<T>::name)) deletedHere.insert(t.record_id);
+    // A step of what is known here before the plan: the tombstones, then (a
+    // full pass with tracking) the ids the cloud confirmed, a page per step;
+    // true once all is read.
+    Result<bool> prepare(const Steps &s) {
+        if (!tombstonesRead) {
+            // Deletions not yet in the cloud (a failed delete, or one made
+            // during the pass) must not be undone by the cloud's copy.
+            auto tombstones = s.records.getDeletedRecords();
+            if (!tombstones) return failure(tombstones.error());
+            for (const DeletedRecord &t : tombstones.value()) {
+                if (t.table_name == QLatin1String(Table<T>::name)) deletedHere.insert(t.record_id);
+            }
+            tombstonesRead = true;
         }
-        if (SyncTracking *tracking = s.pass->tracking; tracking && s.pass->full) {
-            auto confirmed = tracking->confirmed(QLatin1String(Table<T>::name));
-            if (!confirmed) return failure(confirmed.error());
-            confirmedNow = std::move(confirmed).value();
-        }
-        return success();
+        SyncTracking *tracking = s.pass->tracking;
+        if (!tracking || !s.pass->full) return true;
+        auto page = tracking->confirmedAfter(QLatin1String(Table<T>::name), confirmedAfter, IdPage);
+        if (!page) return failure(page.error());
+        for (const QString &id : page.value()) confirmedNow.insert(id);
+        if (page.value().size() < IdPage) return true;
+        confirmedAfter = page.value().constLast();
+        return false;
     }
 
     // One step; true once the table is done.
     Result<bool> step(const Steps &s) {
         auto &pass = *s.pass;
         const int i = Table<T>::index;
+        if (stage == -2) {
+            const Result<bool> ready = prepare(s);
+            if (!ready) return failure(ready.error());
+            if (ready.value()) {
+                before.reserve(pass.local<T>().size());
+                stage = -1;
+                at = 0;
+            }
+            return false;
+        }
         if (stage == -1) {
             const QList<T> &read = pass.local<T>();
-            if (at == 0) {
-                if (Status st = prepare(s); !st) return failure(st.error());
-                before.reserve(read.size());
-            }
             const qsizetype end = std::min(read.size(), at + IndexStep);
             for (; at < end; ++at) before.insert(read.at(at).id, read.at(at));
             if (at == read.size()) {
@@ -803,55 +829,69 @@ Result<bool> readPage(const Steps &s, QString &after) {
     return last;
 }
 
-// Reads the local lists from table `table` on, a page at a time by id, as
-// many pages per turn of the event loop as fit in a slice; `then` after the
-// last. `after` is the last id read of the table, empty before its first page.
-void readTables(Steps s, int table, QString after, std::function<void()> then) {
+// Where the read of the local lists is: the table, whether its marks are
+// all read, and the last id read (of its marks, then of its records).
+struct ReadCursor {
+    int table = 0;
+    bool marksRead = false;
+    QString after;
+};
+
+// Reads the local lists from `at` on, each table's marks and then its
+// records a page at a time by id, as many pages per turn of the event loop
+// as fit in a slice; `then` on the turn after the last.
+void readTables(Steps s, ReadCursor at, std::function<void()> then) {
     QElapsedTimer slice;
     slice.start();
     auto &p = *s.pass;
-    while (table < 5) {
+    while (at.table < 5) {
         if (s.abandoned()) {
             p.problem = QStringLiteral("signed out");
             return s.finish(false);
         }
-        // The marks first: a change saved after them and before the records
-        // are read is sent now and stays marked for the next pass.
-        if (after.isEmpty() && p.tracking) {
-            auto marks = p.tracking->marks(QLatin1String(TableNames[table]));
+        // The marks first, every one of the table's: a change saved after
+        // its mark was read and before its record is read is sent now and
+        // stays marked for the next pass.
+        if (p.tracking && !at.marksRead) {
+            auto marks = p.tracking->marksAfter(QLatin1String(TableNames[at.table]), at.after, IdPage);
             if (!marks) return s.unexpected(marks.error());
-            p.marks[table].clear();
-            for (const SyncTracking::Mark &m : marks.value()) p.marks[table].insert(m.id, m.change);
-        }
-        Result<bool> last = true;
-        switch (table) {
-            case 0:
-                last = readPage<Project>(s, after);
-                break;
-            case 1:
-                last = readPage<Tag>(s, after);
-                break;
-            case 2:
-                last = readPage<Task>(s, after);
-                break;
-            case 3:
-                last = readPage<Subtask>(s, after);
-                break;
-            default:
-                last = readPage<Attachment>(s, after);
-                break;
-        }
-        if (!last) return s.unexpected(last.error());
-        if (last.value()) {
-            ++table;
-            after.clear();
+            if (at.after.isEmpty()) p.marks[at.table].clear();
+            for (const SyncTracking::Mark &m : marks.value()) p.marks[at.table].insert(m.id, m.change);
+            if (marks.value().size() < IdPage) {
+                at.marksRead = true;
+                at.after.clear();
+            } else {
+                at.after = marks.value().constLast().id;
+            }
+        } else {
+            Result<bool> last = true;
+            switch (at.table) {
+                case 0:
+                    last = readPage<Project>(s, at.after);
+                    break;
+                case 1:
+                    last = readPage<Tag>(s, at.after);
+                    break;
+                case 2:
+                    last = readPage<Task>(s, at.after);
+                    break;
+                case 3:
+                    last = readPage<Subtask>(s, at.after);
+                    break;
+                default:
+                    last = readPage<Attachment>(s, at.after);
+                    break;
+            }
+            if (!last) return s.unexpected(last.error());
+            if (last.value()) at = ReadCursor{at.table + 1, false, QString()};
         }
         if (slice.elapsed() >= SliceMs) break;
     }
-    if (table == 5) return then();
     QPointer<SyncEngine> engine(s.engine);
-    onNextTurn(s.engine, [s, table, after, then, engine] {
-        if (engine) readTables(s, table, after, then);
+    onNextTurn(s.engine, [s, at, then, engine] {
+        if (!engine) return;
+        if (at.table == 5) return then();
+        readTables(s, at, then);
     });
 }
 
@@ -924,6 +964,80 @@ void signedOutDuring(const Steps &s) {
     s.finish(false);
 }
 
+// Marks every record here for the first pass of a user, a step at a time,
+// as many steps per turn of the event loop as fit in a slice; `then` on the
+// turn after the last. Records changed meanwhile are marked by the triggers
+// as ever (a later step may mark them again: they are sent all the same).
+void markEverything(Steps s, int step, std::function<void()> afterStep, std::function<void()> then) {
+    QElapsedTimer slice;
+    slice.start();
+    bool marked = false;
+    while (!marked) {
+        // A sign-out leaves the marking unfinished, and so no owner: the
+        // next sign-in starts over.
+        if (s.abandoned()) return signedOutDuring(s);
+        const Result<bool> done = s.pass->restart->step(step);
+        if (!done) return s.unexpected(done.error());
+        marked = done.value();
+        if (!marked && afterStep) afterStep();
+        if (slice.elapsed() >= SliceMs) break;
+    }
+    if (marked) s.pass->restart.reset();
+    QPointer<SyncEngine> engine(s.engine);
+    onNextTurn(s.engine, [s, step, afterStep, then, marked, engine] {
+        if (!engine) return;
+        if (marked) return then();
+        markEverything(s, step, afterStep, then);
+    });
+}
+
+// Deletes the tombstoned rows in the cloud one after the other; the
+// tombstones whose delete succeeded go, then `then`.
+void sendTombstones(Steps s, const QList<DeletedRecord> &list, std::function<void()> then) {
+    if (list.isEmpty()) return then();
+    qCInfo(lcSync).noquote()
+        << QStringLiteral("[SyncEngine] Invio di %1 eliminazioni al cloud...").arg(list.size());
+    auto sent = std::make_shared<QList<DeletedRecord>>();
+    // The chain holds itself only through the pending request's callback.
+    auto next = std::make_shared<std::function<void(qsizetype)>>();
+    std::weak_ptr<std::function<void(qsizetype)>> weakNext = next;
+    QPointer<SyncEngine> engine(s.engine);
+    *next = [s, list, sent, weakNext, then, engine](qsizetype at) {
+        const auto next = weakNext.lock();
+        if (!engine || !next) return;
+        if (at == list.size()) {
+            if (Status removed = s.records.removeDeletedRecords(*sent); !removed)
+                return s.unexpected(removed.error());
+            return then();
+        }
+        const DeletedRecord &t = list.at(at);
+        if (!knownTable(t.table_name)) {
+            // Can never succeed; keeping it would send it forever.
+            qCWarning(lcSync).noquote()
+                << "[SyncEngine] Dropped a deletion of an unknown table:" << t.table_name;
+            sent->append(t);
+            return (*next)(at + 1);
+        }
+        s.account.deleteRow(t.table_name, t.record_id, [s, t, at, sent, next](const CloudStatus &r) {
+            if (r.ok()) {
+                sent->append(t);
+                ++s.pass->summary.deleted;
+                if (SyncTracking *tracking = s.pass->tracking) {
+                    if (Status st = tracking->unconfirm(t.table_name, {t.record_id}); !st)
+                        return s.unexpected(st.error());
+                }
+            } else {
+                qCWarning(lcSync).noquote() << QStringLiteral("[SyncEngine] Errore nell'eliminare %1 da %2:")
+                                                   .arg(t.record_id, t.table_name)
+                                            << r.error().text();
+                s.pass->problem = problemOf(r.error());
+            }
+            (*next)(at + 1);
+        });
+    };
+    (*next)(0);
+}
+
 // Sends the marked records of a table from `from` on, SendBatch per request,
 // each looked up by id as its batch is built. Once the cloud took a batch,
 // the marks of the records not changed again since go.
@@ -962,7 +1076,9 @@ void sendMarked(Steps s, std::shared_ptr<QList<SyncTracking::Mark>> marks, qsize
                 return s.unexpected(st.error());
             s.pass->summary.sent += count;
             Q_EMIT engine->progress(s.pass->summary.sent, s.pass->summary.received);
-            sendMarked<T>(s, marks, at, next);
+            onNextTurn(engine, [s, marks, at, next, engine] {
+                if (engine) sendMarked<T>(s, marks, at, next);
+            });
         });
 }
 
@@ -1142,41 +1258,61 @@ void checkDeletions(Steps s, std::function<void()> completed) {
     }
 }
 
-// Full pass, before sending: the ids of each table whose records were
-// confirmed here, so that records deleted on another device are not sent
-// back (they go here instead).
-void listGone(Steps s, std::function<void()> send) {
-    if (s.abandoned()) return signedOutDuring(s);
-    std::array<QSet<QString>, 5> confirmed;
+// Full pass, before sending: the cloud's ids of each table whose records
+// were confirmed here, so that records deleted on another device are not
+// sent back (they go here instead). `confirmed` holds the ids read so far.
+void compareConfirmed(Steps s, std::shared_ptr<std::array<QStringList, 5>> confirmed,
+                      std::function<void()> send) {
     auto left = std::make_shared<int>(0);
-    for (int i = 0; i < 5; ++i) {
-        auto known = s.pass->tracking->confirmed(QLatin1String(TableNames[i]));
-        if (!known) return s.unexpected(known.error());
-        confirmed[i] = std::move(known).value();
-        if (!confirmed[i].isEmpty()) ++*left;
-    }
+    for (const QStringList &ids : *confirmed) *left += ids.isEmpty() ? 0 : 1;
     if (*left == 0) return send();
     auto failed = std::make_shared<std::optional<CloudError>>();
     QPointer<SyncEngine> engine(s.engine);
     for (int i = 0; i < 5; ++i) {
-        if (confirmed[i].isEmpty()) continue;
-        s.account.readIds(
-            QLatin1String(TableNames[i]),
-            [s, i, left, failed, send, engine, mine = confirmed[i]](const CloudResult<QStringList> &r) {
-                if (!engine) return;
-                if (!r.ok()) {
-                    *failed = r.error();
-                } else {
-                    const QSet<QString> cloud(r.value().cbegin(), r.value().cend());
-                    for (const QString &id : mine) {
-                        if (!cloud.contains(id)) s.pass->goneElsewhere[i].insert(id);
-                    }
-                }
-                if (--*left > 0) return;
-                if (*failed) return failedRead(s, **failed);
-                send();
-            });
+        if ((*confirmed)[i].isEmpty()) continue;
+        s.account.readIds(QLatin1String(TableNames[i]),
+                          [s, i, left, failed, send, engine, confirmed](const CloudResult<QStringList> &r) {
+                              if (!engine) return;
+                              if (!r.ok()) {
+                                  *failed = r.error();
+                              } else {
+                                  const QSet<QString> cloud(r.value().cbegin(), r.value().cend());
+                                  for (const QString &id : std::as_const((*confirmed)[i])) {
+                                      if (!cloud.contains(id)) s.pass->goneElsewhere[i].insert(id);
+                                  }
+                                  (*confirmed)[i] = QStringList();
+                              }
+                              if (--*left > 0) return;
+                              if (*failed) return failedRead(s, **failed);
+                              send();
+                          });
     }
+}
+
+// Reads the ids confirmed here from table `table` on, a page at a time, as
+// many pages per turn of the event loop as fit in a slice; then compares
+// them with the cloud's.
+void listGone(Steps s, std::function<void()> send, std::shared_ptr<std::array<QStringList, 5>> confirmed,
+              int table, QString after) {
+    if (s.abandoned()) return signedOutDuring(s);
+    QElapsedTimer slice;
+    slice.start();
+    while (table < 5 && slice.elapsed() < SliceMs) {
+        auto page = s.pass->tracking->confirmedAfter(QLatin1String(TableNames[table]), after, IdPage);
+        if (!page) return s.unexpected(page.error());
+        (*confirmed)[table] += page.value();
+        if (page.value().size() < IdPage) {
+            ++table;
+            after.clear();
+        } else {
+            after = page.value().constLast();
+        }
+    }
+    if (table == 5) return compareConfirmed(s, confirmed, send);
+    QPointer<SyncEngine> engine(s.engine);
+    onNextTurn(s.engine, [s, send, confirmed, table, after, engine] {
+        if (engine) listGone(s, send, confirmed, table, after);
+    });
 }
 
 }  // namespace
@@ -1206,7 +1342,7 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
         if (!owner) return s.unexpected(owner.error());
         if (owner.value() != userId || pass->firstPass) {
             full = true;
-            if (Status st = pass->tracking->restart(userId); !st) return s.unexpected(st.error());
+            pass->restart = std::make_unique<SyncTracking::Restart>(*pass->tracking, userId);
         } else if (!full) {
             auto fullAt = pass->tracking->note(FullAtKey);
             if (!fullAt) return s.unexpected(fullAt.error());
@@ -1313,7 +1449,7 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
     // With a record of the cloud, records deleted elsewhere are found first.
     auto sendAll = [s, send]() {
         if (!s.pass->tracking) return send();
-        listGone(s, send);
+        listGone(s, send, std::make_shared<std::array<QStringList, 5>>(), 0, QString());
     };
 
     auto afterRead = [s, send = sendAll]() {
@@ -1380,54 +1516,19 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
     // The five local lists, one per turn of the event loop.
     auto readLocal = [s, afterRead, sendChanges]() {
         if (!s.pass->full) return sendChanges();
-        readTables(s, 0, QString(), afterRead);
+        readTables(s, ReadCursor{}, afterRead);
     };
 
     // Step: deletions first. A tombstone goes only once its delete succeeded.
-    auto tombstones = m_records.getDeletedRecords();
-    if (!tombstones) return s.unexpected(tombstones.error());
-    const QList<DeletedRecord> list = tombstones.value();
-    if (list.isEmpty()) return readLocal();
-    qCInfo(lcSync).noquote()
-        << QStringLiteral("[SyncEngine] Invio di %1 eliminazioni al cloud...").arg(list.size());
-    auto sent = std::make_shared<QList<DeletedRecord>>();
-    // The chain holds itself only through the pending request's callback.
-    auto next = std::make_shared<std::function<void(qsizetype)>>();
-    std::weak_ptr<std::function<void(qsizetype)>> weakNext = next;
-    *next = [s, list, sent, weakNext, readLocal, self](qsizetype at) {
-        const auto next = weakNext.lock();
-        if (!self || !next) return;
-        if (at == list.size()) {
-            if (Status removed = s.records.removeDeletedRecords(*sent); !removed)
-                return s.unexpected(removed.error());
-            return readLocal();
-        }
-        const DeletedRecord &t = list.at(at);
-        if (!knownTable(t.table_name)) {
-            // Can never succeed; keeping it would send it forever.
-            qCWarning(lcSync).noquote()
-                << "[SyncEngine] Dropped a deletion of an unknown table:" << t.table_name;
-            sent->append(t);
-            return (*next)(at + 1);
-        }
-        s.account.deleteRow(t.table_name, t.record_id, [s, t, at, sent, next](const CloudStatus &r) {
-            if (r.ok()) {
-                sent->append(t);
-                ++s.pass->summary.deleted;
-                if (SyncTracking *tracking = s.pass->tracking) {
-                    if (Status st = tracking->unconfirm(t.table_name, {t.record_id}); !st)
-                        return s.unexpected(st.error());
-                }
-            } else {
-                qCWarning(lcSync).noquote() << QStringLiteral("[SyncEngine] Errore nell'eliminare %1 da %2:")
-                                                   .arg(t.record_id, t.table_name)
-                                            << r.error().text();
-                s.pass->problem = problemOf(r.error());
-            }
-            (*next)(at + 1);
-        });
+    auto sendDeletions = [s, readLocal]() {
+        if (s.abandoned()) return signedOutDuring(s);
+        auto tombstones = s.records.getDeletedRecords();
+        if (!tombstones) return s.unexpected(tombstones.error());
+        sendTombstones(s, tombstones.value(), readLocal);
     };
-    (*next)(0);
+    // Starting over: every record marked first.
+    if (pass->restart) return markEverything(s, m_markStep, m_afterMarkStep, sendDeletions);
+    sendDeletions();
 }
 
 namespace {

@@ -69,6 +69,16 @@ public:
     // The next pass sends every record and reads every row (`vantrel sync --full`).
     void requestFullPass() { m_fullRequested = true; }
 
+    // The first pass after a sign-in marks every record here for sending a
+    // step of this many records at a time, as many steps per turn of the
+    // event loop as fit in a slice of it. `afterStep` runs between two
+    // steps (tests change records there).
+    static constexpr int MarkStep = 500;
+    void setMarkStep(int records, std::function<void()> afterStep = {}) {
+        m_markStep = records;
+        m_afterMarkStep = std::move(afterStep);
+    }
+
     // One pass for `userId`; answers true when it completed. Never fails
     // towards its caller: failures are logged.
     void syncDataWithCloud(const QString &userId, std::function<void(bool)> done);
@@ -106,6 +116,8 @@ private:
     CloudAccount &m_account;
     std::unique_ptr<SyncTracking> m_tracking;
     bool m_fullRequested = false;
+    int m_markStep = MarkStep;
+    std::function<void()> m_afterMarkStep;
     SyncSummary m_summary;
     QString m_problem;
     // What the last completed pass wrote here, not yet in the store, and the

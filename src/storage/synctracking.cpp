@@ -2,6 +2,9 @@
 
 #include "database.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vantrel {
 
 namespace {
@@ -58,19 +61,55 @@ Result<QString> SyncTracking::owner() {
     return value.value().value_or(QString());
 }
 
-Status SyncTracking::restart(const QString &userId) {
-    return m_db.transaction([&]() -> Status {
-        if (Status st = run(m_db, QStringLiteral("DELETE FROM sync_confirmed")); !st) return st;
-        if (Status st = run(m_db, QStringLiteral("DELETE FROM sync_state")); !st) return st;
-        for (const char *table : RecordTables) {
-            const QString sql = QStringLiteral(
-                                    "INSERT OR REPLACE INTO sync_pending (table_name, record_id, change) "
-                                    "SELECT '%1', id, random() FROM %1")
-                                    .arg(QLatin1String(table));
-            if (Status st = run(m_db, sql); !st) return st;
+Result<bool> SyncTracking::Restart::step(int records) {
+    constexpr int Tables = static_cast<int>(std::size(RecordTables));
+    if (m_table >= Tables) return true;
+    Database &db = m_tracking.m_db;
+    // Where the step leaves off; kept only once its transaction is in.
+    const int limit = std::max(records, 1);
+    int table = m_table;
+    QString after = m_after;
+    Status st = db.transaction([&]() -> Status {
+        if (table < 0) {
+            if (Status st = run(db, QStringLiteral("DELETE FROM sync_confirmed")); !st) return st;
+            if (Status st = run(db, QStringLiteral("DELETE FROM sync_state")); !st) return st;
+            table = 0;
+            return success();
         }
-        return setNote(OwnerKey, userId);
+        const QLatin1String name(RecordTables[table]);
+        // The step's range of ids, then every record in it marked (a mark
+        // already there gets a fresh change number: an upload that read the
+        // old one does not take it away).
+        qint64 count = 0;
+        QString last;
+        Status st = db.forEach(
+            QStringLiteral(
+                "SELECT count(*), max(id) FROM (SELECT id FROM %1 WHERE id > $1 ORDER BY id LIMIT $2)")
+                .arg(name),
+            {after, limit}, [&](const Row &row) {
+                count = row.integer(0);
+                last = row.text(1);
+            });
+        if (!st) return st;
+        if (count > 0) {
+            st = run(db,
+                     QStringLiteral("INSERT OR REPLACE INTO sync_pending (table_name, record_id, change) "
+                                    "SELECT '%1', id, random() FROM %1 WHERE id > $1 AND id <= $2")
+                         .arg(name),
+                     {after, last});
+            if (!st) return st;
+            after = last;
+        }
+        if (count == limit) return success();
+        ++table;
+        after.clear();
+        if (table < Tables) return success();
+        return m_tracking.setNote(OwnerKey, m_userId);
     });
+    if (!st) return failure(st.error());
+    m_table = table;
+    m_after = after;
+    return m_table >= Tables;
 }
 
 Result<std::optional<QString>> SyncTracking::note(const QString &key) {
@@ -93,6 +132,19 @@ Result<QList<SyncTracking::Mark>> SyncTracking::marks(const QString &table) {
         {table}, [&](const Row &row) {
             out.append({row.text(0), row.integer(1)});
         });
+    if (!st) return failure(st.error());
+    return out;
+}
+
+Result<QList<SyncTracking::Mark>> SyncTracking::marksAfter(const QString &table, const QString &afterId,
+                                                           int limit) {
+    QList<Mark> out;
+    Status st =
+        m_db.forEach(QStringLiteral("SELECT record_id, change FROM sync_pending WHERE table_name = $1 "
+                                    "AND record_id > $2 ORDER BY record_id LIMIT $3"),
+                     {table, afterId, limit}, [&](const Row &row) {
+                         out.append({row.text(0), row.integer(1)});
+                     });
     if (!st) return failure(st.error());
     return out;
 }
@@ -170,6 +222,15 @@ Result<QSet<QString>> SyncTracking::confirmed(const QString &table) {
     QSet<QString> out;
     Status st = m_db.forEach(QStringLiteral("SELECT record_id FROM sync_confirmed WHERE table_name = $1"),
                              {table}, [&](const Row &row) { out.insert(row.text(0)); });
+    if (!st) return failure(st.error());
+    return out;
+}
+
+Result<QStringList> SyncTracking::confirmedAfter(const QString &table, const QString &afterId, int limit) {
+    QStringList out;
+    Status st = m_db.forEach(QStringLiteral("SELECT record_id FROM sync_confirmed WHERE table_name = $1 AND "
+                                            "record_id > $2 ORDER BY record_id LIMIT $3"),
+                             {table, afterId, limit}, [&](const Row &row) { out.append(row.text(0)); });
     if (!st) return failure(st.error());
     return out;
 }

@@ -40,14 +40,38 @@ public:
     // The user whose cloud the tables describe; empty for none (a new or
     // older database, or one never synchronised).
     Result<QString> owner();
-    // Starts over for `userId`: nothing confirmed, no notes, and every
-    // record here marked, so the next upload sends all of them.
-    Status restart(const QString &userId);
+    // Starting over for a user: nothing confirmed, no notes, and every
+    // record here marked, so the next upload sends all of them. A few
+    // records at a time, for a caller that keeps an event loop turning in
+    // between (30 000 records marked at once hold it for tens of
+    // milliseconds). Each step is a transaction of its own, so another
+    // writer (this process between two steps, or another one) is never held
+    // for long, and what it writes meanwhile is marked by the triggers as
+    // ever. The first step forgets what the cloud confirmed and every note,
+    // the owner with it; only the last step names the new owner, so a
+    // restart cut short (a sign-out, the program closed) leaves no owner
+    // and the next pass starts over again.
+    class Restart {
+    public:
+        Restart(SyncTracking &tracking, QString userId) : m_tracking(tracking), m_userId(std::move(userId)) {}
+
+        // One step, marking at most `records` records; true once every
+        // record is marked and the owner written.
+        Result<bool> step(int records);
+
+    private:
+        SyncTracking &m_tracking;
+        QString m_userId;
+        int m_table = -1;  // the table being marked; -1 before the first step
+        QString m_after;   // the last id marked in it
+    };
 
     Result<std::optional<QString>> note(const QString &key);
     Status setNote(const QString &key, const QString &value);
 
     Result<QList<Mark>> marks(const QString &table);
+    // Up to `limit` marks of the table after `afterId`, by id.
+    Result<QList<Mark>> marksAfter(const QString &table, const QString &afterId, int limit);
     Result<bool> isMarked(const QString &table, const QString &id);
     // Marks `id` (to be sent again).
     Status mark(const QString &table, const QString &id);
@@ -63,6 +87,8 @@ public:
     // These ids are no longer in the cloud.
     Status unconfirm(const QString &table, const QStringList &ids);
     Result<QSet<QString>> confirmed(const QString &table);
+    // Up to `limit` confirmed ids of the table after `afterId`, by id.
+    Result<QStringList> confirmedAfter(const QString &table, const QString &afterId, int limit);
     Result<qint64> confirmedCount(const QString &table);
 
 private:

@@ -461,6 +461,67 @@ private Q_SLOTS:
         QVERIFY(!d.pages.getItem(QStringLiteral("korvel_last_synced")).has_value());
     }
 
+    // The first pass after a sign-in marks every record here a few at a
+    // time. Changes made between two of its steps (an edit at each, a task
+    // added, one deleted) all reach the cloud, and nothing is left to send.
+    void changesDuringTheSignInMarkingGoUp() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        int steps = 0;
+        d.engine.setMarkStep(2, [&] {
+            const QList<Task> tasks = d.store.tasks();
+            Task t = tasks.at(steps % tasks.size());
+            t.title = QStringLiteral("edited between steps %1").arg(steps);
+            QVERIFY(d.store.updateTask(t).ok());
+            if (steps == 1) QVERIFY(d.store.addTask(newTask(QStringLiteral("added between steps"))).ok());
+            if (steps == 2) QVERIFY(d.store.deleteTask(QStringLiteral("w2")).ok());
+            ++steps;
+        });
+        QVERIFY(d.sync());
+        QVERIFY(steps > 5);
+        QVERIFY(!d.ids("tasks").contains(QStringLiteral("w2")));
+        SyncTracking tracking(*d.db);
+        QCOMPARE(tracking.owner().value(), m_ann.userId());
+        for (const char *table : {"projects", "tags", "tasks", "subtasks", "attachments"}) {
+            QCOMPARE(cloudIds(QLatin1String(table), m_ann.userId()), d.ids(table));
+            QVERIFY2(tracking.marks(QLatin1String(table)).value().isEmpty(), table);
+        }
+        const QJsonArray rows =
+            control("GET", QStringLiteral("/_standin/control/rows?table=tasks&user_id=") + m_ann.userId())
+                .toArray();
+        for (const QJsonValue &row : rows)
+            QCOMPARE(row[QStringLiteral("title")].toString(), d.title(row[QStringLiteral("id")].toString()));
+    }
+
+    // A sign-out between two steps of that marking: the pass stops before
+    // anything went up, and the tracking names no owner, so the next sign-in
+    // starts over and its pass sends everything.
+    void signOutDuringTheSignInMarking() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        int steps = 0;
+        d.engine.setMarkStep(2, [&] {
+            if (++steps != 3) return;
+            bool signedOut = false;
+            d.account.signOut([&] { signedOut = true; });
+            QVERIFY(QTest::qWaitFor([&] { return signedOut; }, 20000));
+        });
+        QVERIFY(!d.sync());
+        QCOMPARE(steps, 3);
+        QCOMPARE(d.engine.lastProblem(), QStringLiteral("signed out"));
+        SyncTracking tracking(*d.db);
+        QCOMPARE(tracking.owner().value(), QString());
+        QVERIFY(cloudIds(QStringLiteral("tasks"), m_ann.userId()).isEmpty());
+        QVERIFY(!d.pages.getItem(QStringLiteral("korvel_last_synced")).has_value());
+
+        d.engine.setMarkStep(SyncEngine::MarkStep);
+        QVERIFY(d.signIn(standinUser(QStringLiteral("ann@example.com"))));
+        QVERIFY(d.sync());
+        QCOMPARE(tracking.owner().value(), m_ann.userId());
+        for (const char *table : {"projects", "tags", "tasks", "subtasks", "attachments"})
+            QCOMPARE(cloudIds(QLatin1String(table), m_ann.userId()), d.ids(table));
+    }
+
     // The network lost part way through a pass: the pass fails, every
     // confirmed local record is still here, nothing of the cloud's is taken
     // for a deletion, and the next pass completes what this one began.

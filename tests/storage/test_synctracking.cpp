@@ -84,22 +84,61 @@ private Q_SLOTS:
         QCOMPARE(tracking.confirmed(QStringLiteral("tasks")).value(), QSet<QString>{QStringLiteral("b")});
     }
 
-    // Starting over for a user: nothing confirmed, no notes, every record
-    // here marked to be sent.
-    void restartMarksEverything() {
+    // Starting over for a user, a few records per step: nothing confirmed,
+    // no notes, every record marked, and the owner named by the last step
+    // only. Records written between two steps, behind the marking or ahead
+    // of it, end up marked (a deleted one not), and an upload confirmed
+    // with a mark read before an edit leaves the edit marked.
+    void restartMarksEverythingInSteps() {
         SqliteRecordStore store(m_db);
         SyncTracking tracking(*m_db);
-        QVERIFY(store.saveTask(task(QStringLiteral("a"))).ok());
+        for (const char *id : {"a", "b", "c", "d", "e"})
+            QVERIFY(store.saveTask(task(QLatin1String(id))).ok());
+        QVERIFY(
+            store
+                .saveSubtask(Subtask{QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("Step"), 0, {}})
+                .ok());
+        SyncTracking::Restart before(tracking, QStringLiteral("user-0"));
+        while (!before.step(1000).value()) {
+        }
         QVERIFY(tracking.confirmSent(QStringLiteral("tasks"), tracking.marks(QStringLiteral("tasks")).value())
                     .ok());
         QVERIFY(tracking.setNote(QStringLiteral("since:tasks"), QStringLiteral("x")).ok());
-        QCOMPARE(tracking.owner().value(), QString());
+        QCOMPARE(tracking.owner().value(), QStringLiteral("user-0"));
 
-        QVERIFY(tracking.restart(QStringLiteral("user-1")).ok());
+        SyncTracking::Restart restart(tracking, QStringLiteral("user-1"));
+        QList<SyncTracking::Mark> readBeforeTheEdit;
+        bool changed = false;
+        int steps = 0;
+        for (;;) {
+            auto done = restart.step(2);
+            QVERIFY(done.ok());
+            if (done.value()) break;
+            QVERIFY(++steps < 20);
+            QCOMPARE(tracking.owner().value(), QString());
+            QCOMPARE(tracking.confirmedCount(QStringLiteral("tasks")).value(), 0);
+            QVERIFY(!tracking.note(QStringLiteral("since:tasks")).value());
+            const QStringList marked = markedIds(tracking, "tasks");
+            if (!changed && marked.contains(QStringLiteral("b")) && !marked.contains(QStringLiteral("d"))) {
+                changed = true;
+                readBeforeTheEdit = tracking.marks(QStringLiteral("tasks")).value();
+                Task edited = task(QStringLiteral("a"));
+                edited.title = QStringLiteral("edited between two steps");
+                QVERIFY(store.saveTask(edited).ok());                      // already marked
+                QVERIFY(store.saveTask(task(QStringLiteral("a2"))).ok());  // behind the marking
+                QVERIFY(store.saveTask(task(QStringLiteral("c2"))).ok());  // ahead of it
+                QVERIFY(store.deleteTask(QStringLiteral("d")).ok());
+            }
+        }
+        QVERIFY(changed);
         QCOMPARE(tracking.owner().value(), QStringLiteral("user-1"));
-        QCOMPARE(markedIds(tracking, "tasks"), QStringList{QStringLiteral("a")});
-        QCOMPARE(tracking.confirmedCount(QStringLiteral("tasks")).value(), 0);
-        QVERIFY(!tracking.note(QStringLiteral("since:tasks")).value());
+        QCOMPARE(markedIds(tracking, "tasks"),
+                 QStringList({QStringLiteral("a"), QStringLiteral("a2"), QStringLiteral("b"),
+                              QStringLiteral("c"), QStringLiteral("c2"), QStringLiteral("e")}));
+        QCOMPARE(markedIds(tracking, "subtasks"), QStringList{QStringLiteral("s")});
+        QVERIFY(tracking.confirmSent(QStringLiteral("tasks"), readBeforeTheEdit).ok());
+        QVERIFY(markedIds(tracking, "tasks").contains(QStringLiteral("a")));
+        QVERIFY(restart.step(2).value());  // done stays done
     }
 };
 
