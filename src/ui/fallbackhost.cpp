@@ -44,6 +44,7 @@ void FallbackHost::notify(const QString &title, const QString &body) {
 }
 
 void FallbackHost::clearRecords() {
+    m_backupFile.clear();
     m_hiddenWindows.clear();
     m_openedUrls.clear();
     m_messages.clear();

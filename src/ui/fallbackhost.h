@@ -38,6 +38,11 @@ public:
     QString requestPermission() override { return QStringLiteral("denied"); }
     void notify(const QString &title, const QString &body) override;
 
+    // No open dialog to show: the file "picked" is the one set here, none
+    // by default (as if the user cancelled).
+    QString chooseBackupFile() override { return m_backupFile; }
+    void setBackupFile(const QString &path) { m_backupFile = path; }
+
     [[nodiscard]] QStringList hiddenWindows() const { return m_hiddenWindows; }
     [[nodiscard]] QStringList openedUrls() const { return m_openedUrls; }
     [[nodiscard]] int notificationCount() const { return int(m_notifications.size()); }
@@ -49,6 +54,7 @@ Q_SIGNALS:
     void recorded();
 
 private:
+    QString m_backupFile;
     QStringList m_hiddenWindows;
     QStringList m_openedUrls;
     QStringList m_messages;

@@ -86,6 +86,10 @@ void QuickTestSupport::reset() {
     Q_EMIT changed();
 }
 
+void QuickTestSupport::setBackupFile(const QString &path) {
+    m_host->setBackupFile(path);
+}
+
 void QuickTestSupport::setNow(const QString &isoLocal) {
     m_clock->set(QDateTime::fromString(isoLocal, Qt::ISODate));
 }

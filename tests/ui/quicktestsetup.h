@@ -66,6 +66,8 @@ public:
     // dialog closed, host records and counters cleared, clock at defaultNow().
     Q_INVOKABLE void reset();
     Q_INVOKABLE void setNow(const QString &isoLocal);
+    // The file the next "Import backup" picks.
+    Q_INVOKABLE void setBackupFile(const QString &path);
     Q_INVOKABLE int taskCount() const;
     // Tasks as stored in the database file (not the in-memory list).
     Q_INVOKABLE int storedTaskCount() const;

@@ -373,6 +373,27 @@ Item {
             verify(!panel.visible);
         }
 
+        // The import's dialog is built when an import starts; a file that
+        // cannot be read is reported in it, and it closes again.
+        function test_importFromTheSidebar() {
+            const frame = makeFrame(1200);
+            mouseClick(findChild(frame, "importButton"));
+            const cancelled = findChild(frame, "importPopup");
+            verify(!cancelled || !cancelled.visible, "nothing picked: nothing shown");
+
+            Support.setBackupFile("/nonexistent/vantrel-backup.json");
+            mouseClick(findChild(frame, "importButton"));
+            const dialog = findChild(frame, "importDialog");
+            verify(dialog);
+            compare(dialog.controller.state, "failed");
+            const popup = findChild(dialog, "importPopup");
+            tryVerify(() => popup.opened, 2000, "the dialog shows");
+            verify(findChild(dialog, "importDetail").text !== "");
+            mouseClick(findChild(dialog, "importClose"));
+            tryVerify(() => !popup.visible, 2000, "the dialog closes");
+            compare(dialog.controller.state, "idle");
+        }
+
         function test_quickAddWindowShowsOnlyTheForm() {
             const frame = createTemporaryObject(frameComponent, top, { windowLabel: "quick-add", width: 550, height: 180 });
             tryVerify(() => frame.ready);

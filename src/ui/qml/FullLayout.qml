@@ -116,11 +116,22 @@ Rectangle {
         screen: screenLoader.item
     }
 
-    ShortcutSheet {
+    // The key sheet is built the first time it is asked for.
+    Loader {
+        id: sheetLoader
         anchors.fill: parent
-        entries: shortcuts.entries
-        open: shortcuts.sheetOpen
-        onCloseRequested: shortcuts.sheetOpen = false
+        z: 90
+        active: false
+        sourceComponent: ShortcutSheet {
+            entries: shortcuts.entries
+            open: shortcuts.sheetOpen
+            onCloseRequested: shortcuts.sheetOpen = false
+        }
+    }
+
+    Connections {
+        target: shortcuts
+        function onSheetOpenChanged() { if (shortcuts.sheetOpen) sheetLoader.active = true; }
     }
 
     // The search panel is built (and its types read) on the first search.

@@ -137,7 +137,15 @@ Rectangle {
             }
             MouseArea { id: importMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
                         onClicked: importer.start() }
-            ImportDialog { id: importer; objectName: "importDialog" }
+            // The import's dialog is built when an import starts.
+            Loader {
+                id: importer
+                function start() {
+                    if (!item)
+                        setSource(Qt.resolvedUrl("ImportDialog.qml"), { objectName: "importDialog" });
+                    item.start();
+                }
+            }
         }
 
         // Links and notice

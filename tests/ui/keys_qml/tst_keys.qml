@@ -158,15 +158,16 @@ Item {
             compare(field.text, "a b?");
             compare(Store.selectedTaskId, "w1");
             verify(!Store.confirmDialog.isOpen);
-            verify(!findChild(frame, "shortcutSheet").visible);
+            const sheet = findChild(frame, "shortcutSheet");
+            verify(!sheet || !sheet.visible);
         }
 
         function test_shortcutSheet() {
             const frame = makeFrame();
-            const sheet = findChild(frame, "shortcutSheet");
-            verify(!sheet.visible);
+            verify(!findChild(frame, "shortcutSheet"), "built when first asked for");
             keyClick(Qt.Key_F1);
-            verify(sheet.visible);
+            const sheet = findChild(frame, "shortcutSheet");
+            verify(sheet && sheet.visible);
             keyClick(Qt.Key_Escape);
             verify(!sheet.visible);
             keyClick(Qt.Key_Question);
