@@ -218,6 +218,7 @@ CalendarModel::CalendarModel(QObject *parent)
       m_days(new RowListModel({"date", "dayNumber", "label", "weekday", "empty", "filler", "today",
                                "selected", "count", "tasks", "more"},
                               this)),
+      m_chips(new RowListModel({"taskId", "title", "time", "edge", "completed", "shown"}, this)),
       m_hours(new RowListModel({"time", "tasks"}, this)),
       m_dayTasks(
           new RowListModel({"taskId", "title", "time", "color", "completed", "priority", "project"}, this)) {}
@@ -467,6 +468,7 @@ void CalendarModel::refresh() {
     };
 
     QList<QVariantMap> cells;
+    QList<QVariantMap> monthChips;
     QVariantList allDay;
     QList<QVariantMap> hours;
     if (m_mode == kDay) {
@@ -489,6 +491,36 @@ void CalendarModel::refresh() {
                           {QStringLiteral("tasks"), byHour.at(h - kFirstHour)}});
         }
     } else {
+        // A month's chip places start out unused; an unused place keeps what
+        // it showed last (it is hidden), so it is not laid out again for
+        // nothing.
+        const QList<QVariantMap> &before = m_chips->rows();
+        if (m_mode == kMonth) {
+            monthChips.reserve(kMonthCells * kMonthChips);
+            for (qsizetype i = 0; i < kMonthCells * kMonthChips; ++i) {
+                QVariantMap unused =
+                    i < before.size()
+                        ? before.at(i)
+                        : QVariantMap{{QStringLiteral("title"), QString()},
+                                      {QStringLiteral("time"), QString()},
+                                      {QStringLiteral("edge"), QString::fromLatin1(kCalendarGrey)},
+                                      {QStringLiteral("completed"), false}};
+                unused.insert(QStringLiteral("id"), static_cast<int>(i));
+                unused.insert(QStringLiteral("taskId"), QString());
+                unused.insert(QStringLiteral("shown"), false);
+                monthChips.append(std::move(unused));
+            }
+        }
+        const auto monthChip = [&chip](const Task *t, qsizetype place) {
+            const QVariantMap &c = chip(t);
+            return QVariantMap{{QStringLiteral("id"), static_cast<int>(place)},
+                               {QStringLiteral("taskId"), c.value(QStringLiteral("taskId"))},
+                               {QStringLiteral("title"), c.value(QStringLiteral("title"))},
+                               {QStringLiteral("time"), c.value(QStringLiteral("time"))},
+                               {QStringLiteral("edge"), c.value(QStringLiteral("color"))},
+                               {QStringLiteral("completed"), c.value(QStringLiteral("completed"))},
+                               {QStringLiteral("shown"), true}};
+        };
         const auto emptyCell = [&cells](bool filler) {
             cells.append({{QStringLiteral("id"), static_cast<int>(cells.size())},
                           {QStringLiteral("date"), QString()},
@@ -510,8 +542,13 @@ void CalendarModel::refresh() {
             const int count = static_cast<int>(dayTasks.size());
             const int shown = m_mode == kMonth ? std::min(kMonthChips, count) : count;
             QVariantList dayChips;
-            dayChips.reserve(shown);
-            for (int c = 0; c < shown; ++c) dayChips.append(chip(dayTasks.at(c)));
+            if (m_mode == kMonth) {
+                const qsizetype place = cells.size() * kMonthChips;
+                for (int c = 0; c < shown; ++c) monthChips[place + c] = monthChip(dayTasks.at(c), place + c);
+            } else {
+                dayChips.reserve(shown);
+                for (int c = 0; c < shown; ++c) dayChips.append(chip(dayTasks.at(c)));
+            }
             const QString date = formatLocalDate(d);
             cells.append({{QStringLiteral("id"), static_cast<int>(cells.size())},
                           {QStringLiteral("date"), date},
@@ -538,6 +575,7 @@ void CalendarModel::refresh() {
 
     m_allDay = allDay;
     m_days->setRows(std::move(cells));
+    m_chips->setRows(std::move(monthChips));
     m_hours->setRows(std::move(hours));
     if (!sideKept) {
         m_dayTasks->setRows(std::move(side));

@@ -61,6 +61,10 @@ class CalendarModel : public QObject {
     // Month and week mode: one row per cell (month: the leading empty cells
     // first, filler cells last). Roles below.
     Q_PROPERTY(vantrel::RowListModel *days READ days CONSTANT)
+    // Month mode: the cells' chips, three places per cell in cell order (row
+    // = cell * 3 + place), so a new month updates each place in place and a
+    // chip whose task stays the same is left alone. Empty in the other modes.
+    Q_PROPERTY(vantrel::RowListModel *chips READ chips CONSTANT)
     // Day mode: the cards without time, and the thirteen hour rows.
     Q_PROPERTY(QVariantList allDay READ allDay NOTIFY viewChanged)
     Q_PROPERTY(vantrel::RowListModel *hours READ hours CONSTANT)
@@ -79,9 +83,12 @@ public:
     // Roles of `days`: date, dayNumber, label (the day written out), weekday
     // (locale's short name), empty (no day), filler (an empty cell after the
     // month's last day, not drawn: a month always has 42 cells), today,
-    // selected, count, tasks (chips or cards: id, title, time, color,
-    // completed, priority, project), more (tasks beyond the month cell's three).
-    // Roles of `hours`: time, tasks. Roles of `dayTasks`: the chip keys.
+    // selected, count, tasks (the week's cards: id, title, time, color,
+    // completed, priority, project; empty in month mode, whose cells' first
+    // tasks are in `chips`), more (tasks beyond the month cell's three).
+    // Roles of `chips`: taskId ("" for an unused place), title, time, edge
+    // (the colour), completed, shown. Roles of `hours`: time, tasks. Roles of `dayTasks`:
+    // the card keys.
     explicit CalendarModel(QObject *parent = nullptr);
 
     [[nodiscard]] AppStore *store() const { return m_store; }
@@ -95,6 +102,7 @@ public:
     [[nodiscard]] QString selectedDayLabel() const { return m_selectedDayLabel; }
     [[nodiscard]] QStringList weekdayNames() const { return m_weekdayNames; }
     [[nodiscard]] RowListModel *days() const { return m_days; }
+    [[nodiscard]] RowListModel *chips() const { return m_chips; }
     [[nodiscard]] QVariantList allDay() const { return m_allDay; }
     [[nodiscard]] RowListModel *hours() const { return m_hours; }
     [[nodiscard]] RowListModel *dayTasks() const { return m_dayTasks; }
@@ -156,6 +164,7 @@ private:
     QString m_selectedDayLabel;
     QStringList m_weekdayNames;
     RowListModel *m_days;
+    RowListModel *m_chips;
     QVariantList m_allDay;
     RowListModel *m_hours;
     RowListModel *m_dayTasks;

@@ -60,6 +60,22 @@ QStringList titles(const RowListModel &m) {
     return out;
 }
 
+// The titles a month cell's chips show: its three places in `chips`.
+QStringList chipTitles(const CalendarModel &m, const QString &day) {
+    const auto &cells = m.days()->rows();
+    for (qsizetype cell = 0; cell < cells.size(); ++cell) {
+        if (cells.at(cell).value(QStringLiteral("date")).toString() != day) continue;
+        QStringList out;
+        for (qsizetype place = cell * 3; place < cell * 3 + 3; ++place) {
+            const QVariantMap &chip = m.chips()->rows().at(place);
+            if (chip.value(QStringLiteral("shown")).toBool())
+                out << chip.value(QStringLiteral("title")).toString();
+        }
+        return out;
+    }
+    return {};
+}
+
 }  // namespace
 
 class TestCalendar : public QObject {
@@ -163,15 +179,72 @@ private Q_SLOTS:
 
         const QVariantMap cell = rowOf(*m.days(), day);
         QCOMPARE(cell.value(QStringLiteral("count")).toInt(), 6);
-        QCOMPARE(titles(cell.value(QStringLiteral("tasks")).toList()),
+        QCOMPARE(chipTitles(m, day),
                  QStringList({QStringLiteral("high too"), QStringLiteral("high"), QStringLiteral("low")}));
         QCOMPARE(cell.value(QStringLiteral("more")).toInt(), 3);
+        QCOMPARE(chipTitles(m, f->day(3)), QStringList{QStringLiteral("other day")});
 
         m.setMode(QStringLiteral("week"));
         QCOMPARE(titles(rowOf(*m.days(), day).value(QStringLiteral("tasks")).toList()),
                  QStringList({QStringLiteral("high too"), QStringLiteral("high"), QStringLiteral("low"),
                               QStringLiteral("none"), QStringLiteral("early"), QStringLiteral("late")}));
         QCOMPARE(rowOf(*m.days(), day).value(QStringLiteral("more")).toInt(), 0);
+    }
+
+    // A month's chips are three places per cell, all 126 always there: a
+    // place not used is hidden and names no task (so nothing finds a chip of
+    // a task that is not shown), and a new month signals only the places
+    // whose content changed: a task shown on the same place in both months
+    // is not laid out again.
+    void monthChipPlacesChangeOnlyWhatTheyShow() {
+        CalendarModel m;
+        m.setStore(&f->store);
+        // Far from the fixture's tasks: one daily task, one task on one day.
+        add(QStringLiteral("every day"), QStringLiteral("2030-01-01"), std::nullopt, 3,
+            QStringLiteral("daily"));
+        const QString once =
+            add(QStringLiteral("once"), QStringLiteral("2030-02-14"), QStringLiteral("10:00")).id;
+        const auto shownIds = [&m] {
+            QStringList ids;
+            for (const QVariantMap &chip : m.chips()->rows()) {
+                if (chip.value(QStringLiteral("shown")).toBool())
+                    ids << chip.value(QStringLiteral("taskId")).toString();
+                else if (!chip.value(QStringLiteral("taskId")).toString().isEmpty())
+                    ids << QStringLiteral("hidden chip with a task");
+            }
+            return ids;
+        };
+        m.selectDay(QStringLiteral("2030-03-01"));
+        QCOMPARE(m.chips()->rowCount(), 126);
+        QCOMPARE(shownIds().size(), 31);
+        m.previous();
+        QCOMPARE(chipTitles(m, QStringLiteral("2030-02-14")),
+                 (QStringList{QStringLiteral("every day"), QStringLiteral("once")}));
+        QCOMPARE(chipTitles(m, QStringLiteral("2030-02-15")), QStringList{QStringLiteral("every day")});
+        QCOMPARE(shownIds().size(), 29);
+        QVERIFY(shownIds().contains(once));
+
+        // February and March 2030 both begin on a Friday: the daily task
+        // keeps its places, and the place "once" had is hidden and names no
+        // task.
+        QSignalSpy changed(m.chips(), &RowListModel::dataChanged);
+        m.next();
+        QCOMPARE(chipTitles(m, QStringLiteral("2030-03-14")), QStringList{QStringLiteral("every day")});
+        QCOMPARE(shownIds().size(), 31);
+        QVERIFY(!shownIds().contains(once));
+        QVERIFY(!shownIds().contains(QStringLiteral("hidden chip with a task")));
+        const int titleRole = Qt::UserRole + 2;
+        QList<int> retitled;
+        for (const auto &signal : changed) {
+            if (signal.at(2).value<QList<int>>().contains(titleRole))
+                retitled << signal.at(0).value<QModelIndex>().row();
+        }
+        QCOMPARE(retitled, QList<int>{});
+
+        m.setMode(QStringLiteral("week"));
+        QCOMPARE(m.chips()->rowCount(), 0);
+        m.setMode(QStringLiteral("month"));
+        QCOMPARE(m.chips()->rowCount(), 126);
     }
 
     void recurrence_data() {

@@ -25,8 +25,9 @@ Rectangle {
     // converts the whole catalogue).
     property string moreWord
     property string freeWord
-    // Chips of a month cell: the most it shows.
-    readonly property int chipCount: 3
+    // Chips of a month cell: the most it shows. The month draws them over
+    // the cell (CalendarMonth); the cell keeps their room.
+    property int chipCount: 3
 
     readonly property bool column: kind === "column"
     readonly property bool hovered: hover.hovered
@@ -120,21 +121,24 @@ Rectangle {
             }
         }
 
-        // A month cell keeps its three chips (hidden while unused) and a week
-        // column one card per task, so a new month or week updates them in
-        // place.
+        // A week column has one card per task, updated in place for a new
+        // week; a month cell leaves the room of its chips.
         Repeater {
-            model: root.column ? root.tasks.length : root.chipCount
+            model: root.column ? root.tasks.length : 0
             CalendarTask {
                 id: dayTask
                 required property int index
                 cal: root.cal
                 ghost: root.ghost
                 task: root.tasks[index] ?? dayTask.noTask
-                kind: root.column ? "week" : "chip"
-                visible: index < root.tasks.length
+                kind: "week"
                 width: parent ? parent.width : 0
             }
+        }
+        Item {
+            visible: !root.column && root.count > 0
+            width: 1
+            height: Math.min(root.count, root.chipCount) * 21 - 3
         }
 
         Text {

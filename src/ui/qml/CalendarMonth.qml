@@ -10,6 +10,7 @@ Column {
     required property var ghost
     required property Item focusTarget
     readonly property real cellWidth: (width - 6 * 6) / 7
+    readonly property real cellHeight: 104
     readonly property string moreWord: I18n.strings.more
 
     spacing: 6
@@ -32,19 +33,64 @@ Column {
         }
     }
 
-    Grid {
-        objectName: "monthGrid"
-        columns: 7
-        spacing: 6
+    // The cells, and over them their chips: each cell has three places
+    // (the chips model's rows cell * 3 .. cell * 3 + 2), laid out like the
+    // cell's own head, so a new month only changes what the places show.
+    Item {
+        width: parent.width
+        height: grid.height
+
+        Grid {
+            id: grid
+            objectName: "monthGrid"
+            columns: 7
+            spacing: 6
+            Repeater {
+                model: root.cal.days
+                CalendarDayBox {
+                    cal: root.cal
+                    ghost: root.ghost
+                    focusTarget: root.focusTarget
+                    moreWord: root.moreWord
+                    chipCount: 3
+                    width: root.cellWidth
+                    height: root.cellHeight
+                }
+            }
+        }
+
+        // What is seen of the chips: one picture over the cells.
+        CalendarChipPainter {
+            id: chipPainter
+            objectName: "chipPainter"
+            anchors.fill: parent
+            chips: root.cal.chips
+            cellWidth: root.cellWidth
+            draggedTaskId: root.cal.draggedTaskId
+            fontFamily: Theme.fontFamily
+            face: Theme.pick("white", Theme.shade("zinc", 900))
+            hoveredFace: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 800))
+            border: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 800))
+            focusBorder: Theme.shade("indigo", 500)
+            dragBorder: Theme.shade("indigo", 400)
+            titleColor: Theme.strongText
+            doneColor: Theme.shade("zinc", 400)
+            timeColor: Theme.mutedText
+        }
+
+        // The chips as items, where the picture shows them.
         Repeater {
-            model: root.cal.days
-            CalendarDayBox {
+            model: root.cal.chips
+            CalendarChip {
+                readonly property int cell: Math.floor(index / 3)
                 cal: root.cal
                 ghost: root.ghost
-                focusTarget: root.focusTarget
-                moreWord: root.moreWord
-                width: root.cellWidth
-                height: 104
+                painter: chipPainter
+                // Cell margin 8, head 18, then a chip (18) every 21 px.
+                x: (cell % 7) * (root.cellWidth + 6) + 8
+                y: Math.floor(cell / 7) * (root.cellHeight + 6) + 29 + (index % 3) * 21
+                width: root.cellWidth - 16
+                height: 18
             }
         }
     }

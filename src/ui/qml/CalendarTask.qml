@@ -1,9 +1,8 @@
-// One task in the calendar: a slim month chip ("chip"), a week card ("week")
-// or a day card ("day"). A click opens the task, its check button (cards)
-// toggles it, and dragging it hands it to the calendar's drag ghost. Every
-// chip of the task being dragged is drawn faded with a dashed border.
+// One task card in the calendar: a week card ("week") or a day card ("day";
+// the month's chips are CalendarChip). A click opens the task, its check
+// button toggles it, and dragging it hands it to the calendar's drag ghost.
+// Every card of the task being dragged is drawn faded with a dashed border.
 import QtQuick
-import QtQuick.Controls.Basic
 import Vantrel
 
 FocusScope {
@@ -11,21 +10,19 @@ FocusScope {
     required property var cal       // CalendarModel
     required property var ghost     // the screen's drag ghost
     required property var task      // {taskId, title, time, color, completed, priority, project}
-    property string kind: "chip"
-    // What a chip shows while its row is being taken down.
+    property string kind: "week"
+    // What a card shows while its row is being taken down.
     readonly property var noTask: ({ taskId: "", title: "", time: "", color: "transparent", completed: false,
                                      priority: 0, project: "" })
 
     readonly property bool dragged: cal.draggedTaskId !== "" && cal.draggedTaskId === task.taskId
-    readonly property bool card: kind !== "chip"
-    // The check button's ring (cards only: a chip leaves the task's priority unread).
-    readonly property color priorityColor: !card ? "transparent"
-                                         : task.priority === 3 ? Theme.shade("red", 500)
+    // The check button's ring.
+    readonly property color priorityColor: task.priority === 3 ? Theme.shade("red", 500)
                                          : task.priority === 2 ? Theme.shade("orange", 500)
                                          : task.priority === 1 ? Theme.shade("blue", 500) : Theme.shade("zinc", 400)
 
     objectName: "calTask_" + kind + "_" + task.taskId
-    implicitHeight: kind === "chip" ? 18 : content.implicitHeight + 14
+    implicitHeight: content.implicitHeight + 14
     activeFocusOnTab: true
     opacity: dragged ? 0.4 : 1
 
@@ -36,26 +33,21 @@ FocusScope {
     Keys.onEnterPressed: root.cal.openTask(root.task.taskId)
     Keys.onSpacePressed: root.cal.openTask(root.task.taskId)
 
-    ToolTip.visible: kind === "chip" && hover.hovered && !root.dragged
-    ToolTip.delay: 600
-    // Read only while hovered, so a new month does not touch every chip's tip.
-    ToolTip.text: hover.hovered ? task.title : ""
-
     Rectangle {
         id: frame
         anchors.fill: parent
-        radius: root.card ? 8 : 4
+        radius: 8
         color: hover.hovered ? Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 800))
                              : Theme.pick("white", Theme.shade("zinc", 900))
         border.width: root.activeFocus ? 2 : (root.dragged ? 0 : 1)
         border.color: root.activeFocus ? Theme.shade("indigo", 500) : Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 800))
         // The coloured left edge.
         Rectangle {
-            width: root.card ? 3.5 : 3
+            width: 3.5
             anchors { left: parent.left; top: parent.top; bottom: parent.bottom; topMargin: 1; bottomMargin: 1 }
             color: root.task.color
         }
-        // Dashed border while dragged (built only then: chips are many).
+        // Dashed border while dragged (built only then).
         Loader {
             anchors.fill: parent
             active: root.dragged
@@ -84,44 +76,16 @@ FocusScope {
         grabPermissions: PointerHandler.CanTakeOverFromAnything
         onActiveChanged: {
             if (active)
-                root.ghost.begin(root, centroid.scenePosition)
+                root.ghost.begin(root.task.taskId, root.task.title, centroid.scenePosition)
             else
                 root.ghost.finish()
         }
         onCentroidChanged: if (active) root.ghost.moveTo(centroid.scenePosition)
     }
 
-    // Month chip: title and time on one line.
-    Row {
-        visible: !root.card
-        anchors { left: parent.left; leftMargin: 7; right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-        spacing: 3
-        Text {
-            width: parent.width - (chipTime.visible ? chipTime.implicitWidth + 3 : 0)
-            text: root.task.title
-            elide: Text.ElideRight
-            property bool mayElide: true  // the user's words
-            font.family: Theme.fontFamily
-            font.pixelSize: 9
-            font.weight: Font.Medium
-            font.strikeout: root.task.completed
-            color: root.task.completed ? Theme.shade("zinc", 400) : Theme.strongText
-        }
-        Text {
-            id: chipTime
-            visible: root.task.time !== ""
-            anchors.verticalCenter: parent.verticalCenter
-            text: root.task.time
-            font.family: Theme.fontFamily
-            font.pointSize: 5.6   // 7.5 px at 96 dpi
-            color: Theme.mutedText
-        }
-    }
-
-    // Week and day card (built only for cards: chips are many).
+    // The card's face.
     Loader {
         id: content
-        active: root.card
         anchors { left: parent.left; leftMargin: 10; right: parent.right; rightMargin: 8; top: parent.top; topMargin: 7 }
         sourceComponent: cardContent
     }

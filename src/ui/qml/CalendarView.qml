@@ -247,9 +247,9 @@ Rectangle {
             x = p.x - Drag.hotSpot.x;
             y = p.y - Drag.hotSpot.y;
         }
-        function begin(item, scenePos) {
-            taskId = item.task.taskId;
-            ghostText.text = item.task.title;
+        function begin(id, title, scenePos) {
+            taskId = id;
+            ghostText.text = title;
             moveTo(scenePos);
             calModel.startDrag(taskId);
             dragging = true;

@@ -90,7 +90,8 @@ Item {
             for (let i = 1; i <= 4; ++i)
                 mouseMove(chip, 12 + 5 * i, chip.height / 2 + 3 * i);
             tryCompare(view.model, "draggedTaskId", id);
-            compare(chip.opacity, 0.4, "the dragged look while the drag lasts");
+            verify(chip.dragged, "the dragged look while the drag lasts");
+            compare(findChild(view, "chipPainter").draggedTaskId, id);
             const end = target.mapToItem(chip, target.width / 2, target.height / 2);
             mouseMove(chip, end.x / 2, end.y / 2);
             mouseMove(chip, end.x, end.y);
@@ -172,7 +173,7 @@ Item {
             verify(chip !== null, "a chip takes the keyboard");
             const selected = view.model.selectedDay;
             keyClick(Qt.Key_Return);
-            compare(Store.selectedTaskId, chip.task.taskId);
+            compare(Store.selectedTaskId, chip.taskId);
             compare(view.model.selectedDay, selected, "opening a chip keeps the selected day");
         }
 

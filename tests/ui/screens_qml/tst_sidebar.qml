@@ -55,17 +55,24 @@ Item {
         function test_renameWithEnterAndEscape() {
             const host = makeSidebar();
             const row = addProject(host, "Zeta");
-            let item = findChild(host.sidebar, "project_" + row.id);
+            let item = null;
+            tryVerify(() => (item = findChild(host.sidebar, "project_" + row.id)) !== null, 5000, "the new row");
+            waitForRendering(host);
             mouseClick(findChild(item, "renameButton"));
             tryVerify(() => findChild(item, "renameField") && findChild(item, "renameField").activeFocus);
             keyClick(Qt.Key_A, Qt.ControlModifier);
             typeText("Omega");
             keyClick(Qt.Key_Return);
-            // The tree re-sorts, so the row is looked up again.
-            let item2 = null;
-            tryVerify(() => (item2 = findChild(host.sidebar, "project_" + row.id)) !== null);
-            compare(findChild(item2, "projectName").text, "Omega");
-            item = item2;
+            // The tree re-sorts (its rows may be built anew), so the row is
+            // looked up again until it shows the new name, and the click waits
+            // for a frame: rows just built are placed when the column is laid
+            // out, not before.
+            tryVerify(() => {
+                item = findChild(host.sidebar, "project_" + row.id);
+                const name = item ? findChild(item, "projectName") : null;
+                return name !== null && name.text === "Omega";
+            }, 5000, "the renamed row");
+            waitForRendering(host);
 
             mouseClick(findChild(item, "renameButton"));
             tryVerify(() => findChild(item, "renameField") && findChild(item, "renameField").activeFocus);
