@@ -1,6 +1,7 @@
 #include "calendarchippainter.h"
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 
@@ -40,6 +41,7 @@ void CalendarChipPainter::setChips(RowListModel *chips) {
 void CalendarChipPainter::setCellWidth(qreal width) {
     if (qFuzzyCompare(m_cellWidth, width)) return;
     m_cellWidth = width;
+    m_faces.clear();
     Q_EMIT layoutChanged();
     update();
 }
@@ -84,6 +86,7 @@ void CalendarChipPainter::setFontFamily(const QString &family) {
 void CalendarChipPainter::setColour(QColor &member, const QColor &c) {
     if (member == c) return;
     member = c;
+    m_faces.clear();
     Q_EMIT lookChanged();
     update();
 }
@@ -91,9 +94,9 @@ void CalendarChipPainter::setColour(QColor &member, const QColor &c) {
 QRectF CalendarChipPainter::chipRect(int row) const {
     const int cell = row / kPlaces;
     const int place = row % kPlaces;
+    const int weekRow = cell / kColumns;
     return {(cell % kColumns) * (m_cellWidth + kSpacing) + kInset,
-            (cell / kColumns) * (kCellHeight + kSpacing) + kTop + place * kStep, m_cellWidth - 2 * kInset,
-            kHeight};
+            weekRow * (kCellHeight + kSpacing) + kTop + place * kStep, m_cellWidth - 2 * kInset, kHeight};
 }
 
 const QStaticText &CalendarChipPainter::titleText(const QString &title, qreal width, bool done) {
@@ -118,10 +121,45 @@ const QStaticText &CalendarChipPainter::timeText(const QString &time) {
     return *m_times.insert(time, text);
 }
 
+const QImage &CalendarChipPainter::faceImage(bool hovered, bool focused, bool dragged, QSizeF size,
+                                             qreal ratio) {
+    const int key = (hovered ? 1 : 0) | (focused ? 2 : 0) | (dragged ? 4 : 0);
+    auto it = m_faces.find(key);
+    if (it != m_faces.end() && qFuzzyCompare(it->devicePixelRatio(), ratio)) return *it;
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF r(QPointF(0, 0), size);
+    p.setPen(Qt::NoPen);
+    p.setBrush(hovered ? m_hoveredFace : m_face);
+    p.drawRoundedRect(r, 4, 4);
+    // The border inside the chip: the keyboard's ring is wider, a dragged
+    // chip has a dashed one instead.
+    const qreal borderWidth = focused ? 2 : (dragged ? 0 : 1);
+    if (borderWidth > 0) {
+        const qreal half = borderWidth / 2;
+        p.setPen(QPen(focused ? m_focusBorder : m_border, borderWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(half, half, -half, -half), 4 - half, 4 - half);
+    }
+    if (dragged) {
+        QPen dash(m_dragBorder, 1);
+        dash.setDashPattern({4, 3});
+        p.setPen(dash);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    p.end();
+    return *m_faces.insert(key, image);
+}
+
 void CalendarChipPainter::paint(QPainter *painter) {
     if (!m_chips || m_cellWidth <= 2 * kInset) return;
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QList<QVariantMap> &rows = m_chips->rows();
     for (int row = 0; row < rows.size(); ++row) {
         const QVariantMap &chip = rows.at(row);
@@ -133,26 +171,9 @@ void CalendarChipPainter::paint(QPainter *painter) {
         const bool done = chip.value(QStringLiteral("completed")).toBool();
         painter->setOpacity(dragged ? 0.4 : 1.0);
 
-        // Face and border, the border drawn inside the chip.
-        const qreal borderWidth = focused ? 2 : (dragged ? 0 : 1);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(row == m_hoveredChip ? m_hoveredFace : m_face);
-        painter->drawRoundedRect(r, 4, 4);
-        if (borderWidth > 0) {
-            painter->setPen(QPen(focused ? m_focusBorder : m_border, borderWidth));
-            painter->setBrush(Qt::NoBrush);
-            const qreal half = borderWidth / 2;
-            painter->drawRoundedRect(r.adjusted(half, half, -half, -half), 4 - half, 4 - half);
-        }
+        painter->drawImage(r.topLeft(), faceImage(row == m_hoveredChip, focused, dragged, r.size(), ratio));
         // The coloured left edge.
         painter->fillRect(QRectF(r.left(), r.top() + 1, 3, r.height() - 2), QColor(roleText(chip, "edge")));
-        if (dragged) {
-            QPen dash(m_dragBorder, 1);
-            dash.setDashPattern({4, 3});
-            painter->setPen(dash);
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
-        }
 
         // Time at the right, the title in what is left.
         const QString time = roleText(chip, "time");

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QStaticText>
@@ -84,6 +85,9 @@ private:
     // width: most titles come back on the next month or the one after.
     const QStaticText &titleText(const QString &title, qreal width, bool done);
     const QStaticText &timeText(const QString &time);
+    // A chip's face and border (every chip has the same size), drawn once
+    // per look: stroking a rounded outline costs more than copying it.
+    const QImage &faceImage(bool hovered, bool focused, bool dragged, QSizeF size, qreal ratio);
 
     QPointer<RowListModel> m_chips;
     qreal m_cellWidth = 0;
@@ -104,6 +108,7 @@ private:
     QFont m_timeFont;
     QHash<QString, QStaticText> m_titles;
     QHash<QString, QStaticText> m_times;
+    QHash<int, QImage> m_faces;
 };
 
 }  // namespace vantrel

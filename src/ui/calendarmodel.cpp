@@ -23,6 +23,7 @@ const QString kWeek = QStringLiteral("week");
 const QString kDay = QStringLiteral("day");
 constexpr int kMonthChips = 3;
 constexpr int kMonthCells = 6 * 7;
+constexpr qsizetype kMonthPlaces = qsizetype{kMonthCells} * kMonthChips;
 constexpr int kFirstHour = 8;
 constexpr int kLastHour = 20;
 
@@ -496,8 +497,8 @@ void CalendarModel::refresh() {
         // nothing.
         const QList<QVariantMap> &before = m_chips->rows();
         if (m_mode == kMonth) {
-            monthChips.reserve(kMonthCells * kMonthChips);
-            for (qsizetype i = 0; i < kMonthCells * kMonthChips; ++i) {
+            monthChips.reserve(kMonthPlaces);
+            for (qsizetype i = 0; i < kMonthPlaces; ++i) {
                 QVariantMap unused =
                     i < before.size()
                         ? before.at(i)

@@ -191,7 +191,9 @@ Rectangle {
     }
 
     // Card pieces: a card is its head, its rows and its end, each drawing
-    // its stretch of the card's ground and left border.
+    // its stretch of the card's ground and left border. A piece's row `m`
+    // turns null when the view lets go of a removed row before the piece
+    // goes: its bindings then read the empty row instead.
     Component {
         id: groupHead
         Item {
@@ -207,15 +209,15 @@ Rectangle {
             // The colour bar follows the card's rounded corner.
             Item {
                 width: 4; height: parent.height; clip: true
-                Rectangle { width: 24; height: parent.height + 24; radius: Theme.radiusCard; color: m.groupColor }
+                Rectangle { width: 24; height: parent.height + 24; radius: Theme.radiusCard; color: (m ?? root.emptyRow).groupColor }
             }
             Row {
                 anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
                 spacing: 8
-                Rectangle { width: 8; height: 8; radius: 4; color: m.groupColor; anchors.verticalCenter: parent.verticalCenter }
+                Rectangle { width: 8; height: 8; radius: 4; color: (m ?? root.emptyRow).groupColor; anchors.verticalCenter: parent.verticalCenter }
                 Text {
                     objectName: "groupName"
-                    text: m.groupName.toUpperCase()
+                    text: (m ?? root.emptyRow).groupName.toUpperCase()
                     font.family: Theme.fontFamily; font.pixelSize: 11; font.weight: Font.Bold; font.letterSpacing: 1
                     color: Theme.mutedText
                 }
@@ -223,8 +225,8 @@ Rectangle {
             Rectangle {
                 anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
                 width: Math.max(22, countText.implicitWidth + 12); height: 20; radius: 10
-                color: m.groupGround
-                Text { id: countText; anchors.centerIn: parent; text: m.groupCount; color: m.groupColor
+                color: (m ?? root.emptyRow).groupGround
+                Text { id: countText; anchors.centerIn: parent; text: (m ?? root.emptyRow).groupCount; color: (m ?? root.emptyRow).groupColor
                        font.family: Theme.fontFamily; font.pixelSize: 11; font.weight: Font.Bold }
             }
         }
@@ -239,7 +241,7 @@ Rectangle {
                 anchors.fill: parent
                 color: root.cardGround
                 Rectangle { width: 1; anchors { right: parent.right; top: parent.top; bottom: parent.bottom } color: root.cardBorder }
-                Rectangle { width: 4; anchors { left: parent.left; top: parent.top; bottom: parent.bottom } color: m.groupColor }
+                Rectangle { width: 4; anchors { left: parent.left; top: parent.top; bottom: parent.bottom } color: (m ?? root.emptyRow).groupColor }
             }
             TaskRow {
                 id: row
@@ -247,18 +249,18 @@ Rectangle {
                 list: tasks
                 keyboardFocus: listKeyStop.activeFocus
                 onPicked: listKeyStop.forceActiveFocus(Qt.MouseFocusReason)
-                taskId: m.taskId
-                title: m.title
-                priority: m.priority
-                dueLabel: m.dueLabel
-                dueOverdue: m.dueOverdue
-                dueTime: m.dueTime
-                pomodoroCount: m.pomodoroCount
-                checklist: m.checklist
-                subtasks: m.subtasks
-                tags: m.tags
-                selected: m.selected
-                compact: m.compact
+                taskId: (m ?? root.emptyRow).taskId
+                title: (m ?? root.emptyRow).title
+                priority: (m ?? root.emptyRow).priority
+                dueLabel: (m ?? root.emptyRow).dueLabel
+                dueOverdue: (m ?? root.emptyRow).dueOverdue
+                dueTime: (m ?? root.emptyRow).dueTime
+                pomodoroCount: (m ?? root.emptyRow).pomodoroCount
+                checklist: (m ?? root.emptyRow).checklist
+                subtasks: (m ?? root.emptyRow).subtasks
+                tags: (m ?? root.emptyRow).tags
+                selected: (m ?? root.emptyRow).selected
+                compact: (m ?? root.emptyRow).compact
             }
         }
     }
@@ -286,7 +288,7 @@ Rectangle {
             // ...down to the card's bottom, round with its corner.
             Item {
                 width: 4; height: bottom.height; clip: true
-                Rectangle { y: -24; width: 24; height: bottom.height + 24; radius: Theme.radiusCard; color: m.groupColor }
+                Rectangle { y: -24; width: 24; height: bottom.height + 24; radius: Theme.radiusCard; color: (m ?? root.emptyRow).groupColor }
             }
         }
     }
@@ -317,7 +319,7 @@ Rectangle {
                 spacing: 6
                 Icon { name: tasks.completedOpen ? "expand_more" : "chevron_right"; size: 18; color: Theme.mutedText
                        anchors.verticalCenter: parent.verticalCenter }
-                Text { text: I18n.strings.completed + " (" + m.groupCount + ")"; color: Theme.mutedText
+                Text { text: I18n.strings.completed + " (" + (m ?? root.emptyRow).groupCount + ")"; color: Theme.mutedText
                        font.family: Theme.fontFamily; font.pixelSize: 13; font.weight: Font.DemiBold
                        anchors.verticalCenter: parent.verticalCenter }
             }
@@ -337,9 +339,9 @@ Rectangle {
                 keyboardFocus: listKeyStop.activeFocus
                 onPicked: listKeyStop.forceActiveFocus(Qt.MouseFocusReason)
                 completed: true
-                taskId: m.taskId
-                title: m.title
-                tags: m.tags
+                taskId: (m ?? root.emptyRow).taskId
+                title: (m ?? root.emptyRow).title
+                tags: (m ?? root.emptyRow).tags
             }
         }
     }
@@ -414,7 +416,7 @@ Rectangle {
                 anchors.fill: parent
                 color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.4))
                 Rectangle { width: 1; anchors { right: parent.right; top: parent.top; bottom: parent.bottom } color: Theme.border }
-                Rectangle { width: 4; anchors { left: parent.left; top: parent.top; bottom: parent.bottom } color: m.groupColor }
+                Rectangle { width: 4; anchors { left: parent.left; top: parent.top; bottom: parent.bottom } color: (m ?? root.emptyRow).groupColor }
             }
         }
     }
