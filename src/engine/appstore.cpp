@@ -144,7 +144,32 @@ void AppStore::setTags(QList<Tag> tags) {
 
 void AppStore::setSubtasks(QList<Subtask> subtasks) {
     m_subtasks = std::move(subtasks);
+    m_subtasksIndexed = false;
+    m_firstSubtask.clear();
+    m_nextSubtask.clear();
     Q_EMIT subtasksChanged();
+}
+
+void AppStore::indexSubtasks() const {
+    m_firstSubtask.clear();
+    m_firstSubtask.reserve(m_tasks.size());
+    m_nextSubtask.fill(-1, m_subtasks.size());
+    // Backwards, so that each task's chain runs in list order.
+    for (qsizetype i = m_subtasks.size() - 1; i >= 0; --i) {
+        auto first = m_firstSubtask.find(m_subtasks.at(i).task_id);
+        if (first == m_firstSubtask.end()) first = m_firstSubtask.insert(m_subtasks.at(i).task_id, -1);
+        m_nextSubtask[i] = *first;
+        *first = i;
+    }
+    m_subtasksIndexed = true;
+}
+
+QList<Subtask> AppStore::subtasksOf(const QString &taskId) const {
+    if (!m_subtasksIndexed) indexSubtasks();
+    QList<Subtask> out;
+    for (qsizetype i = m_firstSubtask.value(taskId, -1); i >= 0; i = m_nextSubtask.at(i))
+        out.append(m_subtasks.at(i));
+    return out;
 }
 
 void AppStore::setAttachments(QList<Attachment> attachments) {
@@ -203,8 +228,11 @@ Status AppStore::loadAllData() {
     // the program, the command line, a sync) may remind again, exactly as after
     // an edit in this window.
     QStringList rescheduled;
+    QHash<QString, const Task *> before;
+    before.reserve(m_tasks.size());
+    for (const Task &t : std::as_const(m_tasks)) before.insert(t.id, &t);
     for (const Task &fresh : std::as_const(tasks.value())) {
-        const Task *old = findTask(fresh.id);
+        const Task *old = before.value(fresh.id);
         if (old && (old->due_date != fresh.due_date || old->due_time != fresh.due_time ||
                     old->reminder_1 != fresh.reminder_1 || old->reminder_2 != fresh.reminder_2))
             rescheduled.append(fresh.id);

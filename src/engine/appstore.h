@@ -5,6 +5,7 @@
 #include "result.h"
 #include "undo.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -111,6 +112,8 @@ public:
     [[nodiscard]] const QList<Project> &projects() const { return m_projects; }
     [[nodiscard]] const QList<Tag> &tags() const { return m_tags; }
     [[nodiscard]] const QList<Subtask> &subtasks() const { return m_subtasks; }
+    // The subtasks of one task, in the order of subtasks().
+    [[nodiscard]] QList<Subtask> subtasksOf(const QString &taskId) const;
     // Without their content (see RecordStore::getAttachmentsWithoutContent).
     [[nodiscard]] const QList<Attachment> &attachments() const { return m_attachments; }
     [[nodiscard]] const ListFilter &listFilter() const { return m_listFilter; }
@@ -237,6 +240,7 @@ private:
     void setSubtasks(QList<Subtask> subtasks);
     void setAttachments(QList<Attachment> attachments);
     void bumpRevision();
+    void indexSubtasks() const;
     void setLoaded();
     void setPomodoro(const PomodoroState &next);
     // Lets a changed, completed or removed task remind again.
@@ -253,6 +257,12 @@ private:
     QList<Tag> m_tags;
     QList<Subtask> m_subtasks;
     QList<Attachment> m_attachments;
+    // Which subtasks belong to which task, built on first use after each
+    // change of the subtasks: the first subtask of each task, and for each
+    // subtask the next one of the same task (-1 at the end).
+    mutable QHash<QString, qsizetype> m_firstSubtask;
+    mutable QList<qsizetype> m_nextSubtask;
+    mutable bool m_subtasksIndexed = false;
     ListFilter m_listFilter = ListFilter::of(ListFilter::Kind::Today);
     QString m_selectedTaskId;
     PomodoroState m_pomodoro;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace vantrel {
 
@@ -37,6 +38,9 @@ void StartupProbe::watch(AppWindows &windows) {
                 if (!m_awaitingReady || !root || !root->property("ready").toBool()) return;
                 m_awaitingReady = false;
                 printMarker("ready-ms", m_sinceStart.elapsed());
+                // The processor time it took: steadier than the wall time
+                // on a busy machine.
+                printMarker("ready-cpu-ms", static_cast<qint64>(std::clock() * 1000.0 / CLOCKS_PER_SEC));
             });
         }
     }

@@ -14,7 +14,9 @@ class AppWindows;
 // output only when the environment asks for them:
 //   VANTREL_BENCH_STARTUP=1   "first-frame-ms N" when the main window has
 //                             drawn its first frame, "ready-ms N" when it
-//                             has drawn its full layout, "rss-kb N" 3 s
+//                             has drawn its full layout (and
+//                             "ready-cpu-ms N", the processor time used
+//                             until then), "rss-kb N" 3 s
 //                             after start, then the program ends.
 //   VANTREL_BENCH_QUICKADD=1  "quick-add-ms N" from an Alt+Space press to
 //                             the quick-add window's first frame.

@@ -32,6 +32,31 @@ std::optional<QString> Row::optText(int i) const {
     return text(i);
 }
 
+std::string_view Row::bytes(int i) const {
+    if (i < 0) return {};
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return data ? std::string_view(data, std::size_t(sqlite3_column_bytes(m_stmt, i))) : std::string_view();
+}
+
+QString TextCache::text(const Row &row, int i) {
+    if (row.isNull(i)) return {};
+    const std::string_view bytes = row.bytes(i);
+    if (m_last && m_last->first == bytes) return m_last->second;
+    auto it = m_texts.find(bytes);
+    if (it == m_texts.end()) {
+        QString decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        if (m_texts.size() >= m_capacity) return decoded;
+        it = m_texts.emplace(std::string(bytes), std::move(decoded)).first;
+    }
+    m_last = &*it;
+    return it->second;
+}
+
+std::optional<QString> TextCache::optText(const Row &row, int i) {
+    if (row.isNull(i)) return std::nullopt;
+    return text(row, i);
+}
+
 qint64 Row::integer(int i, qint64 fallback) const {
     return optInteger(i).value_or(fallback);
 }

@@ -12,6 +12,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,9 +44,32 @@ public:
     [[nodiscard]] QVariant value(int i) const;
     // Index of a column by name, -1 when the result has no such column.
     [[nodiscard]] int indexOf(const char *name) const;
+    // The stored text's UTF-8 bytes, valid until the next step.
+    [[nodiscard]] std::string_view bytes(int i) const;
 
 private:
     sqlite3_stmt *m_stmt;
+};
+
+// One column's texts while a SELECT runs: a text that came before (a date,
+// a time, an owner's id) is handed out again as the same shared copy,
+// neither decoded nor allocated a second time. Remembers at most
+// `capacity` distinct texts; newer ones are decoded as usual.
+class TextCache {
+public:
+    explicit TextCache(std::size_t capacity = 4096) : m_capacity(capacity) {}
+
+    [[nodiscard]] QString text(const Row &row, int i);  // "" for NULL
+    [[nodiscard]] std::optional<QString> optText(const Row &row, int i);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::size_t m_capacity;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    const std::pair<const std::string, QString> *m_last = nullptr;  // the previous row's, most often repeated
 };
 
 // A SQLite connection. Foreign keys are enforced, the journal is WAL and a

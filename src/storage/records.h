@@ -129,9 +129,11 @@ const QStringList &attachmentColumns();
     return v.has_value() && !v->isEmpty();
 }
 
-// The day part of a stored date: the text before the first "T".
+// The day part of a stored date: the text before the first "T". A plain day
+// comes back as the same shared text, without a copy.
 [[nodiscard]] inline QString dayOf(const QString &date) {
-    return date.section(QLatin1Char('T'), 0, 0);
+    const qsizetype t = date.indexOf(QLatin1Char('T'));
+    return t < 0 ? date : date.left(t);
 }
 
 }  // namespace vantrel

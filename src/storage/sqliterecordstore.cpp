@@ -67,9 +67,14 @@ struct Sql<Project> {
               icon(r.indexOf("icon")),
               parent(r.indexOf("parent_id")),
               created(r.indexOf("created_at")) {}
+        mutable TextCache colors, icons, parents, createdAt;
         Project read(const Row &r) const {
-            return Project{r.text(id),      r.text(name),      r.optText(color),
-                           r.optText(icon), r.optText(parent), r.optText(created)};
+            return Project{r.text(id),
+                           r.text(name),
+                           colors.optText(r, color),
+                           icons.optText(r, icon),
+                           parents.optText(r, parent),
+                           createdAt.optText(r, created)};
         }
     };
 };
@@ -89,8 +94,9 @@ struct Sql<Tag> {
               name(r.indexOf("name")),
               color(r.indexOf("color")),
               created(r.indexOf("created_at")) {}
+        mutable TextCache colors, createdAt;
         Tag read(const Row &r) const {
-            return Tag{r.text(id), r.text(name), r.optText(color), r.optText(created)};
+            return Tag{r.text(id), r.text(name), colors.optText(r, color), createdAt.optText(r, created)};
         }
     };
 };
@@ -137,23 +143,26 @@ struct Sql<Task> {
               reminder1(r.indexOf("reminder_1")),
               reminder2(r.indexOf("reminder_2")),
               created(r.indexOf("created_at")) {}
+        // Dates, times, projects and rules repeat from task to task: each
+        // distinct text is held once.
+        mutable TextCache dueDates, dueTimes, projects, recurrences, endDates, createdAt;
         Task read(const Row &r) const {
             Task t;
             t.id = r.text(id);
             t.title = r.text(title);
             t.description = r.optText(description);
-            t.due_date = r.optText(dueDate);
-            t.due_time = r.optText(dueTime);
+            t.due_date = dueDates.optText(r, dueDate);
+            t.due_time = dueTimes.optText(r, dueTime);
             t.priority = r.integer(priority, 0);
             t.status = r.integer(status, 0);
-            t.project_id = r.optText(project);
+            t.project_id = projects.optText(r, project);
             t.pomodoro_count = r.integer(pomodoro, 0);
-            t.recurrence = r.isNull(recurrence) ? QStringLiteral("none") : r.text(recurrence);
+            if (!r.isNull(recurrence)) t.recurrence = recurrences.text(r, recurrence);
             t.recurrence_interval = r.integer(interval, 1);
-            t.recurrence_end_date = r.optText(endDate);
+            t.recurrence_end_date = endDates.optText(r, endDate);
             t.reminder_1 = r.optInteger(reminder1);
             t.reminder_2 = r.optInteger(reminder2);
-            t.created_at = r.optText(created);
+            t.created_at = createdAt.optText(r, created);
             return t;
         }
     };
@@ -175,8 +184,10 @@ struct Sql<Subtask> {
               title(r.indexOf("title")),
               status(r.indexOf("status")),
               created(r.indexOf("created_at")) {}
+        mutable TextCache tasks, createdAt;
         Subtask read(const Row &r) const {
-            return Subtask{r.text(id), r.text(task), r.text(title), r.integer(status, 0), r.optText(created)};
+            return Subtask{r.text(id), tasks.text(r, task), r.text(title), r.integer(status, 0),
+                           createdAt.optText(r, created)};
         }
     };
 };
@@ -207,9 +218,15 @@ struct Sql<Attachment> {
               size(r.indexOf("size")),
               content(r.indexOf("content")),
               created(r.indexOf("created_at")) {}
+        mutable TextCache tasks, types, createdAt;
         Attachment read(const Row &r) const {
-            return Attachment{r.text(id),         r.text(task),       r.text(name),      r.optText(type),
-                              r.optInteger(size), r.optText(content), r.optText(created)};
+            return Attachment{r.text(id),
+                              tasks.text(r, task),
+                              r.text(name),
+                              types.optText(r, type),
+                              r.optInteger(size),
+                              r.optText(content),
+                              createdAt.optText(r, created)};
         }
     };
 };
@@ -244,7 +261,11 @@ Status visitRows(Database &db, const QString &sql, const QVariantList &values,
 template <typename T>
 Result<QList<T>> selectAll(Database &db, const QString &sql, const QVariantList &values = {}) {
     QList<T> out;
-    auto st = visitRows<T>(db, sql, values, [&out](const T &r) { out.append(r); });
+    std::optional<typename Sql<T>::Reader> reader;
+    auto st = db.forEach(sql, values, [&](const Row &row) {
+        if (!reader) reader.emplace(row);
+        out.append(reader->read(row));
+    });
     if (!st) return failure(st.error());
     return out;
 }

@@ -92,12 +92,11 @@ void TaskDetailController::onStoreChanged() {
 void TaskDetailController::refreshSubtasks() {
     QList<QVariantMap> rows;
     if (const Task *t = task()) {
-        for (const Subtask &s : m_store->subtasks()) {
-            if (s.task_id == t->id)
-                rows.append({{QStringLiteral("id"), s.id},
-                             {QStringLiteral("subtaskId"), s.id},
-                             {QStringLiteral("title"), s.title},
-                             {QStringLiteral("done"), s.status == 1}});
+        for (const Subtask &s : m_store->subtasksOf(t->id)) {
+            rows.append({{QStringLiteral("id"), s.id},
+                         {QStringLiteral("subtaskId"), s.id},
+                         {QStringLiteral("title"), s.title},
+                         {QStringLiteral("done"), s.status == 1}});
         }
     }
     m_subtasks->setRows(std::move(rows));

@@ -138,31 +138,27 @@ const Task *TaskListModel::taskOf(const Piece &item) const {
     return nullptr;
 }
 
-QString TaskListModel::keyOf(const Item &item) const {
-    return item.split ? keyOf(static_cast<const Piece &>(item)) + QLatin1Char('|') + keyOf(item.right)
-                      : keyOf(static_cast<const Piece &>(item));
+// A line's identity: what it shows and whose it is (a card's project, a
+// row's task). The texts are shared with the records, so nothing is copied.
+TaskListModel::LineKey TaskListModel::keyOf(const Item &item) const {
+    return {keyOf(static_cast<const Piece &>(item)), item.split ? keyOf(item.right) : PieceKey{}, item.split};
 }
 
-QString TaskListModel::keyOf(const Piece &item) const {
+TaskListModel::PieceKey TaskListModel::keyOf(const Piece &item) const {
     switch (item.kind) {
         case GroupHead:
-            return QStringLiteral("h:") + m_groups.at(item.group).key;
         case GroupEnd:
-            return QStringLiteral("e:") + m_groups.at(item.group).key;
-        case TaskRow:
-            return QStringLiteral("t:") + taskOf(item)->id;
-        case CompletedRow:
-            return QStringLiteral("c:") + taskOf(item)->id;
-        case EmptyNote:
-            return QStringLiteral("empty");
-        case CompletedToggle:
-            return QStringLiteral("toggle");
         case CardFiller:
-            return QStringLiteral("f:") + m_groups.at(item.group).key;
+            return {item.kind, m_groups.at(item.group).key};
+        case TaskRow:
+        case CompletedRow:
+            return {item.kind, taskOf(item)->id};
+        case EmptyNote:
+        case CompletedToggle:
         case NoCard:
-            return QStringLiteral("none");
+            break;
     }
-    return {};
+    return {item.kind, {}};
 }
 
 QVariantList TaskListModel::tagChips(const Task &task) const {
@@ -181,7 +177,8 @@ QVariantList TaskListModel::tagChips(const Task &task) const {
 
 QVariantList TaskListModel::subtaskRows(const Task &task) const {
     QVariantList rows;
-    for (const Subtask &s : m_subtasksByTask.value(task.id)) {
+    if (!m_store) return rows;
+    for (const Subtask &s : m_store->subtasksOf(task.id)) {
         rows.append(QVariantMap{{QStringLiteral("id"), s.id},
                                 {QStringLiteral("title"), s.title},
                                 {QStringLiteral("done"), s.status == 1}});
@@ -245,7 +242,7 @@ QVariant TaskListModel::pieceData(const Piece &item, int role) const {
         case PomodoroCountRole:
             return task->pomodoro_count;
         case ChecklistRole: {
-            const auto subs = m_subtasksByTask.value(task->id);
+            const QList<Subtask> subs = m_store ? m_store->subtasksOf(task->id) : QList<Subtask>();
             if (subs.isEmpty()) return QString();
             const auto done =
                 std::count_if(subs.begin(), subs.end(), [](const Subtask &s) { return s.status == 1; });
@@ -315,9 +312,6 @@ void TaskListModel::refresh() {
     }
     m_now = m_store->clock().now();
 
-    m_subtasksByTask.clear();
-    for (const Subtask &s : m_store->subtasks()) m_subtasksByTask[s.task_id].append(s);
-
     TaskSelection selection = selectTasks(m_store->tasks(), m_store->tags(), m_store->listFilter(), m_now);
     QList<TaskGroup> groups = groupTasks(selection.pending, m_store->projects(), m_store->language());
 
@@ -363,11 +357,22 @@ void TaskListModel::refresh() {
 // span between them is removed and inserted. A toggle or an added task thus
 // keeps the view's scroll position and the other delegates.
 void TaskListModel::applyItems(QList<Item> items, QList<TaskGroup> groups, QList<Task> completed) {
-    QStringList oldKeys;
+    if (m_items.isEmpty()) {
+        // Nothing shown yet (the first pass, or after a reset): no rows to keep.
+        m_groups = std::move(groups);
+        m_completed = std::move(completed);
+        if (!items.isEmpty()) {
+            beginInsertRows({}, 0, static_cast<int>(items.size()) - 1);
+            m_items = std::move(items);
+            endInsertRows();
+        }
+        return;
+    }
+    QList<LineKey> oldKeys;
     oldKeys.reserve(m_items.size());
     for (const Item &i : std::as_const(m_items)) oldKeys.append(keyOf(i));
 
-    QStringList newKeys;
+    QList<LineKey> newKeys;
     newKeys.reserve(items.size());
     {
         // Keys of the new items need the new groups and completed list.

@@ -146,8 +146,19 @@ private:
         bool split = false;
     };
     [[nodiscard]] QVariant pieceData(const Piece &piece, int role) const;
-    [[nodiscard]] QString keyOf(const Piece &item) const;
-    [[nodiscard]] QString keyOf(const Item &item) const;
+    struct PieceKey {
+        Kind kind = NoCard;
+        QString id;
+        bool operator==(const PieceKey &) const = default;
+    };
+    struct LineKey {
+        PieceKey left;
+        PieceKey right;
+        bool split = false;
+        bool operator==(const LineKey &) const = default;
+    };
+    [[nodiscard]] PieceKey keyOf(const Piece &item) const;
+    [[nodiscard]] LineKey keyOf(const Item &item) const;
     [[nodiscard]] const Task *taskOf(const Piece &item) const;
     [[nodiscard]] QVariantList tagChips(const Task &task) const;
     [[nodiscard]] QVariantList subtaskRows(const Task &task) const;
@@ -163,7 +174,6 @@ private:
     QList<TaskGroup> m_groups;
     QList<Task> m_completed;
     QList<Item> m_items;
-    QHash<QString, QList<Subtask>> m_subtasksByTask;
 };
 
 }  // namespace vantrel
