@@ -51,11 +51,16 @@ void BM_InboxRows(benchmark::State &state) {
     const QList<Project> ps = projects();
     const QList<Tag> tags{Tag{QStringLiteral("g"), QStringLiteral("home"), std::nullopt, std::nullopt}};
     for (auto _ : state) {
-        const TaskSelection s = selectTasks(all, tags, ListFilter::of(ListFilter::Kind::Inbox), kNow);
-        const QList<TaskGroup> groups = groupTasks(s.pending, ps, QStringLiteral("en"));
+        const ListRule rule(ListFilter::of(ListFilter::Kind::Inbox), tags, kNow);
+        QList<qsizetype> pending;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (all.at(i).status == 0 && rule.matches(all.at(i))) pending.append(i);
+        }
+        const QList<TaskGroup> groups = groupTasks(all, pending, ps, QStringLiteral("en"));
         int shown = 0;
         for (const TaskGroup &g : groups) {
-            for (const Task &t : g.tasks) {
+            for (const qsizetype row : g.rows) {
+                const Task &t = all.at(row);
                 if (++shown > 30) break;
                 benchmark::DoNotOptimize(
                     dueLabel(t.due_date.value_or(QString()), kNow, QStringLiteral("en")));

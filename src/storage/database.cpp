@@ -41,15 +41,21 @@ std::string_view Row::bytes(int i) const {
 QString TextCache::text(const Row &row, int i) {
     if (row.isNull(i)) return {};
     const std::string_view bytes = row.bytes(i);
-    if (m_last && m_last->first == bytes) return m_last->second;
-    auto it = m_texts.find(bytes);
-    if (it == m_texts.end()) {
-        QString decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-        if (m_texts.size() >= m_capacity) return decoded;
-        it = m_texts.emplace(std::string(bytes), std::move(decoded)).first;
+    if (m_hasLast && m_lastBytes == bytes) return m_last;
+    if (m_texts.size() < m_capacity) {
+        auto it = m_texts.find(bytes);
+        if (it == m_texts.end())
+            it = m_texts.emplace(std::string(bytes), QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))
+                     .first;
+        m_last = it->second;
+    } else {
+        // Mostly distinct texts (every record's own time): only a run of
+        // equal ones, as an ordered read gives them, is still shared.
+        m_last = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     }
-    m_last = &*it;
-    return it->second;
+    m_lastBytes.assign(bytes);
+    m_hasLast = true;
+    return m_last;
 }
 
 std::optional<QString> TextCache::optText(const Row &row, int i) {

@@ -54,7 +54,8 @@ private:
 // One column's texts while a SELECT runs: a text that came before (a date,
 // a time, an owner's id) is handed out again as the same shared copy,
 // neither decoded nor allocated a second time. Remembers at most
-// `capacity` distinct texts; newer ones are decoded as usual.
+// `capacity` distinct texts; after that only a text equal to the previous
+// row's is shared.
 class TextCache {
 public:
     explicit TextCache(std::size_t capacity = 4096) : m_capacity(capacity) {}
@@ -69,7 +70,10 @@ private:
     };
     std::size_t m_capacity;
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
-    const std::pair<const std::string, QString> *m_last = nullptr;  // the previous row's, most often repeated
+    // The previous row's text, the one most often repeated.
+    std::string m_lastBytes;
+    QString m_last;
+    bool m_hasLast = false;
 };
 
 // A SQLite connection. Foreign keys are enforced, the journal is WAL and a

@@ -59,18 +59,19 @@ ListHeading listHeading(const ListFilter &filter, const QList<Project> &projects
     return {label("task_count_plural", language), kGrey};
 }
 
-QList<TaskGroup> groupTasks(const QList<Task> &pending, const QList<Project> &projects,
-                            const QString &language) {
+QList<TaskGroup> groupTasks(const QList<Task> &tasks, const QList<qsizetype> &pending,
+                            const QList<Project> &projects, const QString &language) {
     TaskGroup none{QString(), label("inbox", language), kTeal, {}};
-    QHash<QString, QList<Task>> byProject;
-    for (const Task &t : pending) {
+    QHash<QString, QList<qsizetype>> byProject;
+    for (const qsizetype row : pending) {
+        const Task &t = tasks.at(row);
         if (hasValue(t.project_id))
-            byProject[*t.project_id].append(t);
+            byProject[*t.project_id].append(row);
         else
-            none.tasks.append(t);
+            none.rows.append(row);
     }
     QList<TaskGroup> groups;
-    if (!none.tasks.isEmpty()) groups.append(std::move(none));
+    if (!none.rows.isEmpty()) groups.append(std::move(none));
     for (const Project &p : projects) {
         auto it = byProject.find(p.id);
         if (it == byProject.end() || it->isEmpty()) continue;
@@ -133,8 +134,8 @@ QHash<int, QByteArray> TaskListModel::roleNames() const {
 }
 
 const Task *TaskListModel::taskOf(const Piece &item) const {
-    if (item.kind == TaskRow) return &m_groups.at(item.group).tasks.at(item.task);
-    if (item.kind == CompletedRow) return &m_completed.at(item.task);
+    if (item.kind == TaskRow) return &m_tasks.at(m_groups.at(item.group).rows.at(item.task));
+    if (item.kind == CompletedRow) return &m_tasks.at(m_completed.at(item.task));
     return nullptr;
 }
 
@@ -216,7 +217,7 @@ QVariant TaskListModel::pieceData(const Piece &item, int role) const {
             case GroupGroundRole:
                 return withAlpha(g.color, 0x15);
             case GroupCountRole:
-                return g.tasks.size();
+                return g.rows.size();
             default:
                 break;
         }
@@ -307,17 +308,26 @@ void TaskListModel::refresh() {
         Q_EMIT headingChanged();
     }
     if (!m_store) {
-        applyItems({}, {}, {});
+        applyItems({}, {}, {}, {});
         return;
     }
     m_now = m_store->clock().now();
 
-    TaskSelection selection = selectTasks(m_store->tasks(), m_store->tags(), m_store->listFilter(), m_now);
-    QList<TaskGroup> groups = groupTasks(selection.pending, m_store->projects(), m_store->language());
+    // Positions in the store's list: a row is a task of that list, not a copy.
+    QList<Task> tasks = m_store->tasks();
+    QList<qsizetype> pendingRows;
+    QList<qsizetype> completed;
+    const ListRule rule(m_store->listFilter(), m_store->tags(), m_now);
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const Task &t = tasks.at(i);
+        if ((t.status == 0 || t.status == 1) && rule.matches(t))
+            (t.status == 0 ? pendingRows : completed).append(i);
+    }
+    QList<TaskGroup> groups = groupTasks(tasks, pendingRows, m_store->projects(), m_store->language());
 
     QList<Item> items;
     int pending = 0;
-    for (const TaskGroup &g : std::as_const(groups)) pending += static_cast<int>(g.tasks.size());
+    for (const TaskGroup &g : std::as_const(groups)) pending += static_cast<int>(g.rows.size());
     if (m_grouped && m_columns == 2) {
         for (int a = 0; a < groups.size(); a += 2) {
             const int b = a + 1 < groups.size() ? a + 1 : -1;
@@ -325,8 +335,8 @@ void TaskListModel::refresh() {
                 return g < 0 ? Piece{} : Piece{kind, g, t};
             };
             items.append(Item(piece(a, GroupHead), piece(b, GroupHead)));
-            const qsizetype rowsA = groups.at(a).tasks.size();
-            const qsizetype rowsB = b < 0 ? 0 : groups.at(b).tasks.size();
+            const qsizetype rowsA = groups.at(a).rows.size();
+            const qsizetype rowsB = b < 0 ? 0 : groups.at(b).rows.size();
             for (int t = 0; t < std::max(rowsA, rowsB); ++t)
                 items.append(Item(t < rowsA ? piece(a, TaskRow, t) : piece(a, CardFiller),
                                   t < rowsB ? piece(b, TaskRow, t) : piece(b, CardFiller)));
@@ -335,20 +345,20 @@ void TaskListModel::refresh() {
     } else {
         for (int g = 0; g < groups.size(); ++g) {
             if (m_grouped) items.append({GroupHead, g, -1});
-            for (int t = 0; t < groups.at(g).tasks.size(); ++t) items.append({TaskRow, g, t});
+            for (int t = 0; t < groups.at(g).rows.size(); ++t) items.append({TaskRow, g, t});
             if (m_grouped) items.append({GroupEnd, g, -1});
         }
     }
     if (pending == 0) items.append({EmptyNote, -1, -1});
-    if (!selection.completed.isEmpty()) {
+    if (!completed.isEmpty()) {
         items.append({CompletedToggle, -1, -1});
         if (m_completedOpen) {
-            for (int i = 0; i < selection.completed.size(); ++i) items.append({CompletedRow, -1, i});
+            for (int i = 0; i < completed.size(); ++i) items.append({CompletedRow, -1, i});
         }
     }
-    const bool countsDiffer = pending != m_pendingCount || selection.completed.size() != m_completed.size();
+    const bool countsDiffer = pending != m_pendingCount || completed.size() != m_completed.size();
     m_pendingCount = pending;
-    applyItems(std::move(items), std::move(groups), std::move(selection.completed));
+    applyItems(std::move(items), std::move(tasks), std::move(groups), std::move(completed));
     if (countsDiffer) Q_EMIT countsChanged();
 }
 
@@ -356,9 +366,11 @@ void TaskListModel::refresh() {
 // same key at the start and at the end stay (and get dataChanged); only the
 // span between them is removed and inserted. A toggle or an added task thus
 // keeps the view's scroll position and the other delegates.
-void TaskListModel::applyItems(QList<Item> items, QList<TaskGroup> groups, QList<Task> completed) {
+void TaskListModel::applyItems(QList<Item> items, QList<Task> tasks, QList<TaskGroup> groups,
+                               QList<qsizetype> completed) {
     if (m_items.isEmpty()) {
         // Nothing shown yet (the first pass, or after a reset): no rows to keep.
+        m_tasks = std::move(tasks);
         m_groups = std::move(groups);
         m_completed = std::move(completed);
         if (!items.isEmpty()) {
@@ -375,10 +387,12 @@ void TaskListModel::applyItems(QList<Item> items, QList<TaskGroup> groups, QList
     QList<LineKey> newKeys;
     newKeys.reserve(items.size());
     {
-        // Keys of the new items need the new groups and completed list.
+        // Keys of the new items need the new tasks, groups and completed list.
+        std::swap(tasks, m_tasks);
         std::swap(groups, m_groups);
         std::swap(completed, m_completed);
         for (const Item &i : std::as_const(items)) newKeys.append(keyOf(i));
+        std::swap(tasks, m_tasks);
         std::swap(groups, m_groups);
         std::swap(completed, m_completed);
     }
@@ -401,6 +415,7 @@ void TaskListModel::applyItems(QList<Item> items, QList<TaskGroup> groups, QList
         m_items.remove(p, oldMid);
         endRemoveRows();
     }
+    m_tasks = std::move(tasks);
     m_groups = std::move(groups);
     m_completed = std::move(completed);
     QList<Item> kept = items.mid(0, p);
@@ -444,10 +459,10 @@ QString TaskListModel::adjacentTask(const QString &taskId, int step) const {
     // Card by card (also when two stand side by side), then the completed rows.
     QStringList shown;
     for (const TaskGroup &g : m_groups) {
-        for (const Task &t : g.tasks) shown.append(t.id);
+        for (const qsizetype row : g.rows) shown.append(m_tasks.at(row).id);
     }
     if (m_completedOpen) {
-        for (const Task &t : m_completed) shown.append(t.id);
+        for (const qsizetype row : m_completed) shown.append(m_tasks.at(row).id);
     }
     if (shown.isEmpty()) return {};
     const qsizetype at = shown.indexOf(taskId);

@@ -22,15 +22,16 @@ struct ListHeading {
 
 // The pending tasks of a list by project: first the tasks without project
 // ("inbox"), then one group per project in the store's project order. Tasks
-// of a project that no longer exists belong to no group.
+// of a project that no longer exists belong to no group. `pending` and the
+// groups' rows are positions in `tasks`: the tasks themselves are not copied.
 struct TaskGroup {
     QString key;  // project id, empty for the no-project group
     QString name;
     QString color;
-    QList<Task> tasks;
+    QList<qsizetype> rows;
 };
-[[nodiscard]] QList<TaskGroup> groupTasks(const QList<Task> &pending, const QList<Project> &projects,
-                                          const QString &language);
+[[nodiscard]] QList<TaskGroup> groupTasks(const QList<Task> &tasks, const QList<qsizetype> &pending,
+                                          const QList<Project> &projects, const QString &language);
 
 // "today", "tomorrow" or the short date of the due day.
 [[nodiscard]] QString dueLabel(const QString &dueDate, const QDateTime &now, const QString &language);
@@ -135,7 +136,7 @@ private:
         Piece(Kind k, int g, int t) : kind(k), group(g), task(t) {}
         Kind kind = NoCard;
         int group = -1;  // GroupHead/TaskRow/GroupEnd/CardFiller
-        int task = -1;   // index into the group's tasks (TaskRow) or m_completed (CompletedRow)
+        int task = -1;   // index into the group's rows (TaskRow) or m_completed (CompletedRow)
     };
     // One line of the view: a piece, and the right card's piece when split.
     struct Item : Piece {
@@ -162,7 +163,8 @@ private:
     [[nodiscard]] const Task *taskOf(const Piece &item) const;
     [[nodiscard]] QVariantList tagChips(const Task &task) const;
     [[nodiscard]] QVariantList subtaskRows(const Task &task) const;
-    void applyItems(QList<Item> items, QList<TaskGroup> groups, QList<Task> completed);
+    void applyItems(QList<Item> items, QList<Task> tasks, QList<TaskGroup> groups,
+                    QList<qsizetype> completed);
 
     QPointer<AppStore> m_store;
     ListHeading m_heading;
@@ -171,8 +173,11 @@ private:
     int m_columns = 1;
     int m_pendingCount = 0;
     QDateTime m_now;
+    // The store's task list the rows point into: shared with the store, not
+    // a copy (the store replaces its lists, it never edits them in place).
+    QList<Task> m_tasks;
     QList<TaskGroup> m_groups;
-    QList<Task> m_completed;
+    QList<qsizetype> m_completed;  // positions in m_tasks
     QList<Item> m_items;
 };
 
