@@ -35,9 +35,10 @@ using namespace vantrel;
 namespace {
 
 struct Run {
-    double windowMs = 0;  // process start (fork) to the first-frame line
-    double readyMs = 0;   // to the full layout's first frame (the program only)
-    double rssMiB = 0;    // resident memory 3 s after start
+    double windowMs = 0;    // process start (fork) to the first-frame line
+    double readyMs = 0;     // to the full layout's first frame (the program only)
+    double readyCpuMs = 0;  // processor time the program used until then
+    double rssMiB = 0;      // resident memory 3 s after start
 };
 
 double median(QList<double> values) {
@@ -110,15 +111,17 @@ std::optional<Run> startOnce(const QString &program, const QString &home) {
     // The marker counts from the program's own start; the fork came earlier
     // by the difference the first frame shows.
     if (seen.contains("ready-ms")) run.readyMs = seen.value("ready-ms") + (run.windowMs - *frame);
+    run.readyCpuMs = seen.value("ready-cpu-ms");
     return run;
 }
 
 struct Series {
-    QList<double> windowMs, readyMs, rssMiB;
+    QList<double> windowMs, readyMs, readyCpuMs, rssMiB;
     void add(const std::optional<Run> &r) {
         if (!r) return;
         windowMs << r->windowMs;
         readyMs << r->readyMs;
+        readyCpuMs << r->readyCpuMs;
         rssMiB << r->rssMiB;
     }
 };
@@ -135,11 +138,12 @@ void reportStartup(const char *label, const QString &bare, const QString &app, c
         v.add(startOnce(app, home));
     }
     const double bw = median(b.windowMs), vw = median(v.windowMs), vr = median(v.readyMs);
+    const double vc = median(v.readyCpuMs);
     const double bm = median(b.rssMiB), vm = median(v.rssMiB);
     std::printf(
-        "%-16s window: bare %6.0f ms, Vantrel %6.0f ms (%.2fx), full layout %6.0f ms (%.2fx)   resident "
-        "after 3 s: bare %5.1f MiB, Vantrel %5.1f MiB (%.2fx)   [%lld/%lld runs]\n",
-        label, bw, vw, bw > 0 ? vw / bw : 0, vr, bw > 0 ? vr / bw : 0, bm, vm, bm > 0 ? vm / bm : 0,
+        "%-16s window: bare %6.0f ms, Vantrel %6.0f ms (%.2fx), full layout %6.0f ms (%.2fx, CPU %5.0f ms)   "
+        "resident after 3 s: bare %5.1f MiB, Vantrel %5.1f MiB (%.2fx)   [%lld/%lld runs]\n",
+        label, bw, vw, bw > 0 ? vw / bw : 0, vr, bw > 0 ? vr / bw : 0, vc, bm, vm, bm > 0 ? vm / bm : 0,
         static_cast<long long>(b.windowMs.size()), static_cast<long long>(v.windowMs.size()));
     std::fflush(stdout);
 }

@@ -44,6 +44,19 @@ QString differenceFromDatabase(StoreFixture &f) {
     return {};
 }
 
+// The store's per-task subtasks against its whole list: names the first
+// task whose subtasks differ (an index left over from an earlier list).
+QString staleSubtasksOf(const AppStore &store) {
+    for (const Task &t : store.tasks()) {
+        QList<Subtask> expected;
+        for (const Subtask &s : store.subtasks()) {
+            if (s.task_id == t.id) expected.append(s);
+        }
+        if (store.subtasksOf(t.id) != expected) return t.id;
+    }
+    return {};
+}
+
 // A parent project with a sub-project, a tag, a task in the parent with a
 // subtask and an attachment, and a reminder key of that task.
 struct Seeded {
@@ -199,11 +212,13 @@ private Q_SLOTS:
             if (const QString diff = differenceFromDatabase(f); !diff.isEmpty()) mismatches << diff;
         });
         const Snapshot before(*f.store);
+        QCOMPARE(staleSubtasksOf(*f.store), QString());  // also builds the per-task index
 
         const Outcome result = actionTable()[action](*f.store, seeded);
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(revisions.count(), 1);
         QCOMPARE(mismatches, QStringList());
+        QCOMPARE(staleSubtasksOf(*f.store), QString());
         QVERIFY(!(Snapshot(*f.store) == before));
         QCOMPARE(syncCalls, 1);
         QCOMPARE(revisionAtSync, f.store->revision());
@@ -517,8 +532,10 @@ private Q_SLOTS:
         QSignalSpy attachments(f.store.get(), &AppStore::attachmentsChanged);
         QSignalSpy tasks(f.store.get(), &AppStore::tasksChanged);
         QSignalSpy revisions(f.store.get(), &AppStore::revisionChanged);
+        QCOMPARE(staleSubtasksOf(*f.store), QString());
         f.store->applyRecordChanges(changes);
         QCOMPARE(differenceFromDatabase(f), QString());
+        QCOMPARE(staleSubtasksOf(*f.store), QString());
         QCOMPARE(tags.count(), 0);
         QCOMPARE(attachments.count(), 0);
         QCOMPARE(tasks.count(), 1);

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void attachmentsWithoutContent();
     void saveOverwritesRowAndKeepsDependants();
     void taskOrder();
+    void sharedTextsReadBack();
     void deleteProjectWithSubProjects();
     void deleteTaskWithDependants();
     void fromSyncWritesNoTombstone_data();
@@ -229,6 +230,44 @@ void TestRecordStore::taskOrder() {
     QCOMPARE(ids(store.getTasks().value()),
              QStringList({QStringLiteral("high"), QStringLiteral("medium"), QStringLiteral("low-new"),
                           QStringLiteral("low-old"), QStringLiteral("none")}));
+}
+
+// Texts read through a cache come back exactly as stored, whether they
+// repeat the previous row, an earlier one, or come after the cache is full;
+// NULL stays apart from "".
+void TestRecordStore::sharedTextsReadBack() {
+    Folder f;
+    auto db = f.emptyDatabase();
+    QVERIFY(db->exec(QStringLiteral("CREATE TABLE texts (n INTEGER PRIMARY KEY, v TEXT)")).ok());
+    const QList<OptText> stored{QStringLiteral("2025-01-01"),
+                                QStringLiteral("2025-01-01"),
+                                std::nullopt,
+                                QStringLiteral("2025-01-01"),
+                                QString(),
+                                QStringLiteral("ümlaut"),
+                                QStringLiteral("2025-01-02"),
+                                QStringLiteral("2025-01-03"),
+                                QStringLiteral("2025-01-03"),
+                                QStringLiteral("2025-01-01"),
+                                std::nullopt,
+                                QStringLiteral("2025-01-04")};
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const OptText &v = stored.at(i);
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO texts VALUES ($1, $2)"),
+                         {i, v ? QVariant(v->isNull() ? QStringLiteral("") : *v) : QVariant()})
+                    .ok());
+    }
+    for (const std::size_t capacity : {std::size_t(0), std::size_t(2), std::size_t(100)}) {
+        TextCache cache(capacity);
+        QList<OptText> read;
+        verifyOk(db->forEach(QStringLiteral("SELECT v FROM texts ORDER BY n"), {},
+                             [&](const Row &row) { read.append(cache.optText(row, 0)); }));
+        QCOMPARE(read.size(), stored.size());
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            QCOMPARE(read.at(i).has_value(), stored.at(i).has_value());
+            if (read.at(i)) QCOMPARE(*read.at(i), stored.at(i)->isNull() ? QString() : *stored.at(i));
+        }
+    }
 }
 
 void TestRecordStore::deleteProjectWithSubProjects() {
