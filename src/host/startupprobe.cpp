@@ -40,7 +40,7 @@ void StartupProbe::watch(AppWindows &windows) {
                 printMarker("ready-ms", m_sinceStart.elapsed());
                 // The processor time it took: steadier than the wall time
                 // on a busy machine.
-                printMarker("ready-cpu-ms", static_cast<qint64>(std::clock() * 1000.0 / CLOCKS_PER_SEC));
+                printMarker("ready-cpu-ms", static_cast<qint64>(std::clock() / (CLOCKS_PER_SEC / 1000)));
             });
         }
     }
