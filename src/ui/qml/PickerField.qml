@@ -4,7 +4,6 @@
 // committed, and undone when the field is left. The icon, or Down in the
 // field, opens the picker. DateEntry and TimeEntry hold the rules.
 import QtQuick
-import QtQuick.Controls.Basic
 import Vantrel
 
 FocusScope {
@@ -16,7 +15,11 @@ FocusScope {
     readonly property var entry: kind === "time" ? timeEntry : dateEntry
     readonly property bool invalid: entry.invalid
     readonly property alias input: input
-    readonly property alias popup: popup
+    readonly property alias dateEntry: dateEntry
+    readonly property alias timeEntry: timeEntry
+    // The picker's popup, read and built when first opened.
+    readonly property var popup: pickerLoader.item ? pickerLoader.item.popup : null
+    readonly property bool pickerOpen: popup !== null && popup.opened
     signal committed(string value)
     signal returnPressed()
 
@@ -43,13 +46,15 @@ FocusScope {
     // and with them the delegate that was clicked.
     function choose(value) {
         if (root.entry.pick(value))
-            popup.finish()
+            root.popup.finish()
     }
 
     function openPicker() {
         if (root.kind === "date")
             dateEntry.openGrid()
-        popup.open()
+        if (!pickerLoader.item)
+            pickerLoader.setSource(Qt.resolvedUrl("PickerPopup.qml"), { field: root })
+        root.popup.open()
     }
 
     Rectangle {
@@ -75,14 +80,14 @@ FocusScope {
                 objectName: "pickerButton"
                 name: root.kind === "time" ? "schedule" : "event"
                 size: root.compact ? 13 : 14
-                color: root.invalid ? Theme.shade("rose", 500) : iconMouse.containsMouse || popup.opened ? Theme.shade("indigo", 500) : Theme.shade("zinc", 400)
+                color: root.invalid ? Theme.shade("rose", 500) : iconMouse.containsMouse || root.pickerOpen ? Theme.shade("indigo", 500) : Theme.shade("zinc", 400)
                 anchors.verticalCenter: parent.verticalCenter
                 MouseArea {
                     id: iconMouse
                     anchors { fill: parent; margins: -4 }
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: popup.opened ? popup.close() : root.openPicker()
+                    onClicked: root.pickerOpen ? root.popup.close() : root.openPicker()
                 }
             }
 
@@ -125,225 +130,17 @@ FocusScope {
 
     // Why the typed text is refused, right where it is typed. A popup, so
     // that no clipping row or window edge hides it.
-    ToolTip {
+    VToolTip {
         objectName: "pickerMessage"
-        visible: root.invalid && !popup.opened
+        visible: root.invalid && !root.pickerOpen
         text: root.entry.message
-        y: root.compact ? -implicitHeight - 4 : frame.height + 4
-        margins: 4
+        below: !root.compact
+        gap: 4
         delay: 0
-        timeout: -1
-        closePolicy: Popup.NoAutoClose
-        font.family: Theme.fontFamily
-        font.pixelSize: 11
-        palette.toolTipText: Theme.pick(Theme.shade("rose", 600), Theme.shade("rose", 400))
-        background: Rectangle {
-            radius: Theme.radiusSmall
-            color: Theme.pick(Theme.shade("rose", 50), Theme.shade("rose", 950))
-            border.width: 1
-            border.color: Theme.shade("rose", 500, 0.4)
-        }
+        textColor: Theme.pick(Theme.shade("rose", 600), Theme.shade("rose", 400))
+        color: Theme.pick(Theme.shade("rose", 50), Theme.shade("rose", 950))
+        borderColor: Theme.shade("rose", 500, 0.4)
     }
 
-    Popup {
-        id: popup
-        objectName: "pickerPopup"
-        y: frame.height + 4
-        margins: 4                       // stays inside the window
-        padding: 8
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-        // A choice or Escape hands the keys back to the field.
-        property bool refocus: false
-        onOpened: {
-            refocus = false
-            if (root.kind === "time") {
-                timeList.positionViewAtIndex(timeList.currentIndex, ListView.Center)
-                timeList.forceActiveFocus()
-            } else {
-                grid.forceActiveFocus()
-            }
-        }
-        onClosed: if (refocus) input.forceActiveFocus()
-        function finish() { refocus = true; close() }
-
-        background: Rectangle {
-            radius: 10
-            color: Theme.pick("white", Theme.shade("zinc", 900))
-            border.width: 1
-            border.color: Theme.border
-        }
-
-        contentItem: Item {
-            implicitWidth: root.kind === "time" ? timeList.width : grid.width + 8 + shortcuts.width
-            implicitHeight: root.kind === "time" ? timeList.height : 22 + 2 + 14 + 2 + grid.height
-
-            Row {
-                id: dateBox
-                visible: root.kind === "date"
-                spacing: 8
-
-                Column {
-                    spacing: 2
-                    Item {
-                        width: grid.width
-                        height: 22
-                        VIconButton { objectName: "pickerPrevMonth"; icon: "chevron_left"; iconSize: 16; width: 22; height: 22
-                                      accessibleName: I18n.strings.prev_month ?? ""
-                                      onClicked: dateEntry.moveMonths(-1) }
-                        Text {
-                            objectName: "pickerTitle"
-                            anchors.centerIn: parent
-                            text: dateEntry.title
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 12
-                            font.weight: Font.DemiBold
-                            color: Theme.strongText
-                        }
-                        VIconButton { objectName: "pickerNextMonth"; icon: "chevron_right"; iconSize: 16; width: 22; height: 22
-                                      anchors.right: parent.right
-                                      accessibleName: I18n.strings.next_month ?? ""
-                                      onClicked: dateEntry.moveMonths(1) }
-                    }
-                    Row {
-                        Repeater {
-                            model: dateEntry.weekdays
-                            Text {
-                                width: 26
-                                horizontalAlignment: Text.AlignHCenter
-                                text: modelData
-                                font.family: Theme.fontFamily
-                                font.pixelSize: 9
-                                color: Theme.mutedText
-                            }
-                        }
-                    }
-                    Grid {
-                        id: grid
-                        objectName: "pickerGrid"
-                        columns: 7
-                        // Sized up front so the popup has its full size when it opens.
-                        width: 7 * 26
-                        height: Math.ceil(dateEntry.cells.length / 7) * 20
-                        focus: true
-                        Accessible.role: Accessible.Table
-                        Accessible.name: dateEntry.title
-                        Repeater {
-                            model: dateEntry.cells
-                            Rectangle {
-                                objectName: modelData.date !== "" ? "pickerDay-" + modelData.date : ""
-                                width: 26
-                                height: 20
-                                radius: 4
-                                visible: modelData.date !== ""
-                                color: modelData.selected ? Theme.shade("indigo", 600)
-                                     : (modelData.cursor && grid.activeFocus) || dayMouse.containsMouse ? Theme.pick(Theme.shade("indigo", 100), Theme.shade("indigo", 950))
-                                     : "transparent"
-                                border.width: modelData.today || (modelData.cursor && grid.activeFocus) ? 1 : 0
-                                border.color: modelData.today ? Theme.shade("red", 400) : Theme.shade("indigo", 500)
-                                Accessible.role: Accessible.Cell
-                                Accessible.name: modelData.date
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: modelData.day
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: 11
-                                    font.weight: modelData.today ? Font.Bold : Font.Normal
-                                    color: modelData.selected ? "white" : Theme.text
-                                }
-                                MouseArea {
-                                    id: dayMouse
-                                    anchors.fill: parent
-                                    hoverEnabled: true
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: root.choose(modelData.date)
-                                }
-                            }
-                        }
-                        // Escape belongs to the picker, not to the window's shortcut.
-                        Keys.onShortcutOverride: (event) => event.accepted = event.key === Qt.Key_Escape
-                        Keys.onPressed: (event) => {
-                            switch (event.key) {
-                            case Qt.Key_Left: dateEntry.moveCursor(-1); break
-                            case Qt.Key_Right: dateEntry.moveCursor(1); break
-                            case Qt.Key_Up: dateEntry.moveCursor(-7); break
-                            case Qt.Key_Down: dateEntry.moveCursor(7); break
-                            case Qt.Key_PageUp: dateEntry.moveMonths(-1); break
-                            case Qt.Key_PageDown: dateEntry.moveMonths(1); break
-                            case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Space:
-                                if (dateEntry.pickCursor()) popup.finish(); break
-                            case Qt.Key_T: if (dateEntry.pickToday()) popup.finish(); break
-                            case Qt.Key_Delete: case Qt.Key_Backspace: dateEntry.clear(); popup.finish(); break
-                            case Qt.Key_Escape: popup.finish(); break
-                            default: return
-                            }
-                            event.accepted = true
-                        }
-                    }
-                }
-
-                Column {
-                    id: shortcuts
-                    spacing: 4
-                    anchors.verticalCenter: parent.verticalCenter
-                    VTextButton { objectName: "pickerToday"; outlined: true; height: 26; text: I18n.strings.today ?? ""
-                                  width: Math.max(implicitWidth, 80); onClicked: if (dateEntry.pickToday()) popup.finish() }
-                    VTextButton { objectName: "pickerTomorrow"; outlined: true; height: 26; text: I18n.strings.tomorrow ?? ""
-                                  width: Math.max(implicitWidth, 80); onClicked: if (dateEntry.pickTomorrow()) popup.finish() }
-                    VTextButton { objectName: "pickerClear"; outlined: true; height: 26; text: I18n.strings.clear ?? ""
-                                  width: Math.max(implicitWidth, 80); onClicked: { dateEntry.clear(); popup.finish() } }
-                }
-            }
-
-            ListView {
-                id: timeList
-                objectName: "pickerTimes"
-                visible: root.kind === "time"
-                width: 64
-                height: 150
-                clip: true
-                model: root.kind === "time" ? timeEntry.times : []
-                currentIndex: timeEntry.currentIndex
-                highlightMoveDuration: 0
-                keyNavigationEnabled: true
-                boundsBehavior: Flickable.StopAtBounds
-                Accessible.role: Accessible.List
-                delegate: Rectangle {
-                    objectName: "pickerTime-" + modelData
-                    width: timeList.width
-                    height: 22
-                    radius: 4
-                    color: ListView.isCurrentItem ? Theme.shade("indigo", 600)
-                         : timeMouse.containsMouse ? Theme.pick(Theme.shade("indigo", 100), Theme.shade("indigo", 950)) : "transparent"
-                    Accessible.role: Accessible.ListItem
-                    Accessible.name: modelData
-                    Text {
-                        anchors.centerIn: parent
-                        text: modelData
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 11
-                        color: parent.ListView.isCurrentItem ? "white" : Theme.text
-                    }
-                    MouseArea {
-                        id: timeMouse
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.choose(modelData)
-                    }
-                }
-                Keys.onShortcutOverride: (event) => event.accepted = event.key === Qt.Key_Escape
-                Keys.onPressed: (event) => {
-                    switch (event.key) {
-                    case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Space:
-                        if (timeEntry.pick(timeEntry.times[currentIndex])) popup.finish(); break
-                    case Qt.Key_Delete: case Qt.Key_Backspace: timeEntry.clear(); popup.finish(); break
-                    case Qt.Key_Escape: popup.finish(); break
-                    default: return
-                    }
-                    event.accepted = true
-                }
-            }
-        }
-    }
+    Loader { id: pickerLoader }
 }

@@ -4,7 +4,6 @@
 // saves; Escape or the close button empties the form and hides the window.
 // The text field takes the keyboard focus every time the window is shown.
 import QtQuick
-import QtQuick.Controls.Basic
 import Vantrel
 
 Item {
@@ -377,7 +376,7 @@ Item {
     }
 
     // A compact select field over {value, key} choices.
-    component QuickAddChoice: ComboBox {
+    component QuickAddChoice: VChoice {
         id: choice
         property string icon
         property color iconColor: Theme.mutedText
@@ -388,22 +387,31 @@ Item {
         Accessible.name: label !== "" ? label + ": " + displayText : displayText
 
         height: 24
-        model: options.map(o => I18n.strings[o.key] ?? o.key)
+        texts: options.map(o => I18n.strings[o.key] ?? o.key)
         currentIndex: Math.max(0, options.findIndex(o => o.value === current))
         onActivated: (index) => picked(options[index].value)
-        implicitWidth: contentItem.implicitWidth + 8
+        implicitWidth: face.implicitWidth + 8
         font.family: Theme.fontFamily
         font.pixelSize: 11
+        rowHeight: 22
+        rowRadius: 0
+        markCurrent: false
+        popupWidth: Math.max(width, 120)
+        popupGap: 0
+        popupBorderColor: Theme.border
+        popupBorderWidth: 0
 
-        indicator: null
-        background: Rectangle {
+        Rectangle {
+            anchors.fill: parent
             radius: Theme.radiusSmall
             color: choice.hovered || choice.pressed ? Theme.pick(Theme.shade("zinc", 200, 0.6), Theme.shade("zinc", 800, 0.6)) : "transparent"
             // Down changes the choice only where the ring shows it has the keys.
             border.width: choice.visualFocus ? 2 : 0
             border.color: Theme.focusRing
         }
-        contentItem: Row {
+        Row {
+            id: face
+            height: parent.height
             spacing: 4
             leftPadding: 4
             Icon {
@@ -417,39 +425,6 @@ Item {
                 text: choice.displayText
                 color: Theme.text
                 font: choice.font
-            }
-        }
-        delegate: ItemDelegate {
-            required property int index
-            required property var modelData
-            width: choice.popup.width
-            height: 22
-            highlighted: choice.highlightedIndex === index
-            contentItem: Text {
-                text: modelData
-                color: Theme.text
-                font: choice.font
-                verticalAlignment: Text.AlignVCenter
-            }
-            background: Rectangle {
-                color: highlighted ? Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800)) : "transparent"
-            }
-        }
-        popup: Popup {
-            y: choice.height
-            width: Math.max(choice.width, 120)
-            implicitHeight: contentItem.implicitHeight + 8
-            padding: 4
-            contentItem: ListView {
-                clip: true
-                implicitHeight: contentHeight
-                model: choice.popup.visible ? choice.delegateModel : null
-                currentIndex: choice.highlightedIndex
-            }
-            background: Rectangle {
-                radius: Theme.radiusButton
-                color: Theme.raised
-                border.color: Theme.border
             }
         }
     }

@@ -5,7 +5,6 @@
 //   signal choiceMade()  emitted after every choice (a list, a project, a tag,
 //                        the focus timer); the narrow layout closes its drawer.
 import QtQuick
-import QtQuick.Controls.Basic
 import Vantrel
 
 Rectangle {
@@ -75,12 +74,6 @@ Rectangle {
         contentHeight: groups.implicitHeight + 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        // When the lists, projects and tags do not fit, the bar stays in view.
-        ScrollBar.vertical: ScrollBar {
-            objectName: "sidebarScrollBar"
-            width: Theme.scrollbarWidth
-            policy: middle.contentHeight > middle.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-        }
 
         Column {
             id: groups
@@ -253,6 +246,13 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // When the lists, projects and tags do not fit, the bar stays in view...
+    VScrollBar {
+        objectName: "sidebarScrollBar"
+        flickable: middle
+        alwaysOn: middle.contentHeight > middle.height
     }
 
     // ...and the bottom edge fades while more lies below it.

@@ -1,8 +1,8 @@
 // The palette in a small popover under a colour mark. It shows while `open`
 // is true; the owner toggles it. Every project and tag row has one, so the
-// popup itself is only built while it is open.
+// popover itself is only built while it is open. It is drawn in the window's
+// top layer, so no clipping list hides it.
 import QtQuick
-import QtQuick.Controls.Basic
 import Vantrel
 
 Item {
@@ -15,17 +15,30 @@ Item {
     Loader {
         active: root.open
         sourceComponent: Item {
-            Popup {
-                visible: true
-                closePolicy: Popup.NoAutoClose
-                padding: 8
-                background: Rectangle {
-                    radius: Theme.radiusButton
-                    color: Theme.raised
-                    border.width: 1
-                    border.color: Theme.border
+            id: anchorItem
+            Rectangle {
+                id: box
+                parent: anchorItem.Window.contentItem
+                z: 1000000
+                width: swatches.implicitWidth + 16
+                height: swatches.implicitHeight + 16
+                radius: Theme.radiusButton
+                color: Theme.raised
+                border.width: 1
+                border.color: Theme.border
+                function place() {
+                    if (!parent)
+                        return;
+                    const at = anchorItem.mapToItem(parent, 0, 0);
+                    x = at.x;
+                    y = at.y;
                 }
-                contentItem: Grid {
+                onParentChanged: place()
+                Component.onCompleted: place()
+                Grid {
+                    id: swatches
+                    x: 8
+                    y: 8
                     columns: 4
                     spacing: 6
                     Repeater {

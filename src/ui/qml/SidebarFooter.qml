@@ -1,7 +1,6 @@
 // The sidebar's footer: focus-timer entry, language, account area, backup
 // export and import, the two links and the rights notice.
 import QtQuick
-import QtQuick.Controls.Basic
 import Vantrel
 
 Rectangle {

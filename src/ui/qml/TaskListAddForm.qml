@@ -2,7 +2,6 @@
 // preview, the option controls and the add button. All rules live in
 // AddTaskForm.
 import QtQuick
-import QtQuick.Controls.Basic
 import Vantrel
 
 Rectangle {

@@ -4,7 +4,6 @@
 // virtualized ListView over TaskListModel, so long lists open at once.
 // API: none; reads the filter and the tasks from Store.
 import QtQuick
-import QtQuick.Controls.Basic
 import Vantrel
 
 Rectangle {
@@ -131,7 +130,6 @@ Rectangle {
         model: tasks
         cacheBuffer: 400
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth }
 
         // The add form's height changes with the width (its options wrap when
         // the detail panel opens or the window narrows); a list the user left
@@ -158,6 +156,7 @@ Rectangle {
             sourceComponent: model.split ? pairLine : root.pieceFor(model.kind)
         }
     }
+    VScrollBar { flickable: view }
 
     // A line of two cards side by side, 24 px apart: the left card's piece
     // and the right card's, both as high as the higher one.
