@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace vantrel {
 
@@ -39,6 +40,80 @@ icu::Collator *nameCollator() {
     return collator.get();  // NOLINT(clang-analyzer-cplusplus.NewDelete)
 }
 
+// Languages whose collation orders the letters a-z, their accented forms
+// (equal to the plain letter at base strength), digits and spaces as the
+// root collation does; Spanish too, but its ñ is a letter of its own.
+bool plainOrderHolds(QLocale::Language language) {
+    switch (language) {
+        case QLocale::C:
+        case QLocale::English:
+        case QLocale::Italian:
+        case QLocale::French:
+        case QLocale::German:
+        case QLocale::Spanish:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The base letter (a-z) of a plain or accented Latin letter; 0 for anything else.
+char16_t baseLetter(QChar c, QLocale::Language language) {
+    char16_t u = c.unicode();
+    if (u >= 'A' && u <= 'Z') return static_cast<char16_t>(u - 'A' + 'a');
+    if (u >= 'a' && u <= 'z') return u;
+    if (u < 0xC0 || u > 0x17F) return 0;
+    if (language == QLocale::Spanish && (u == 0xD1 || u == 0xF1)) return 0;
+    // Precomposed letters decompose into a base letter and marks the
+    // collation weighs only below base strength.
+    for (int depth = 0; depth < 3; ++depth) {
+        const QChar ch(u);
+        if (ch.decompositionTag() != QChar::Canonical) return 0;
+        const QString parts = ch.decomposition();
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            if (parts.at(i).category() != QChar::Mark_NonSpacing) return 0;
+        }
+        u = parts.at(0).unicode();
+        if (u >= 'A' && u <= 'Z') return static_cast<char16_t>(u - 'A' + 'a');
+        if (u >= 'a' && u <= 'z') return u;
+    }
+    return 0;
+}
+
+// One unit of a plain name, in the collation's order: a space, a run of
+// digits (by value) or a letter.
+struct NameUnit {
+    enum Kind { End, Space, Number, Letter, Other } kind = End;
+    QStringView digits;  // a number's digits without leading zeros
+    char16_t letter = 0;
+};
+
+NameUnit nextUnit(QStringView s, qsizetype &i, QLocale::Language language) {
+    NameUnit unit;
+    if (i >= s.size()) return unit;
+    const QChar c = s.at(i);
+    if (c == QLatin1Char(' ')) {
+        ++i;
+        unit.kind = NameUnit::Space;
+    } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+        qsizetype end = i;
+        while (end < s.size() && s.at(end) >= QLatin1Char('0') && s.at(end) <= QLatin1Char('9')) ++end;
+        qsizetype first = i;
+        while (first < end - 1 && s.at(first) == QLatin1Char('0')) ++first;
+        unit.digits = s.sliced(first, end - first);
+        // Very long runs are split by the collator; leave those to it.
+        unit.kind = unit.digits.size() > 30 ? NameUnit::Other : NameUnit::Number;
+        i = end;
+    } else if (const char16_t base = baseLetter(c, language)) {
+        ++i;
+        unit.kind = NameUnit::Letter;
+        unit.letter = base;
+    } else {
+        unit.kind = NameUnit::Other;
+    }
+    return unit;
+}
+
 icu::UnicodeString toIcu(const QString &s) {
     return icu::UnicodeString(reinterpret_cast<const UChar *>(s.utf16()), static_cast<int32_t>(s.size()));
 }
@@ -64,7 +139,36 @@ QString subProjectPrefix() {
     return QStringLiteral("\u00A0\u00A0\u2014 ");
 }
 
+std::optional<int> comparePlainNames(QStringView a, QStringView b, QLocale::Language language) {
+    if (!plainOrderHolds(language)) return std::nullopt;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    for (;;) {
+        const NameUnit x = nextUnit(a, i, language);
+        const NameUnit y = nextUnit(b, j, language);
+        if (x.kind == NameUnit::Other || y.kind == NameUnit::Other) return std::nullopt;
+        if (x.kind != y.kind) return x.kind < y.kind ? -1 : 1;
+        switch (x.kind) {
+            case NameUnit::End:
+                return 0;
+            case NameUnit::Number:
+                if (x.digits.size() != y.digits.size()) return x.digits.size() < y.digits.size() ? -1 : 1;
+                if (const int c = x.digits.compare(y.digits); c != 0) return c < 0 ? -1 : 1;
+                break;
+            case NameUnit::Letter:
+                if (x.letter != y.letter) return x.letter < y.letter ? -1 : 1;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 int compareProjectNames(const QString &a, const QString &b) {
+    // Most names need no collator, which costs about 2 MiB of ICU's code
+    // and tables once built.
+    thread_local const QLocale::Language language = QLocale().language();
+    if (const std::optional<int> plain = comparePlainNames(a, b, language)) return *plain;
     icu::Collator *c = nameCollator();
     if (!c) return QString::localeAwareCompare(a, b);
     UErrorCode status = U_ZERO_ERROR;

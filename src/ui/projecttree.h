@@ -3,7 +3,11 @@
 #include "records.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 namespace vantrel {
 
@@ -23,6 +27,11 @@ struct ProjectChoice {
 // Compares project names the way people expect: case and accents ignored,
 // digit runs by value ("Sprint 2" before "Sprint 10"). Default locale.
 [[nodiscard]] int compareProjectNames(const QString &a, const QString &b);
+
+// compareProjectNames's answer, found without a collator, for names of
+// letters a-z (accented or not), digits and spaces in a language that
+// orders those as most do; no value where the collator has to decide.
+[[nodiscard]] std::optional<int> comparePlainNames(QStringView a, QStringView b, QLocale::Language language);
 
 // Stable sort of projects by name with compareProjectNames.
 [[nodiscard]] QList<Project> sortedByName(QList<Project> projects);

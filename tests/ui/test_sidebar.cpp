@@ -11,10 +11,16 @@
 #include "test_sidebar_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(vantrel::Project)
 
@@ -51,6 +57,7 @@ class TestSidebar : public QObject {
 private Q_SLOTS:
     void orderProjectTree_data();
     void orderProjectTree();
+    void plainNamesOrderAsTheCollator();
     void subProjectNamesAreIndented();
     void sidebarTreeHidesOrphans();
     void smartListCounts();
@@ -93,6 +100,70 @@ void TestSidebar::orderProjectTree() {
     QFETCH(QList<Project>, projects);
     QFETCH(QStringList, expected);
     QCOMPARE(ids(vantrel::orderProjectTree(projects)), expected);
+}
+
+// Names compared without the collator must come out exactly as the
+// collator orders them, in every language where that shortcut is taken;
+// the letters it must not judge (Spanish ñ, ß, ø, dotless i, punctuation)
+// and other languages go to the collator.
+void TestSidebar::plainNamesOrderAsTheCollator() {
+    struct Case {
+        QLocale::Language language;
+        const char *icuName;
+    };
+    const Case cases[] = {
+        {QLocale::C, ""},           {QLocale::English, "en_US"}, {QLocale::Italian, "it_IT"},
+        {QLocale::French, "fr_FR"}, {QLocale::German, "de_DE"},  {QLocale::Spanish, "es_ES"}};
+    const QString alphabet = QStringLiteral(
+        "aAbnNoOsStzZ 0019\u00e9\u00c8\u00f6\u00d6\u00e7\u00f1\u00d1\u00df"
+        "\u00f8\u0131\u0142\u0159-");
+    QRandomGenerator random(13);
+    for (const Case &c : cases) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale = *c.icuName ? icu::Locale(c.icuName) : icu::Locale::getRoot();
+        std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+        QVERIFY(U_SUCCESS(status));
+        collator->setStrength(icu::Collator::PRIMARY);
+        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        int decided = 0;
+        for (int n = 0; n < 20000; ++n) {
+            QString names[2];
+            for (QString &name : names) {
+                const int length = static_cast<int>(random.bounded(6));
+                for (int k = 0; k < length; ++k) name += alphabet.at(random.bounded(alphabet.size()));
+            }
+            // Pairs that share a start reach the later characters.
+            if (n % 2) names[1] = names[0].left(random.bounded(names[0].size() + 1)) + names[1];
+            const std::optional<int> plain = comparePlainNames(names[0], names[1], c.language);
+            if (!plain) continue;
+            ++decided;
+            const auto icuText = [](const QString &s) {
+                return icu::UnicodeString(reinterpret_cast<const UChar *>(s.utf16()),
+                                          static_cast<int32_t>(s.size()));
+            };
+            const int expected = collator->compare(icuText(names[0]), icuText(names[1]), status);
+            if (*plain != expected)
+                QFAIL(qPrintable(QStringLiteral("%1: \"%2\" against \"%3\": %4, the collator %5")
+                                     .arg(QLocale::languageToString(c.language), names[0], names[1])
+                                     .arg(*plain)
+                                     .arg(expected)));
+        }
+        QVERIFY2(decided > 2000, qPrintable(QLocale::languageToString(c.language)));
+    }
+
+    struct Left {
+        const char *a;
+        const char *b;
+        QLocale::Language language;
+    };
+    const Left left[] = {
+        {"Ni\u00f1o", "Nino", QLocale::Spanish},     {"Stra\u00dfe", "Strasse", QLocale::German},
+        {"Work", "Home", QLocale::Turkish},          {"Work", "Home", QLocale::Swedish},
+        {"Lavoro-casa", "Lavoro", QLocale::Italian}, {"Caf\u00e9\u0301", "Cafe", QLocale::French}};
+    for (const Left &l : left)
+        QVERIFY2(!comparePlainNames(QString::fromUtf8(l.a), QString::fromUtf8(l.b), l.language), l.a);
+    QCOMPARE(comparePlainNames(u"Pers\u00f6nlich", u"Personal", QLocale::German), 1);
+    QCOMPARE(comparePlainNames(u"Ni\u00f1o", u"Nino", QLocale::Italian), 0);
 }
 
 void TestSidebar::subProjectNamesAreIndented() {
