@@ -35,7 +35,8 @@ void AvatarCache::fetch(const QString &remoteUrl) {
     QNetworkRequest req{QUrl(remoteUrl)};
     req.setTransferTimeout(TimeoutMs);
     req.setMaximumRedirectsAllowed(3);
-    QNetworkReply *reply = m_nam.get(req);
+    if (!m_nam) m_nam = new QNetworkAccessManager(this);
+    QNetworkReply *reply = m_nam->get(req);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > MaxBytes) reply->abort();
     });

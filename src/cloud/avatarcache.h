@@ -35,7 +35,8 @@ private:
     void fetch(const QString &remoteUrl);
 
     QString m_folder;
-    QNetworkAccessManager m_nam;
+    // Made on the first download: most starts never fetch a picture.
+    QNetworkAccessManager *m_nam = nullptr;
     QSet<QString> m_requested;
 };
 

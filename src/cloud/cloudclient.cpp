@@ -157,6 +157,10 @@ void CloudClient::send(const QNetworkRequest &req, const QByteArray &verb, const
     m_bytesSent += verb.size() + req.url().toEncoded().size() + body.size();
     for (const QByteArray &name : req.rawHeaderList())
         m_bytesSent += name.size() + req.rawHeader(name).size() + 4;
+    if (!m_nam) {
+        m_ownNam = std::make_unique<QNetworkAccessManager>();
+        m_nam = m_ownNam.get();
+    }
     QNetworkReply *reply = verb == "GET"    ? m_nam->get(req)
                            : verb == "HEAD" ? m_nam->head(req)
                                             : m_nam->sendCustomRequest(req, verb, body);

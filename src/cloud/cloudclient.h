@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -175,8 +176,10 @@ private:
                        std::shared_ptr<QList<QJsonArray>> batches, qsizetype next, CloudCallback<Done> done);
 
     CloudConfig m_config;
-    QNetworkAccessManager m_ownNam;
-    QNetworkAccessManager *m_nam = &m_ownNam;
+    // Made on the first request, not at start: a network manager costs
+    // about a MiB of Qt Network's code and data once set up.
+    std::unique_ptr<QNetworkAccessManager> m_ownNam;
+    QNetworkAccessManager *m_nam = nullptr;
     int m_timeoutMs = DefaultTimeoutMs;
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;
