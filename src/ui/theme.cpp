@@ -180,9 +180,6 @@ void Theme::setDark(bool dark) {
 QColor Theme::shade(const QString &hue, int shade, qreal opacity) const {
     return namedShade(hue, shade, opacity);
 }
-QColor Theme::pick(const QColor &light, const QColor &dark) const {
-    return m_dark ? dark : light;
-}
 QColor Theme::alpha(const QColor &color, qreal opacity) const {
     QColor c = color;
     c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)) * color.alphaF());

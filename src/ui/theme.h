@@ -80,9 +80,10 @@ public:
     [[nodiscard]] QList<qreal> hoverBezier() const { return {0.4, 0.0, 0.2, 1.0, 1.0, 1.0}; }
 
     // A named shade, e.g. shade("indigo", 600) or shade("zinc", 900, 0.6).
+    // A colour that differs by scheme is written `Theme.dark ? d : l` in
+    // QML: a binding follows a property it reads, not what a method reads,
+    // so a switch at run time must go through `dark`.
     Q_INVOKABLE QColor shade(const QString &hue, int shade, qreal opacity = 1.0) const;
-    // The light or the dark value, by the current scheme.
-    Q_INVOKABLE QColor pick(const QColor &light, const QColor &dark) const;
     // A colour at a given opacity (for "#rrggbb" project and tag colours).
     Q_INVOKABLE QColor alpha(const QColor &color, qreal opacity) const;
 

@@ -20,7 +20,7 @@ Column {
         width: parent.width
         height: allDayColumn.implicitHeight + 24
         radius: 12
-        color: allDayDrop.containsDrag ? Theme.shade("indigo", 500, 0.12) : Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.4))
+        color: allDayDrop.containsDrag ? Theme.shade("indigo", 500, 0.12) : (Theme.dark ? Theme.shade("zinc", 900, 0.4) : Theme.shade("zinc", 50))
         border.width: allDayDrop.containsDrag ? 2 : 1
         border.color: allDayDrop.containsDrag ? Theme.shade("indigo", 500) : Theme.border
         Accessible.role: Accessible.Grouping
@@ -113,7 +113,7 @@ Column {
                 x: 56; y: 13
                 text: root.strings.free_slot
                 font.family: Theme.fontFamily; font.pixelSize: 11; font.italic: true
-                color: Theme.pick(Theme.shade("zinc", 300), Theme.shade("zinc", 700))
+                color: Theme.dark ? Theme.shade("zinc", 700) : Theme.shade("zinc", 300)
             }
             Grid {
                 id: cards

@@ -41,15 +41,15 @@ Rectangle {
 
     radius: column ? 16 : 12
     opacity: empty ? 0.4 : 1
-    color: empty ? Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.3))
+    color: empty ? (Theme.dark ? Theme.shade("zinc", 900, 0.3) : Theme.shade("zinc", 50))
          : drop.containsDrag ? Theme.shade("indigo", 500, 0.12)
          : selected ? Theme.shade("indigo", 500, 0.06)
          : today ? Theme.shade("red", 400, 0.06)
-         : hovered ? Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.6))
+         : hovered ? (Theme.dark ? Theme.shade("zinc", 900, 0.6) : Theme.shade("zinc", 50))
          : Theme.background
     border.width: selected || today || drop.containsDrag ? 2 : 1
     border.color: selected || drop.containsDrag ? Theme.shade("indigo", 500)
-                : today ? Theme.shade("red", 400) : Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800, 0.6))
+                : today ? Theme.shade("red", 400) : (Theme.dark ? Theme.shade("zinc", 800, 0.6) : Theme.shade("zinc", 100))
 
     Accessible.role: empty ? Accessible.NoRole : Accessible.Cell
     Accessible.name: label
@@ -115,7 +115,7 @@ Rectangle {
                 width: Math.max(16, badgeText.implicitWidth + 8)
                 height: 16
                 radius: 8
-                color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+                color: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)
                 Text { id: badgeText; anchors.centerIn: parent; text: root.count; color: Theme.mutedText
                        font.family: Theme.fontFamily; font.pixelSize: 9; font.weight: Font.Bold }
             }
@@ -159,7 +159,7 @@ Rectangle {
                 topPadding: 24
                 spacing: 4
                 Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "schedule"; size: 22
-                       color: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 700)) }
+                       color: Theme.dark ? Theme.shade("zinc", 700) : Theme.shade("zinc", 200) }
                 Text { anchors.horizontalCenter: parent.horizontalCenter; text: root.freeWord
                        font.family: Theme.fontFamily; font.pixelSize: 11; color: Theme.shade("zinc", 400) }
             }

@@ -68,9 +68,9 @@ Column {
             cellWidth: root.cellWidth
             draggedTaskId: root.cal.draggedTaskId
             fontFamily: Theme.fontFamily
-            face: Theme.pick("white", Theme.shade("zinc", 900))
-            hoveredFace: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 800))
-            border: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 800))
+            face: Theme.dark ? Theme.shade("zinc", 900) : "white"
+            hoveredFace: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 50)
+            border: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 200)
             focusBorder: Theme.shade("indigo", 500)
             dragBorder: Theme.shade("indigo", 400)
             titleColor: Theme.strongText

@@ -11,7 +11,7 @@ Rectangle {
     property bool scrolls: true
     objectName: "calendarSidePanel"
     implicitHeight: head.y + head.height + list.anchors.topMargin + list.contentHeight + list.bottomMargin
-    color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.5))
+    color: Theme.dark ? Theme.shade("zinc", 900, 0.5) : Theme.shade("zinc", 50)
 
     function focusAddField() { field.forceActiveFocus() }
 
@@ -62,7 +62,7 @@ Rectangle {
                     selectByMouse: true
                     background: Rectangle {
                         radius: Theme.radiusButton
-                        color: Theme.pick("white", Theme.shade("zinc", 950))
+                        color: Theme.dark ? Theme.shade("zinc", 950) : "white"
                         border.width: 1
                         border.color: field.activeFocus ? Theme.shade("indigo", 500) : Theme.border
                     }
@@ -96,7 +96,7 @@ Rectangle {
                 width: Math.min(parent.width, previewRow.implicitWidth + 16)
                 height: 24
                 radius: 12
-                color: Theme.pick(Theme.shade("indigo", 50), Theme.shade("indigo", 950, 0.4))
+                color: Theme.dark ? Theme.shade("indigo", 950, 0.4) : Theme.shade("indigo", 50)
                 Row {
                     id: previewRow
                     anchors.centerIn: parent
@@ -145,7 +145,7 @@ Rectangle {
             width: list.width - 48
             height: 40
             radius: Theme.radiusButton
-            color: Theme.pick("white", Theme.shade("zinc", 950))
+            color: Theme.dark ? Theme.shade("zinc", 950) : "white"
             border.width: 1
             border.color: Theme.border
             Accessible.role: Accessible.ListItem
@@ -201,7 +201,7 @@ Rectangle {
                 width: visible ? projectText.width + 10 : 0
                 height: 18
                 radius: 4
-                color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+                color: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)
                 Text { id: projectText; x: 5; width: Math.min(implicitWidth, 80)
                        anchors.verticalCenter: parent.verticalCenter
                        elide: Text.ElideRight; text: row.project
@@ -222,7 +222,7 @@ Rectangle {
                 topPadding: 24
                 spacing: 8
                 Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "schedule"; size: 32
-                       color: Theme.pick(Theme.shade("zinc", 300), Theme.shade("zinc", 700)) }
+                       color: Theme.dark ? Theme.shade("zinc", 700) : Theme.shade("zinc", 300) }
                 Text { anchors.horizontalCenter: parent.horizontalCenter; width: parent.width
                        horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap
                        text: I18n.strings.no_tasks_scheduled

@@ -37,10 +37,10 @@ FocusScope {
         id: frame
         anchors.fill: parent
         radius: 8
-        color: hover.hovered ? Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 800))
-                             : Theme.pick("white", Theme.shade("zinc", 900))
+        color: hover.hovered ? (Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 50))
+                             : (Theme.dark ? Theme.shade("zinc", 900) : "white")
         border.width: root.activeFocus ? 2 : (root.dragged ? 0 : 1)
-        border.color: root.activeFocus ? Theme.shade("indigo", 500) : Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 800))
+        border.color: root.activeFocus ? Theme.shade("indigo", 500) : (Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 200))
         // The coloured left edge.
         Rectangle {
             width: 3.5
@@ -170,7 +170,7 @@ FocusScope {
         width: visible ? chipLabel.width + 10 : 0
         height: 16
         radius: 4
-        color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+        color: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)
         Text {
             id: chipLabel
             x: 5

@@ -97,7 +97,7 @@ Rectangle {
                             height: 32
                             width: modes.implicitWidth + 6
                             radius: Theme.radiusButton
-                            color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+                            color: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)
                             Row {
                                 id: modes
                                 anchors.centerIn: parent
@@ -111,7 +111,7 @@ Rectangle {
                                         width: modeText.implicitWidth + 20
                                         height: 26
                                         radius: Theme.radiusSmall
-                                        color: active ? Theme.pick("white", Theme.shade("zinc", 700)) : "transparent"
+                                        color: active ? (Theme.dark ? Theme.shade("zinc", 700) : "white") : "transparent"
                                         Accessible.role: Accessible.RadioButton
                                         Accessible.name: modeText.text
                                         Accessible.checkable: true
@@ -212,7 +212,7 @@ Rectangle {
         width: Math.min(200, ghostText.implicitWidth + 24)
         height: 24
         radius: 6
-        color: Theme.pick("white", Theme.shade("zinc", 800))
+        color: Theme.dark ? Theme.shade("zinc", 800) : "white"
         border.width: 1
         border.color: Theme.shade("indigo", 400)
         opacity: 0.9

@@ -16,9 +16,9 @@ Rectangle {
     readonly property color modeColor: timer.mode === "work" ? Theme.shade("rose", 500)
                                      : timer.mode === "shortBreak" ? Theme.shade("emerald", 500) : Theme.shade("sky", 500)
     function selectedText(mode) {
-        return mode === "work" ? Theme.pick(Theme.shade("rose", 600), Theme.shade("rose", 400))
-             : mode === "shortBreak" ? Theme.pick(Theme.shade("emerald", 600), Theme.shade("emerald", 400))
-             : Theme.pick(Theme.shade("sky", 600), Theme.shade("sky", 400))
+        return mode === "work" ? (Theme.dark ? Theme.shade("rose", 400) : Theme.shade("rose", 600))
+             : mode === "shortBreak" ? (Theme.dark ? Theme.shade("emerald", 400) : Theme.shade("emerald", 600))
+             : (Theme.dark ? Theme.shade("sky", 400) : Theme.shade("sky", 600))
     }
 
     Flickable {
@@ -42,7 +42,7 @@ Rectangle {
                 width: Math.min(384, column.width)
                 height: 44
                 radius: 22
-                color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 900))
+                color: Theme.dark ? Theme.shade("zinc", 900) : Theme.shade("zinc", 100)
                 Row {
                     anchors { fill: parent; margins: 6 }
                     Repeater {
@@ -61,7 +61,7 @@ Rectangle {
                             width: (parent.width) / 3
                             height: parent.height
                             radius: height / 2
-                            color: current ? Theme.pick("white", Theme.shade("zinc", 800)) : "transparent"
+                            color: current ? (Theme.dark ? Theme.shade("zinc", 800) : "white") : "transparent"
                             Accessible.role: Accessible.PageTab
                             Accessible.name: modelData.text
                             Accessible.selectable: true
@@ -73,7 +73,7 @@ Rectangle {
                                 text: parent.modelData.text
                                 font.family: Theme.fontFamily; font.pixelSize: 12; font.weight: Font.DemiBold
                                 color: parent.current ? root.selectedText(parent.modelData.mode)
-                                     : modeMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 800), Theme.shade("zinc", 200))
+                                     : modeMouse.containsMouse ? (Theme.dark ? Theme.shade("zinc", 200) : Theme.shade("zinc", 800))
                                      : Theme.shade("zinc", 500)
                                 Behavior on color { ColorAnimation { duration: 200 } }
                             }
@@ -113,7 +113,7 @@ Rectangle {
                     layer.enabled: true
                     layer.samples: 4
                     ShapePath {
-                        strokeColor: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+                        strokeColor: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)
                         strokeWidth: 8
                         fillColor: "transparent"
                         PathAngleArc { centerX: 128; centerY: 128; radiusX: timer.radius; radiusY: timer.radius
@@ -147,7 +147,7 @@ Rectangle {
                         Accessible.name: timer.timeText + ", " + timer.statusWord
                         font.family: "monospace"; font.pixelSize: 48; font.weight: Font.Bold
                         font.letterSpacing: -2.4
-                        color: Theme.pick(Theme.shade("zinc", 800), Theme.shade("zinc", 100))
+                        color: Theme.dark ? Theme.shade("zinc", 100) : Theme.shade("zinc", 800)
                     }
                     Text {
                         objectName: "statusWord"
@@ -155,7 +155,7 @@ Rectangle {
                         text: timer.statusWord.toUpperCase()
                         font.family: Theme.fontFamily; font.pixelSize: 12; font.weight: Font.DemiBold
                         font.letterSpacing: 1.2
-                        color: Theme.pick(Theme.shade("zinc", 400), Theme.shade("zinc", 500))
+                        color: Theme.dark ? Theme.shade("zinc", 500) : Theme.shade("zinc", 400)
                     }
                 }
             }
@@ -169,8 +169,8 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     size: 44
                     icon: "replay"; iconSize: 20
-                    baseColor: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 900))
-                    iconColor: hovered ? Theme.pick(Theme.shade("zinc", 700), Theme.shade("zinc", 300)) : Theme.shade("zinc", 500)
+                    baseColor: Theme.dark ? Theme.shade("zinc", 900) : Theme.shade("zinc", 100)
+                    iconColor: hovered ? (Theme.dark ? Theme.shade("zinc", 300) : Theme.shade("zinc", 700)) : Theme.shade("zinc", 500)
                     tip: I18n.strings.reset
                     onClicked: timer.reset()
                 }
@@ -180,10 +180,10 @@ Rectangle {
                     icon: timer.running ? "pause" : "play_arrow"
                     iconSize: 24
                     iconOffset: timer.running ? 0 : 2
-                    baseColor: timer.running ? (hovered ? Theme.pick(Theme.shade("zinc", 900), Theme.shade("zinc", 300))
-                                                        : Theme.pick(Theme.shade("zinc", 800), Theme.shade("zinc", 200)))
+                    baseColor: timer.running ? (hovered ? (Theme.dark ? Theme.shade("zinc", 300) : Theme.shade("zinc", 900))
+                                                        : (Theme.dark ? Theme.shade("zinc", 200) : Theme.shade("zinc", 800)))
                                              : (hovered ? Theme.shade("indigo", 700) : Theme.shade("indigo", 600))
-                    iconColor: timer.running ? Theme.pick("white", Theme.shade("zinc", 900)) : "white"
+                    iconColor: timer.running ? (Theme.dark ? Theme.shade("zinc", 900) : "white") : "white"
                     tip: timer.running ? I18n.strings.pause : I18n.strings.start
                     onClicked: timer.startOrPause()
                 }
@@ -196,9 +196,9 @@ Rectangle {
                 width: column.width
                 height: card.implicitHeight + 32
                 radius: Theme.radiusCard
-                color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.4))
+                color: Theme.dark ? Theme.shade("zinc", 900, 0.4) : Theme.shade("zinc", 50)
                 border.width: 1
-                border.color: Theme.pick(Theme.shade("zinc", 200, 0.5), Theme.shade("zinc", 800, 0.5))
+                border.color: Theme.dark ? Theme.shade("zinc", 800, 0.5) : Theme.shade("zinc", 200, 0.5)
                 Column {
                     id: card
                     anchors.centerIn: parent
@@ -209,7 +209,7 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: I18n.strings.associated_task.toUpperCase()
                         font.family: Theme.fontFamily; font.pixelSize: 12; font.weight: Font.DemiBold; font.letterSpacing: 1.2
-                        color: Theme.pick(Theme.shade("zinc", 400), Theme.shade("zinc", 500))
+                        color: Theme.dark ? Theme.shade("zinc", 500) : Theme.shade("zinc", 400)
                     }
                     Text {
                         objectName: "taskTitle"
@@ -220,7 +220,7 @@ Rectangle {
                         elide: Text.ElideRight
                         property bool mayElide: true  // the user's words
                         font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.DemiBold
-                        color: Theme.pick(Theme.shade("zinc", 800), Theme.shade("zinc", 200))
+                        color: Theme.dark ? Theme.shade("zinc", 200) : Theme.shade("zinc", 800)
                     }
                     Row {
                         visible: timer.hasTask
@@ -231,7 +231,7 @@ Rectangle {
                             objectName: "taskCount"
                             text: I18n.strings.completed_pomodoros + ": " + timer.taskPomodoroCount
                             font.family: Theme.fontFamily; font.pixelSize: 12
-                            color: Theme.pick(Theme.shade("zinc", 500), Theme.shade("zinc", 400))
+                            color: Theme.dark ? Theme.shade("zinc", 400) : Theme.shade("zinc", 500)
                         }
                     }
                     Text {
@@ -241,7 +241,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         text: I18n.strings.no_task_associated
                         font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.Medium
-                        color: Theme.pick(Theme.shade("zinc", 500), Theme.shade("zinc", 400))
+                        color: Theme.dark ? Theme.shade("zinc", 400) : Theme.shade("zinc", 500)
                     }
                     Text {
                         visible: !timer.hasTask
@@ -251,7 +251,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                         text: I18n.strings.pomodoro_global_increment_info
                         font.family: Theme.fontFamily; font.pixelSize: 12
-                        color: Theme.pick(Theme.shade("zinc", 400), Theme.shade("zinc", 500))
+                        color: Theme.dark ? Theme.shade("zinc", 500) : Theme.shade("zinc", 400)
                     }
                 }
             }

@@ -42,7 +42,7 @@ Item {
             iconSize: 16
             iconColor: Theme.text
             baseColor: Theme.raised
-            hoverColor: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+            hoverColor: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)
             anchors { top: parent.top; right: parent.right; topMargin: 16; rightMargin: 16 }
             border.color: Theme.border
             onClicked: root.closeRequested()

@@ -86,7 +86,7 @@ Item {
                     width: parent.width
                     height: choiceText.implicitHeight + 20
                     radius: Theme.radiusButton
-                    color: choiceMouse.containsMouse || activeFocus ? Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+                    color: choiceMouse.containsMouse || activeFocus ? (Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100))
                                                                     : "transparent"
                     border.width: 1
                     border.color: modelData.replace ? Theme.shade("red", 400) : Theme.border

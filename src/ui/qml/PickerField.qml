@@ -62,7 +62,7 @@ FocusScope {
         width: row.implicitWidth + (root.compact ? 12 : 14)
         height: root.compact ? 24 : 30
         radius: Theme.radiusSmall
-        color: root.compact ? (input.activeFocus || hover.hovered ? Theme.pick(Theme.shade("zinc", 200, 0.6), Theme.shade("zinc", 800, 0.6)) : "transparent")
+        color: root.compact ? (input.activeFocus || hover.hovered ? (Theme.dark ? Theme.shade("zinc", 800, 0.6) : Theme.shade("zinc", 200, 0.6)) : "transparent")
                             : Theme.raised
         // The focus ring is the border drawn wider; a refused entry keeps its
         // colour.
@@ -137,8 +137,8 @@ FocusScope {
         below: !root.compact
         gap: 4
         delay: 0
-        textColor: Theme.pick(Theme.shade("rose", 600), Theme.shade("rose", 400))
-        color: Theme.pick(Theme.shade("rose", 50), Theme.shade("rose", 950))
+        textColor: Theme.dark ? Theme.shade("rose", 400) : Theme.shade("rose", 600)
+        color: Theme.dark ? Theme.shade("rose", 950) : Theme.shade("rose", 50)
         borderColor: Theme.shade("rose", 500, 0.4)
     }
 

@@ -33,7 +33,7 @@ Item {
 
         background: Rectangle {
             radius: 10
-            color: Theme.pick("white", Theme.shade("zinc", 900))
+            color: Theme.dark ? Theme.shade("zinc", 900) : "white"
             border.width: 1
             border.color: Theme.border
         }
@@ -101,7 +101,7 @@ Item {
                                 radius: 4
                                 visible: modelData.date !== ""
                                 color: modelData.selected ? Theme.shade("indigo", 600)
-                                     : (modelData.cursor && grid.activeFocus) || dayMouse.containsMouse ? Theme.pick(Theme.shade("indigo", 100), Theme.shade("indigo", 950))
+                                     : (modelData.cursor && grid.activeFocus) || dayMouse.containsMouse ? (Theme.dark ? Theme.shade("indigo", 950) : Theme.shade("indigo", 100))
                                      : "transparent"
                                 border.width: modelData.today || (modelData.cursor && grid.activeFocus) ? 1 : 0
                                 border.color: modelData.today ? Theme.shade("red", 400) : Theme.shade("indigo", 500)
@@ -178,7 +178,7 @@ Item {
                     height: 22
                     radius: 4
                     color: ListView.isCurrentItem ? Theme.shade("indigo", 600)
-                         : timeMouse.containsMouse ? Theme.pick(Theme.shade("indigo", 100), Theme.shade("indigo", 950)) : "transparent"
+                         : timeMouse.containsMouse ? (Theme.dark ? Theme.shade("indigo", 950) : Theme.shade("indigo", 100)) : "transparent"
                     Accessible.role: Accessible.ListItem
                     Accessible.name: modelData
                     Text {

@@ -330,7 +330,7 @@ Item {
         height: 24
         width: fieldRow.implicitWidth + 12
         radius: Theme.radiusSmall
-        color: input.activeFocus || hover.hovered ? Theme.pick(Theme.shade("zinc", 200, 0.6), Theme.shade("zinc", 800, 0.6)) : "transparent"
+        color: input.activeFocus || hover.hovered ? (Theme.dark ? Theme.shade("zinc", 800, 0.6) : Theme.shade("zinc", 200, 0.6)) : "transparent"
         border.width: input.activeFocus ? 2 : 0
         border.color: Theme.focusRing
         HoverHandler { id: hover }
@@ -404,7 +404,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: Theme.radiusSmall
-            color: choice.hovered || choice.pressed ? Theme.pick(Theme.shade("zinc", 200, 0.6), Theme.shade("zinc", 800, 0.6)) : "transparent"
+            color: choice.hovered || choice.pressed ? (Theme.dark ? Theme.shade("zinc", 800, 0.6) : Theme.shade("zinc", 200, 0.6)) : "transparent"
             // Down changes the choice only where the ring shows it has the keys.
             border.width: choice.visualFocus ? 2 : 0
             border.color: Theme.focusRing

@@ -183,8 +183,8 @@ FocusScope {
             x: 8
             width: (parent ? parent.width : 0) - 16
             radius: Theme.radiusButton
-            color: m.current ? Theme.pick(Theme.shade("indigo", 50), Theme.shade("indigo", 950, 0.5))
-                 : rowMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800)) : "transparent"
+            color: m.current ? (Theme.dark ? Theme.shade("indigo", 950, 0.5) : Theme.shade("indigo", 50))
+                 : rowMouse.containsMouse ? (Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)) : "transparent"
             Accessible.role: Accessible.Button
             Accessible.name: (m.title ?? "") + (m.dueLabel ? ", " + m.dueLabel : "")
                              + (m.completed ? ", " + (I18n.strings.completed ?? "") : "")

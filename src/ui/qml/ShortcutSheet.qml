@@ -76,9 +76,9 @@ Item {
                             height: 24
                             width: keyText.implicitWidth + 16
                             radius: Theme.radiusSmall
-                            color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+                            color: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)
                             border.width: 1
-                            border.color: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 700))
+                            border.color: Theme.dark ? Theme.shade("zinc", 700) : Theme.shade("zinc", 200)
                             Text { id: keyText; anchors.centerIn: parent; text: modelData.keys ?? ""
                                    font.family: Theme.fontFamily; font.pixelSize: 12; font.weight: Font.DemiBold
                                    color: Theme.strongText }

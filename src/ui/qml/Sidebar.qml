@@ -14,7 +14,7 @@ Rectangle {
     readonly property bool narrowWindow: Window.window ? Window.window.width < 768 : false
 
     implicitWidth: 256
-    color: Theme.pick(Theme.shade("zinc", 100, 0.5), Theme.shade("zinc", 900, 0.6))
+    color: Theme.dark ? Theme.shade("zinc", 900, 0.6) : Theme.shade("zinc", 100, 0.5)
 
     SidebarModel {
         id: vm

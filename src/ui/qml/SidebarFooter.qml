@@ -8,7 +8,7 @@ Rectangle {
     required property var sidebar
     signal exportClicked()
     implicitHeight: column.implicitHeight + 24
-    color: Theme.pick(Theme.shade("zinc", 100, 0.6), Theme.shade("zinc", 900, 0.4))
+    color: Theme.dark ? Theme.shade("zinc", 900, 0.4) : Theme.shade("zinc", 100, 0.6)
 
     Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: Theme.border }
 
@@ -34,7 +34,7 @@ Rectangle {
             Accessible.checked: current
             Accessible.onPressAction: root.sidebar.select("pomodoro")
             color: current ? Theme.shade("indigo", 600)
-                           : pomoMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 200, 0.5), Theme.shade("zinc", 800, 0.5)) : "transparent"
+                           : pomoMouse.containsMouse ? (Theme.dark ? Theme.shade("zinc", 800, 0.5) : Theme.shade("zinc", 200, 0.5)) : "transparent"
             Row {
                 anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                 spacing: 12
@@ -106,7 +106,7 @@ Rectangle {
             Accessible.role: Accessible.Button
             Accessible.name: I18n.strings.export_data ?? ""
             Accessible.onPressAction: root.exportClicked()
-            color: exportMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 200, 0.5), Theme.shade("zinc", 800, 0.5)) : "transparent"
+            color: exportMouse.containsMouse ? (Theme.dark ? Theme.shade("zinc", 800, 0.5) : Theme.shade("zinc", 200, 0.5)) : "transparent"
             Row {
                 anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                 spacing: 12
@@ -123,7 +123,7 @@ Rectangle {
             objectName: "importButton"
             width: parent.width; height: 34
             radius: Theme.radiusButton
-            color: importMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 200, 0.5), Theme.shade("zinc", 800, 0.5)) : "transparent"
+            color: importMouse.containsMouse ? (Theme.dark ? Theme.shade("zinc", 800, 0.5) : Theme.shade("zinc", 200, 0.5)) : "transparent"
             Accessible.role: Accessible.Button
             Accessible.name: I18n.more.import_backup ?? ""
             Accessible.onPressAction: importer.start()
@@ -174,7 +174,7 @@ Rectangle {
             Accessible.role: Accessible.Button
             Accessible.name: I18n.strings.login_google ?? ""
             Accessible.onPressAction: root.sidebar.signIn()
-            color: signInMouse.containsMouse ? Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 800)) : Theme.raised
+            color: signInMouse.containsMouse ? (Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 50)) : Theme.raised
             border.width: 1
             border.color: Theme.border
             Row {
@@ -307,7 +307,7 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: root.sidebar.isSyncing ? (I18n.strings.syncing ?? "") : (I18n.strings.sync_now ?? "")
                 Accessible.onPressAction: if (!root.sidebar.isSyncing) root.sidebar.triggerSync()
-                color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+                color: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)
                 Row {
                     id: syncRow
                     anchors.centerIn: parent

@@ -27,8 +27,8 @@ Rectangle {
     Accessible.name: showBadge ? label + " (" + count + ")" : label
     Accessible.onPressAction: root.clicked()
     radius: Theme.radiusButton
-    color: current ? Theme.pick(Theme.shade("zinc", 200, 0.8), Theme.shade("zinc", 800, 0.8))
-                   : hovered ? Theme.pick(Theme.shade("zinc", 200, 0.4), Theme.shade("zinc", 800, 0.4)) : "transparent"
+    color: current ? (Theme.dark ? Theme.shade("zinc", 800, 0.8) : Theme.shade("zinc", 200, 0.8))
+                   : hovered ? (Theme.dark ? Theme.shade("zinc", 800, 0.4) : Theme.shade("zinc", 200, 0.4)) : "transparent"
     Behavior on color { VColorAnimation {} }
 
     Row {
@@ -53,7 +53,7 @@ Rectangle {
         height: 20
         width: Math.max(20, badgeText.implicitWidth + 12)
         radius: 10
-        color: root.alert ? Theme.shade("red", 500) : Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 800))
+        color: root.alert ? Theme.shade("red", 500) : (Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 200))
         Text {
             id: badgeText
             anchors.centerIn: parent

@@ -32,8 +32,8 @@ Item {
         anchors.fill: parent
         radius: Theme.radiusButton
         color: Store.activeFilter === root.projectId
-               ? Theme.pick(Theme.shade("zinc", 200, 0.8), Theme.shade("zinc", 800, 0.8))
-               : root.hovered ? Theme.pick(Theme.shade("zinc", 200, 0.4), Theme.shade("zinc", 800, 0.4)) : "transparent"
+               ? (Theme.dark ? Theme.shade("zinc", 800, 0.8) : Theme.shade("zinc", 200, 0.8))
+               : root.hovered ? (Theme.dark ? Theme.shade("zinc", 800, 0.4) : Theme.shade("zinc", 200, 0.4)) : "transparent"
     }
 
     Icon {
@@ -98,7 +98,7 @@ Item {
         height: root.isSub ? 16 : 18
         width: Math.max(height, countText.implicitWidth + 10)
         radius: height / 2
-        color: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 800))
+        color: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 200)
         Text {
             id: countText
             anchors.centerIn: parent

@@ -25,8 +25,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 13
-        color: root.selected ? Theme.pick(Theme.shade("zinc", 800), Theme.shade("zinc", 100))
-                             : Theme.pick("white", Theme.shade("zinc", 800))
+        color: root.selected ? (Theme.dark ? Theme.shade("zinc", 100) : Theme.shade("zinc", 800))
+                             : (Theme.dark ? Theme.shade("zinc", 800) : "white")
         border.width: root.selected ? 0 : 1
         border.color: Theme.border
     }
@@ -69,7 +69,7 @@ Item {
             font.family: Theme.fontFamily
             font.pixelSize: 12
             font.weight: Font.Medium
-            color: root.selected ? Theme.pick("white", Theme.shade("zinc", 900)) : Theme.text
+            color: root.selected ? (Theme.dark ? Theme.shade("zinc", 900) : "white") : Theme.text
             Accessible.role: Accessible.Button
             Accessible.name: "#" + root.name
             Accessible.checkable: true

@@ -18,7 +18,7 @@ Rectangle {
         if (detail.dropFiles(urls) > 0)
             sizeMessage.open()
     }
-    color: Theme.pick("white", Theme.shade("zinc", 950))
+    color: Theme.dark ? Theme.shade("zinc", 950) : "white"
     visible: open
 
     TaskDetailController { id: detail; objectName: "detailController"; store: Store; host: Host }
@@ -121,7 +121,7 @@ Rectangle {
                 width: parent.width
                 height: props.implicitHeight + 24
                 radius: Theme.radiusCard
-                color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.5))
+                color: Theme.dark ? Theme.shade("zinc", 900, 0.5) : Theme.shade("zinc", 50)
                 border.width: 1
                 border.color: Theme.border
                 Column {
@@ -201,7 +201,7 @@ Rectangle {
                     Rectangle {
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                         width: modes.implicitWidth + 6; height: 26; radius: Theme.radiusSmall
-                        color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 900))
+                        color: Theme.dark ? Theme.shade("zinc", 900) : Theme.shade("zinc", 100)
                         Row {
                             id: modes
                             anchors.centerIn: parent
@@ -218,7 +218,7 @@ Rectangle {
                                     Keys.onEnterPressed: detail.notesMode = modelData.mode
                                     FocusRing { gap: 1 }
                                     width: modeText.implicitWidth + 16; height: 20; radius: 4
-                                    color: active ? Theme.pick("white", Theme.shade("zinc", 700)) : "transparent"
+                                    color: active ? (Theme.dark ? Theme.shade("zinc", 700) : "white") : "transparent"
                                     Accessible.role: Accessible.PageTab
                                     Accessible.name: modelData.text
                                     Accessible.selectable: true
@@ -283,7 +283,7 @@ Rectangle {
                     width: parent.width
                     height: Math.max(105, preview.implicitHeight + 16)
                     radius: Theme.radiusButton
-                    color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.5))
+                    color: Theme.dark ? Theme.shade("zinc", 900, 0.5) : Theme.shade("zinc", 50)
                     border.width: 1
                     border.color: Theme.border
                     Text {
@@ -387,8 +387,8 @@ Rectangle {
                         objectName: "addSubtaskButton"
                         height: 30
                         text: I18n.strings.add
-                        baseColor: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 800))
-                        hoverColor: Theme.pick(Theme.shade("zinc", 300), Theme.shade("zinc", 700))
+                        baseColor: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 200)
+                        hoverColor: Theme.dark ? Theme.shade("zinc", 700) : Theme.shade("zinc", 300)
                         textColor: Theme.text
                         onClicked: root.addSubtask()
                     }
@@ -401,7 +401,7 @@ Rectangle {
         id: footer
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 68
-        color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.5))
+        color: Theme.dark ? Theme.shade("zinc", 900, 0.5) : Theme.shade("zinc", 50)
         Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: Theme.border }
         Row {
             anchors { fill: parent; margins: 16 }
@@ -436,8 +436,8 @@ Rectangle {
                 icon: "delete"; iconSize: 18
                 accessibleName: I18n.strings.delete_task ?? ""
                 iconColor: Theme.shade("rose", 600)
-                baseColor: Theme.pick(Theme.shade("rose", 50), Theme.shade("rose", 950, 0.4))
-                hoverColor: Theme.pick(Theme.shade("rose", 100), Theme.shade("rose", 900, 0.4))
+                baseColor: Theme.dark ? Theme.shade("rose", 950, 0.4) : Theme.shade("rose", 50)
+                hoverColor: Theme.dark ? Theme.shade("rose", 900, 0.4) : Theme.shade("rose", 100)
                 onClicked: detail.requestDelete()
                 SidebarToolTip { text: I18n.strings.delete_task; shown: parent.hovered }
             }

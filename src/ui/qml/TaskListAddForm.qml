@@ -10,7 +10,7 @@ Rectangle {
     objectName: "addForm"
     implicitHeight: column.implicitHeight + 24
     radius: Theme.radiusCard
-    color: Theme.pick(Theme.shade("zinc", 100, 0.6), Theme.shade("zinc", 900, 0.2))
+    color: Theme.dark ? Theme.shade("zinc", 900, 0.2) : Theme.shade("zinc", 100, 0.6)
     border.width: textField.activeFocus ? 2 : 1
     border.color: textField.activeFocus ? Theme.focusRing : Theme.border
 
@@ -65,7 +65,7 @@ Rectangle {
             width: previewRow.implicitWidth + 16
             height: 24
             radius: 12
-            color: Theme.pick(Theme.shade("indigo", 50), Theme.shade("indigo", 950, 0.4))
+            color: Theme.dark ? Theme.shade("indigo", 950, 0.4) : Theme.shade("indigo", 50)
             Row {
                 id: previewRow
                 anchors.centerIn: parent

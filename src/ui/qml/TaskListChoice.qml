@@ -42,7 +42,7 @@ VChoice {
     font.pixelSize: 12
     elideRows: userTexts
     popupWidth: Math.max(width, implicitWidth)
-    popupBorderColor: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 700))
+    popupBorderColor: Theme.dark ? Theme.shade("zinc", 700) : Theme.shade("zinc", 200)
 
     Rectangle {
         anchors.fill: parent

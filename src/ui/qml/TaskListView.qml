@@ -36,7 +36,7 @@ Rectangle {
 
     // A card is drawn in pieces that overlap by a few pixels: opaque colours,
     // so the overlaps leave no seams.
-    readonly property color cardGround: Theme.pick(Theme.shade("zinc", 50), Qt.tint(Theme.background, Theme.shade("zinc", 900, 0.4)))
+    readonly property color cardGround: Theme.dark ? Qt.tint(Theme.background, Theme.shade("zinc", 900, 0.4)) : Theme.shade("zinc", 50)
     readonly property color cardBorder: Qt.tint(Theme.background, Theme.border)
 
     TaskListModel { id: tasks; objectName: "taskListModel"; store: Store
@@ -86,7 +86,7 @@ Rectangle {
             width: Math.min(260, parent.width / 3)
             height: 32
             radius: Theme.radiusButton
-            color: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 900))
+            color: Theme.dark ? Theme.shade("zinc", 900) : Theme.shade("zinc", 100)
             border.width: 1
             border.color: Theme.border
             activeFocusOnTab: true
@@ -301,7 +301,7 @@ Rectangle {
                 anchors.centerIn: parent
                 spacing: 8
                 Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "check_circle"; size: 32
-                       color: Theme.pick(Theme.shade("zinc", 300), Theme.shade("zinc", 700)) }
+                       color: Theme.dark ? Theme.shade("zinc", 700) : Theme.shade("zinc", 300) }
                 Text { text: I18n.strings.all_tasks_completed; font.family: Theme.fontFamily; font.pixelSize: 13
                        color: Theme.shade("zinc", 400) }
             }
@@ -376,7 +376,7 @@ Rectangle {
         width: Math.min(parent.width - 32, noticeRow.implicitWidth + 28)
         height: 44
         radius: Theme.radiusButton
-        color: Theme.pick(Theme.shade("zinc", 800), Theme.shade("zinc", 100))
+        color: Theme.dark ? Theme.shade("zinc", 100) : Theme.shade("zinc", 800)
         property int shownFor: 6000  // ms
         onTargetChanged: if (target.filter !== undefined) noticeTimer.restart()
         Timer { id: noticeTimer; interval: addedNotice.shownFor; onTriggered: formModel.dismissAddedElsewhere() }
@@ -393,7 +393,7 @@ Rectangle {
                 property bool mayElide: true  // may hold a project's name
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
-                color: Theme.pick("white", Theme.shade("zinc", 900))
+                color: Theme.dark ? Theme.shade("zinc", 900) : "white"
             }
             VTextButton {
                 id: showButton
@@ -413,7 +413,7 @@ Rectangle {
             objectName: "cardFiller"
             Rectangle {
                 anchors.fill: parent
-                color: Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900, 0.4))
+                color: Theme.dark ? Theme.shade("zinc", 900, 0.4) : Theme.shade("zinc", 50)
                 Rectangle { width: 1; anchors { right: parent.right; top: parent.top; bottom: parent.bottom } color: Theme.border }
                 Rectangle { width: 4; anchors { left: parent.left; top: parent.top; bottom: parent.bottom } color: (m ?? root.emptyRow).groupColor }
             }

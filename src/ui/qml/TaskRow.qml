@@ -57,12 +57,12 @@ Rectangle {
     implicitHeight: content.implicitHeight + (compact ? 16 : 20)
     radius: Theme.radiusButton
     opacity: completed && !hovered ? 0.6 : 1
-    color: selected && !completed ? Theme.pick(Theme.shade("indigo", 50), Theme.shade("indigo", 950, 0.3))
-         : hovered ? Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 900))
+    color: selected && !completed ? (Theme.dark ? Theme.shade("indigo", 950, 0.3) : Theme.shade("indigo", 50))
+         : hovered ? (Theme.dark ? Theme.shade("zinc", 900) : Theme.shade("zinc", 50))
          : Theme.background
     border.width: 1
-    border.color: selected && !completed ? Theme.pick(Theme.shade("indigo", 200), Theme.shade("indigo", 700))
-                                        : Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800, 0.6))
+    border.color: selected && !completed ? (Theme.dark ? Theme.shade("indigo", 700) : Theme.shade("indigo", 200))
+                                        : (Theme.dark ? Theme.shade("zinc", 800, 0.6) : Theme.shade("zinc", 100))
 
     HoverHandler { id: hover }
     TapHandler { onTapped: { root.list.selectTask(root.taskId); root.picked(); } }
@@ -122,7 +122,7 @@ Rectangle {
             TaskRowChip { visible: !root.completed && root.dueLabel !== ""; icon: "event"; text: root.dueLabel
                           size: root.chipSize; objectName: "dueChip"
                           fg: root.dueOverdue ? Theme.shade("red", 500) : Theme.mutedText
-                          bg: root.dueOverdue ? Theme.shade("red", 500, 0.1) : Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800)) }
+                          bg: root.dueOverdue ? Theme.shade("red", 500, 0.1) : (Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)) }
             TaskRowChip { visible: !root.completed && root.dueTime !== ""; icon: "schedule"; text: root.dueTime
                           size: root.chipSize; fg: Theme.shade("indigo", 500); bg: Theme.shade("indigo", 500, 0.1) }
             TaskRowChip { visible: !root.completed && root.pomodoroCount > 0; icon: "timer"; text: root.pomodoroCount

@@ -8,7 +8,7 @@ Rectangle {
     property string text
     property int size: 10
     property color fg: Theme.mutedText
-    property color bg: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+    property color bg: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)
     property color borderColor: "transparent"
     width: visible ? row.implicitWidth + 10 : 0
     height: visible ? size + 8 : 0

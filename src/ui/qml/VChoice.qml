@@ -201,7 +201,7 @@ Item {
                         width: list.width
                         height: root.rowHeight
                         radius: root.rowRadius
-                        color: root.highlightedIndex === index ? Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800)) : "transparent"
+                        color: root.highlightedIndex === index ? (Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)) : "transparent"
                         Accessible.role: Accessible.ListItem
                         Accessible.name: String(modelData)
                         Accessible.selected: index === root.currentIndex

@@ -12,7 +12,7 @@ Rectangle {
     property color hoverIconColor: iconColor
     property string accessibleName
     property color baseColor: "transparent"
-    property color hoverColor: Theme.pick(Theme.shade("zinc", 100), Theme.shade("zinc", 800))
+    property color hoverColor: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)
     readonly property bool hovered: mouse.containsMouse
     signal clicked()
 

@@ -28,10 +28,10 @@ Rectangle {
     implicitWidth: label.implicitWidth + 24
     radius: Theme.radiusButton
     opacity: enabledState ? 1 : 0.5
-    color: outlined ? (hovered ? Theme.pick(Theme.shade("zinc", 50), Theme.shade("zinc", 800)) : "transparent")
+    color: outlined ? (hovered ? (Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 50)) : "transparent")
                     : (hovered && enabledState ? hoverColor : baseColor)
     border.width: outlined ? 1 : 0
-    border.color: Theme.pick(Theme.shade("zinc", 200), Theme.shade("zinc", 700))
+    border.color: Theme.dark ? Theme.shade("zinc", 700) : Theme.shade("zinc", 200)
     Behavior on color { VColorAnimation {} }
 
     Text {

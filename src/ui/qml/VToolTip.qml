@@ -12,8 +12,8 @@ Item {
     property int delay: 500
     property bool below: false
     property real gap: 3
-    property color textColor: Theme.pick("white", Theme.shade("zinc", 900))
-    property color color: Theme.pick(Theme.shade("zinc", 800), Theme.shade("zinc", 100))
+    property color textColor: Theme.dark ? Theme.shade("zinc", 900) : "white"
+    property color color: Theme.dark ? Theme.shade("zinc", 100) : Theme.shade("zinc", 800)
     property color borderColor: "transparent"
     readonly property Item owner: parent
 

@@ -177,6 +177,34 @@ Item {
             compare(view.model.selectedDay, selected, "opening a chip keeps the selected day");
         }
 
+        // A scheme switch at run time reaches every colour that differs by
+        // scheme: the chips' picture, a cell's count badge, the side panel.
+        function test_schemeSwitchRecolours() {
+            const view = makeCalendar();
+            const painter = item(view, "chipPainter");
+            let busy = null;
+            for (let i = 0; i < view.model.days.count && !busy; ++i) {
+                if (view.model.days.get(i).count > 0)
+                    busy = view.model.days.get(i).date;
+            }
+            verify(busy, "a day with tasks");
+            const badge = findChild(item(view, "day_" + busy), "countBadge");
+            verify(badge.visible);
+            const side = item(view, "calendarSidePanel");
+            const dark = [painter.face, painter.border, badge.color, side.color];
+            try {
+                Theme.dark = false;
+                const light = [painter.face, painter.border, badge.color, side.color];
+                compare(light.map(String), [Theme.shade("white", 0), Theme.shade("zinc", 200), Theme.shade("zinc", 100),
+                                            Theme.shade("zinc", 50)].map(String));
+                Theme.dark = true;
+                compare([painter.face, painter.border, badge.color, side.color].map(String), dark.map(String));
+                compare(String(painter.face), String(Theme.shade("zinc", 900)));
+            } finally {
+                Theme.dark = true;
+            }
+        }
+
         function test_comingBackStartsOnTodayInMonthMode() {
             const frame = createTemporaryObject(frameComponent, top);
             let screen = null;
