@@ -297,6 +297,10 @@ void TaskListModel::setColumns(int columns) {
 }
 
 void TaskListModel::refresh() {
+    // The calendar and the focus timer take the task list's place: its rows
+    // are left as they are while it goes away (emptying them first would
+    // take its rows down one by one just before the whole view is deleted).
+    if (m_store && !m_store->listFilter().showsTaskList()) return;
     const ListHeading heading = m_store ? listHeading(m_store->listFilter(), m_store->projects(),
                                                       m_store->tags(), m_store->language())
                                         : ListHeading{};
