@@ -11,6 +11,9 @@ FocusScope {
     id: root
     property bool shown: false
     readonly property alias model: results
+    // What a result's pieces read once their row is gone: the view can let
+    // go of a removed row's data (`m` turns null) before the pieces go.
+    readonly property var emptyRow: ({})
 
     visible: shown
     z: 90
@@ -155,19 +158,19 @@ FocusScope {
     Component {
         id: groupHead
         Item {
-            readonly property var m: parent ? parent.model : ({})
+            readonly property var m: parent && parent.model ? parent.model : root.emptyRow
             height: 30
             Row {
                 anchors { left: parent.left; leftMargin: 18; verticalCenter: parent.verticalCenter }
                 spacing: 8
-                Rectangle { width: 8; height: 8; radius: 4; color: m.groupColor ?? "transparent"
+                Rectangle { width: 8; height: 8; radius: 4; color: (m ?? root.emptyRow).groupColor ?? "transparent"
                             anchors.verticalCenter: parent.verticalCenter }
                 Text {
-                    text: (m.groupName ?? "").toUpperCase()
+                    text: ((m ?? root.emptyRow).groupName ?? "").toUpperCase()
                     font.family: Theme.fontFamily; font.pixelSize: 11; font.weight: Font.Bold; font.letterSpacing: 1
                     color: Theme.mutedText
                     Accessible.role: Accessible.Heading
-                    Accessible.name: m.groupName ?? ""
+                    Accessible.name: (m ?? root.emptyRow).groupName ?? ""
                 }
             }
         }
@@ -177,18 +180,18 @@ FocusScope {
         id: resultRow
         Rectangle {
             id: row
-            readonly property var m: parent ? parent.model : ({})
-            objectName: "searchResult_" + (m.taskId ?? "")
+            readonly property var m: parent && parent.model ? parent.model : root.emptyRow
+            objectName: "searchResult_" + ((m ?? root.emptyRow).taskId ?? "")
             height: rowColumn.implicitHeight + 14
             x: 8
             width: (parent ? parent.width : 0) - 16
             radius: Theme.radiusButton
-            color: m.current ? (Theme.dark ? Theme.shade("indigo", 950, 0.5) : Theme.shade("indigo", 50))
+            color: (m ?? root.emptyRow).current ? (Theme.dark ? Theme.shade("indigo", 950, 0.5) : Theme.shade("indigo", 50))
                  : rowMouse.containsMouse ? (Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)) : "transparent"
             Accessible.role: Accessible.Button
-            Accessible.name: (m.title ?? "") + (m.dueLabel ? ", " + m.dueLabel : "")
-                             + (m.completed ? ", " + (I18n.strings.completed ?? "") : "")
-            Accessible.onPressAction: results.open(m.taskId)
+            Accessible.name: ((m ?? root.emptyRow).title ?? "") + ((m ?? root.emptyRow).dueLabel ? ", " + (m ?? root.emptyRow).dueLabel : "")
+                             + ((m ?? root.emptyRow).completed ? ", " + (I18n.strings.completed ?? "") : "")
+            Accessible.onPressAction: results.open((m ?? root.emptyRow).taskId)
 
             Column {
                 id: rowColumn
@@ -197,23 +200,23 @@ FocusScope {
                 Row {
                     width: parent.width
                     spacing: 8
-                    Icon { name: m.completed ? "check_circle" : "radio_button_unchecked"; size: 14
-                           color: m.completed ? Theme.shade("indigo", 500) : Theme.shade("zinc", 400)
+                    Icon { name: (m ?? root.emptyRow).completed ? "check_circle" : "radio_button_unchecked"; size: 14
+                           color: (m ?? root.emptyRow).completed ? Theme.shade("indigo", 500) : Theme.shade("zinc", 400)
                            anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         width: parent.width - 22 - (due.visible ? due.implicitWidth + 8 : 0)
                         textFormat: Text.StyledText
-                        text: m.titleHtml ?? ""
+                        text: (m ?? root.emptyRow).titleHtml ?? ""
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
-                        font.strikeout: m.completed ?? false
-                        color: m.completed ? Theme.mutedText : Theme.text
+                        font.strikeout: (m ?? root.emptyRow).completed ?? false
+                        color: (m ?? root.emptyRow).completed ? Theme.mutedText : Theme.text
                     }
                     Text {
                         id: due
-                        visible: (m.dueLabel ?? "") !== ""
-                        text: m.dueLabel ?? ""
+                        visible: ((m ?? root.emptyRow).dueLabel ?? "") !== ""
+                        text: (m ?? root.emptyRow).dueLabel ?? ""
                         font.family: Theme.fontFamily
                         font.pixelSize: 11
                         color: Theme.mutedText
@@ -221,19 +224,19 @@ FocusScope {
                     }
                 }
                 Row {
-                    visible: (m.detailField ?? "") !== ""
+                    visible: ((m ?? root.emptyRow).detailField ?? "") !== ""
                     leftPadding: 22
                     spacing: 6
                     width: parent.width
                     Icon {
-                        name: m.detailField === "subtask" ? "format_list_bulleted" : m.detailField === "tag" ? "label" : "notes"
+                        name: (m ?? root.emptyRow).detailField === "subtask" ? "format_list_bulleted" : (m ?? root.emptyRow).detailField === "tag" ? "label" : "notes"
                         size: 12; color: Theme.shade("zinc", 400)
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
                         width: parent.width - 40
                         textFormat: Text.StyledText
-                        text: m.detailHtml ?? ""
+                        text: (m ?? root.emptyRow).detailHtml ?? ""
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily
                         font.pixelSize: 12
@@ -246,7 +249,7 @@ FocusScope {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: results.open(m.taskId)
+                onClicked: results.open((m ?? root.emptyRow).taskId)
             }
         }
     }
