@@ -5,7 +5,10 @@
 // between two months on one calendar, with the interface thread's CPU time
 // per step: until the model's change returns (the model and every binding it
 // touches) and from there to the frame (layout and drawing). On a shared
-// machine the CPU time is the steadier figure.
+// machine the CPU time is the steadier figure. The first step after opening
+// also gets the interface thread's CPU time; the task list that the switch
+// takes down is deleted between the calendar's first frame and that step
+// (as the app's event loop does it) and timed on its own.
 //
 //   bench_calendar_frame [runs=10] [steps=100]
 #include "appstore.h"
@@ -142,34 +145,63 @@ int main(int argc, char **argv) {
         const auto *item = screen->property("item").value<QObject *>();
         return item && item->objectName() == QStringLiteral("calendarScreen");
     };
+    // The switch is made from inside a running event loop, as a click is in
+    // the app.
     const auto showCalendar = [&]() -> double {
-        bool shown = false;
-        auto conn =
-            QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { shown = shown || calendarShown(); });
+        QEventLoop loop;
+        auto conn = QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, [&] {
+            if (calendarShown()) loop.quit();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         QElapsedTimer t;
-        t.start();
-        store.setActiveFilter(QStringLiteral("calendar"));
-        while (!shown && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QTimer::singleShot(0, &loop, [&] {
+            t.start();
+            store.setActiveFilter(QStringLiteral("calendar"));
+        });
+        loop.exec();
         const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
         QObject::disconnect(conn);
         return ms;
     };
     std::vector<double> toCalendar;
+    std::vector<double> takeDown;
     std::vector<double> nextMonth;
+    std::vector<double> firstChangeCpu;
+    std::vector<double> firstFrameCpu;
     for (int r = 0; r < runs; ++r) {
         waitForFrame(view, [&] { store.setActiveFilter(QStringLiteral("today")); });
         toCalendar.push_back(showCalendar());
+        // The task list the switch took down is deleted once control is back
+        // in the app's event loop, right after the calendar's first frame and
+        // long before a person can click "next": done here, timed apart, so
+        // that it is not counted in the step.
+        QElapsedTimer deleting;
+        deleting.start();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        takeDown.push_back(static_cast<double>(deleting.nsecsElapsed()) / 1e6);
         auto *calendar = screen->property("item").value<QObject *>();
         auto *model = calendar ? calendar->property("model").value<QObject *>() : nullptr;
         if (!model) {
             std::fprintf(stderr, "no calendar on screen\n");
             return 1;
         }
-        nextMonth.push_back(waitForFrame(view, [&] { QMetaObject::invokeMethod(model, "next"); }));
+        const double start = threadCpuMs();
+        double changed = start;
+        nextMonth.push_back(waitForFrame(view, [&] {
+            QMetaObject::invokeMethod(model, "next");
+            changed = threadCpuMs();
+        }));
+        firstChangeCpu.push_back(changed - start);
+        firstFrameCpu.push_back(threadCpuMs() - changed);
     }
     std::printf("switch to the calendar to first frame: median %.1f ms over %d runs\n", median(toCalendar),
                 runs);
-    std::printf("next month to its frame: median %.1f ms over %d runs\n", median(nextMonth), runs);
+    std::printf("the task list taken down after that frame: median %.1f ms\n", median(takeDown));
+    std::printf(
+        "next month to its frame: median %.1f ms over %d runs; CPU of the interface thread %.1f ms (change "
+        "%.1f ms, layout and drawing %.1f ms)\n",
+        median(nextMonth), runs, median(firstChangeCpu) + median(firstFrameCpu), median(firstChangeCpu),
+        median(firstFrameCpu));
 
     // Back and forth between two months on the calendar now shown.
     auto *calendar = screen->property("item").value<QObject *>();
