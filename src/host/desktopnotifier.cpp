@@ -1,13 +1,13 @@
 #include "desktopnotifier.h"
 
 #include "hostconfig.h"
+#include "tray.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QLoggingCategory>
-#include <QSystemTrayIcon>
 #include <QVariantMap>
 
 Q_LOGGING_CATEGORY(lcNotify, "vantrel.notify")
@@ -47,12 +47,12 @@ void DBusNotifier::notify(const QString &title, const QString &body) {
                             << QDBusConnection::sessionBus().lastError().message();
 }
 
-void TrayNotifier::setTrayIcon(QSystemTrayIcon *icon) {
-    m_icon = icon;
+void TrayNotifier::setTray(Tray *tray) {
+    m_tray = tray;
 }
 
 bool TrayNotifier::isPermissionGranted() {
-    return m_icon && QSystemTrayIcon::supportsMessages();
+    return m_tray && m_tray->supportsMessages();
 }
 
 QString TrayNotifier::requestPermission() {
@@ -60,7 +60,7 @@ QString TrayNotifier::requestPermission() {
 }
 
 void TrayNotifier::notify(const QString &title, const QString &body) {
-    if (m_icon) m_icon->showMessage(title, body, QSystemTrayIcon::Information);
+    if (m_tray) m_tray->showMessage(title, body);
 }
 
 }  // namespace vantrel

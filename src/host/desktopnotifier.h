@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QString>
 
-class QSystemTrayIcon;
-
 namespace vantrel {
+
+class Tray;
 
 // Desktop notifications through the freedesktop notification service
 // (org.freedesktop.Notifications on the session bus). Notifications count as
@@ -24,13 +24,13 @@ public:
 // Windows: the tray icon's balloon messages are the notifications.
 class TrayNotifier final : public Notifier {
 public:
-    void setTrayIcon(QSystemTrayIcon *icon);
+    void setTray(Tray *tray);
     [[nodiscard]] bool isPermissionGranted() override;
     QString requestPermission() override;
     void notify(const QString &title, const QString &body) override;
 
 private:
-    QPointer<QSystemTrayIcon> m_icon;
+    QPointer<Tray> m_tray;
 };
 
 }  // namespace vantrel

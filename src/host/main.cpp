@@ -226,7 +226,7 @@ int main(int argc, char *argv[]) {
             qCWarning(lcApp)
                 << "No system tray yet: closing the main window will end Vantrel until one appears";
 #ifdef Q_OS_WIN
-        trayNotifier->setTrayIcon(tray.icon());
+        trayNotifier->setTray(&tray);
 #endif
 #ifdef VANTREL_TEST_CONTROL
         // Tests talk to a program whose records are loaded and whose

@@ -10,10 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMenu>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSystemTrayIcon>
 
 #include <memory>
 
@@ -73,8 +71,8 @@ void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppS
         return "ok";
     });
     control.addCommand(QStringLiteral("tray-icon"), [&tray](const QString &) -> QByteArray {
-        if (!tray.icon()) return "{}";
-        const QRect r = tray.icon()->geometry();
+        const QRect r = tray.iconGeometry();
+        if (r.isNull()) return "{}";
         return json(QJsonObject{{QStringLiteral("x"), r.x()},
                                 {QStringLiteral("y"), r.y()},
                                 {QStringLiteral("width"), r.width()},
@@ -95,7 +93,7 @@ void addTestCommands(TestControl &control, AppWindows &windows, Tray &tray, AppS
     });
     control.addCommand(QStringLiteral("deep-links"), [received](const QString &) { return json(*received); });
     control.addCommand(QStringLiteral("menu"), [&tray](const QString &) -> QByteArray {
-        return tray.menu() && tray.menu()->isVisible() ? "visible" : "hidden";
+        return tray.menuOpen() ? "visible" : "hidden";
     });
     control.addCommand(QStringLiteral("hide"), [&windows](const QString &label) -> QByteArray {
         windows.hide(label);

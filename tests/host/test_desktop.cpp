@@ -180,6 +180,23 @@ private:
     QString m_name;
 };
 
+// Whether a window of the program sits inside one of trayer's windows:
+// the tray has embedded the icon. `run` runs a desktop tool on the display.
+template <typename Run>
+bool trayHoldsIcon(Run run) {
+    const QByteArray ids =
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")});
+    for (const QByteArray &id : ids.split('\n')) {
+        if (id.trimmed().isEmpty()) continue;
+        if (run(QStringLiteral("xwininfo"),
+                {QStringLiteral("-tree"), QStringLiteral("-id"), QString::fromLatin1(id.trimmed())})
+                .contains("\"vantrel-app\""))
+            return true;
+    }
+    return false;
+}
+
 QStringList notificationLog() {
     QFile f(qEnvironmentVariable("VANTREL_NOTIFY_LOG"));
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -223,17 +240,8 @@ private Q_SLOTS:
         App app;
         QVERIFY(app.waitReady());
 
-        // The icon really sits in the tray: trayer has embedded a window.
-        const QByteArray trayer =
-            tool(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")})
-                .trimmed();
-        QVERIFY(!trayer.isEmpty());
-        const QString trayerId = QString::fromLatin1(trayer.split('\n').first());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            tool(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), trayerId})
-                .contains("child"),
-            Patience);
+        // The icon really sits in the tray: trayer has embedded the program's window.
+        QTRY_VERIFY_WITH_TIMEOUT(trayHoldsIcon(tool), Patience);
         const QJsonObject icon = QJsonDocument::fromJson(app.ask(QStringLiteral("tray-icon"))).object();
         QVERIFY(icon[QStringLiteral("width")].toInt() > 0);
         const QString x =
@@ -301,10 +309,9 @@ private Q_SLOTS:
 
         const QString trayer = display.startTray();
         QVERIFY2(!trayer.isEmpty(), "trayer is up");
-        QTRY_VERIFY_WITH_TIMEOUT(display
-                                     .tool(QStringLiteral("xwininfo"),
-                                           {QStringLiteral("-children"), QStringLiteral("-id"), trayer})
-                                     .contains("child"),
+        QTRY_VERIFY_WITH_TIMEOUT(trayHoldsIcon([&display](const QString &program, const QStringList &args) {
+                                     return display.tool(program, args);
+                                 }),
                                  Patience);
         QTRY_VERIFY_WITH_TIMEOUT(iconWidth() > 0, Patience);
 

@@ -3,10 +3,9 @@
 #include "appwindows.h"
 #include "globalshortcut.h"
 #include "tray.h"
+#include "traymenu.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QMenu>
+#include <QAccessible>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -80,37 +79,90 @@ private Q_SLOTS:
         QVERIFY(windows.create());
         int quits = 0;
         Tray tray(windows, [&quits] { ++quits; });
-        QMenu *menu = tray.createMenu();
+        TrayMenu *menu = tray.menu();
+        QQuickView *main = windows.window(QStringLiteral("main"));
+        QQuickView *quick = windows.window(QStringLiteral("quick-add"));
 
-        const QList<QAction *> actions = menu->actions();
-        QCOMPARE(actions.size(), 4);
+        // The items in order, as the menu paints them and as a screen reader
+        // reads them: a pop-up menu of menu items and a separator.
+        QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(a11y);
+        QCOMPARE(a11y->role(), QAccessible::PopupMenu);
+        QCOMPARE(a11y->childCount(), 4);
         const QStringList expected{QStringLiteral("open-main|Apri Vantrel"),
                                    QStringLiteral("quick-add|Aggiungi Task..."), QStringLiteral("|"),
                                    QStringLiteral("quit|Esci")};
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(actions[i]->objectName() + QLatin1Char('|') + actions[i]->text(), expected[i]);
-            QVERIFY(actions[i]->isEnabled());
-            QVERIFY(actions[i]->shortcut().isEmpty());
+            const TrayMenu::Item &item = menu->items().at(i);
+            QCOMPARE(item.id + QLatin1Char('|') + item.text, expected[i]);
+            QAccessibleInterface *child = a11y->child(i);
+            QVERIFY(child);
+            QCOMPARE(child->role(), i == 2 ? QAccessible::Separator : QAccessible::MenuItem);
+            QCOMPARE(child->text(QAccessible::Name), item.text);
+            QCOMPARE(a11y->indexOfChild(child), i);
+            QCOMPARE(child->parent(), a11y);
         }
-        QVERIFY(actions[2]->isSeparator());
 
-        QQuickView *main = windows.window(QStringLiteral("main"));
-        QQuickView *quick = windows.window(QStringLiteral("quick-add"));
+        // A screen reader's press on "Apri Vantrel".
         main->hide();
-        actions[0]->trigger();
+        a11y->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(main->isVisible());
 
-        // The quick-add item only ever shows: twice leaves it visible, centred.
-        actions[1]->trigger();
-        quick->setPosition(0, 0);
-        actions[1]->trigger();
-        QVERIFY(quick->isVisible());
-        QCOMPARE(quick->geometry().center(), screenCentre(quick));
+        // Down twice and Return choose "Aggiungi Task...". It only ever
+        // shows: twice leaves the window visible and centred.
+        for (int round = 0; round < 2; ++round) {
+            tray.openMenu(QPoint(10, 10));
+            QTRY_VERIFY(tray.menuOpen());
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QCOMPARE(a11y->focusChild(), a11y->child(1));
+            QTest::keyClick(menu, Qt::Key_Return);
+            QVERIFY(!menu->isVisible());
+            QVERIFY(quick->isVisible());
+            QCOMPARE(quick->geometry().center(), screenCentre(quick));
+            quick->setPosition(0, 0);
+        }
+
+        // Up from no item wraps to the last and skips the separator; Escape
+        // closes without choosing.
+        tray.openMenu(QPoint(10, 10));
+        QTRY_VERIFY(tray.menuOpen());
+        QTest::keyClick(menu, Qt::Key_Up);
+        QCOMPARE(menu->current(), 3);
+        QTest::keyClick(menu, Qt::Key_Up);
+        QCOMPARE(menu->current(), 1);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QVERIFY(!menu->isVisible());
+        QCOMPARE(quits, 0);
+
+        // Keys that the platform hands to the focused window while the menu
+        // is open belong to the menu, not to that window's shortcuts.
+        tray.openMenu(QPoint(10, 10));
+        QTRY_VERIFY(tray.menuOpen());
+        QTest::keyClick(main, Qt::Key_End);
+        QCOMPARE(menu->current(), 3);
+        QTest::keyClick(main, Qt::Key_Return);
+        QCOMPARE(quits, 1);
+        QVERIFY(!menu->isVisible());
+
+        // The pointer: hovering marks the row, a press outside closes the
+        // menu without choosing, a click on a row chooses it.
+        tray.openMenu(QPoint(10, 10));
+        QTRY_VERIFY(tray.menuOpen());
+        QTest::mouseMove(menu, menu->itemRect(3).center());
+        QCOMPARE(menu->current(), 3);
+        QTest::mousePress(menu, Qt::LeftButton, {}, QPoint(-5, -5));
+        QVERIFY(!menu->isVisible());
+        QCOMPARE(quits, 1);
+        tray.openMenu(QPoint(10, 10));
+        QTRY_VERIFY(tray.menuOpen());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(2).center());  // the separator
+        QVERIFY(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(3).center());
+        QCOMPARE(quits, 2);
 
         tray.activate(QStringLiteral("no-such-item"));
-        QCOMPARE(quits, 0);
-        actions[3]->trigger();
-        QCOMPARE(quits, 1);
+        QCOMPARE(quits, 2);
     }
 
     void closingMain_destroysItAndTheRestKeepsWorking() {
@@ -119,7 +171,6 @@ private Q_SLOTS:
         QVERIFY(windows.create());
         QSignalSpy closed(&windows, &AppWindows::mainClosed);
         Tray tray(windows, [] {});
-        tray.createMenu();
 
         QPointer<QQuickView> main = windows.window(QStringLiteral("main"));
         main->close();
