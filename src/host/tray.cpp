@@ -27,6 +27,16 @@ constexpr int MessageMs = 10000;
 // resizes it to its own.
 constexpr int EmbeddedIconSize = 22;
 
+// The menu, in its order; an empty id is a separator.
+QList<TrayMenu::Item> menuItems() {
+    return {
+        {QStringLiteral("open-main"), QStringLiteral("Apri Vantrel")},
+        {QStringLiteral("quick-add"), QStringLiteral("Aggiungi Task...")},
+        {QString(), QString()},
+        {QStringLiteral("quit"), QStringLiteral("Esci")},
+    };
+}
+
 bool onX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
@@ -91,12 +101,7 @@ Tray::~Tray() {
 
 TrayMenu *Tray::menu() {
     if (!m_menu) {
-        m_menu = std::make_unique<TrayMenu>(QList<TrayMenu::Item>{
-            {QStringLiteral("open-main"), QStringLiteral("Apri Vantrel")},
-            {QStringLiteral("quick-add"), QStringLiteral("Aggiungi Task...")},
-            {QString(), QString()},
-            {QStringLiteral("quit"), QStringLiteral("Esci")},
-        });
+        m_menu = std::make_unique<TrayMenu>(menuItems());
         connect(m_menu.get(), &TrayMenu::triggered, this, &Tray::activate);
     }
     return m_menu.get();
@@ -158,23 +163,19 @@ bool Tray::createPlatformIcon() {
 void Tray::createPlatformMenu() {
     m_platformMenu.reset(m_platformIcon->createMenu());
     if (!m_platformMenu) return;
-    const auto add = [this](const QString &id, const QString &text) {
+    for (const TrayMenu::Item &entry : menuItems()) {
         std::unique_ptr<QPlatformMenuItem> item(m_platformMenu->createMenuItem());
         if (!item) return;
         item->setTag(quintptr(m_platformItems.size()) + 1);
-        item->setText(text);
-        item->setIsSeparator(id.isEmpty());
+        item->setText(entry.text);
+        item->setIsSeparator(entry.id.isEmpty());
         item->setEnabled(true);
         item->setVisible(true);
-        if (!id.isEmpty())
-            connect(item.get(), &QPlatformMenuItem::activated, this, [this, id] { activate(id); });
+        if (!entry.id.isEmpty())
+            connect(item.get(), &QPlatformMenuItem::activated, this, [this, id = entry.id] { activate(id); });
         m_platformMenu->insertMenuItem(item.get(), nullptr);
         m_platformItems.push_back(std::move(item));
-    };
-    add(QStringLiteral("open-main"), QStringLiteral("Apri Vantrel"));
-    add(QStringLiteral("quick-add"), QStringLiteral("Aggiungi Task..."));
-    add(QString(), QString());
-    add(QStringLiteral("quit"), QStringLiteral("Esci"));
+    }
 }
 
 bool Tray::embeddingTrayPresent() const {
