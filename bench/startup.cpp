@@ -223,8 +223,11 @@ void reportQuickAdd(const QString &app, const QString &home, int runs) {
     }
     p.kill();
     p.waitForFinished(5000);
-    std::printf("%-16s Alt+Space to quick-add frame: %.1f ms   [%lld runs]\n", "quick-add", median(shown),
-                static_cast<long long>(shown.size()));
+    // The first showing builds the form; the later ones only show it.
+    const auto count = static_cast<long long>(shown.size());
+    const double first = shown.isEmpty() ? 0 : shown.takeFirst();
+    std::printf("%-16s Alt+Space to quick-add frame: first %.1f ms, then %.1f ms   [%lld runs]\n",
+                "quick-add", first, median(shown), count);
 }
 
 // Every "key-frame-ms" marker until none comes for `quietMs`.

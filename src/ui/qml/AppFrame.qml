@@ -29,18 +29,28 @@ Item {
     signal searchRequested(string text)
     function openSearch(text) { searchRequested(text ?? ""); }
 
-    LoadingScreen {
+    // Built for the main window's start only and let go once the layout is
+    // up; the quick-add window has its form at once and never needs it.
+    Loader {
         objectName: "loadingScreen"
         anchors.fill: parent
-        visible: !root.ready
+        active: !root.quickAdd && !root.ready
+        visible: active
+        sourceComponent: LoadingScreen {}
     }
+
+    // The quick-add form is built when its window first shows, then kept
+    // (with what was typed) across hiding and showing.
+    property bool quickAddShown: false
+    readonly property bool windowShown: Window.visibility !== Window.Hidden
+    onWindowShownChanged: if (windowShown) quickAddShown = true
 
     // Both are named by file rather than by type: the types they use are
     // read when they are built, not before the loading screen's first frame.
     Loader {
         id: quickAddLoader
         anchors.fill: parent
-        active: root.quickAdd
+        active: root.quickAdd && (root.quickAddShown || root.windowShown)
         source: active ? Qt.resolvedUrl("QuickAddView.qml") : ""
     }
 

@@ -25,6 +25,8 @@ FocusScope {
 
     // The keyboard focus goes back where it was when the dialog closes.
     property Item focusBefore: null
+    // Built on the first request, the dialog may start out open.
+    Component.onCompleted: if (open) openChanged()
     onOpenChanged: {
         if (open) {
             focusBefore = Window.activeFocusItem;

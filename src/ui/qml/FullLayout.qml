@@ -29,14 +29,19 @@ Rectangle {
         id: mainColumn
         anchors { left: sidebarColumn.right; right: parent.right; top: parent.top; bottom: parent.bottom }
 
-        FrameHeader {
+        // The header and the bottom navigation belong to the narrow layout
+        // and exist only while it shows.
+        Loader {
             id: header
             objectName: "narrowHeader"
-            visible: !layout.frame.wide
+            active: !layout.frame.wide
+            visible: active
             height: visible ? 56 : 0
             anchors { left: parent.left; right: parent.right; top: parent.top }
-            onMenuClicked: layout.frame.drawerOpen = true
-            onSearchClicked: layout.openSearch()
+            sourceComponent: FrameHeader {
+                onMenuClicked: layout.frame.drawerOpen = true
+                onSearchClicked: layout.openSearch()
+            }
         }
 
         Item {
@@ -73,13 +78,14 @@ Rectangle {
             }
         }
 
-        FrameBottomNav {
+        Loader {
             id: bottomNav
             objectName: "bottomNav"
-            visible: !layout.frame.wide
+            active: !layout.frame.wide
+            visible: active
             height: visible ? 64 : 0
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            onListsClicked: layout.frame.drawerOpen = true
+            sourceComponent: FrameBottomNav { onListsClicked: layout.frame.drawerOpen = true }
         }
     }
 
@@ -172,9 +178,21 @@ Rectangle {
         onActivated: undoToast.undo()
     }
 
-    ConfirmDialog {
-        objectName: "confirmDialog"
+    // Read and built on the first request for a confirmation, then kept.
+    Loader {
+        id: confirmLoader
         anchors.fill: parent
+        z: 100
+        function need() {
+            if (!item && Store.confirmDialog.isOpen)
+                setSource(Qt.resolvedUrl("ConfirmDialog.qml"), { objectName: "confirmDialog" });
+        }
+        Component.onCompleted: need()
+    }
+
+    Connections {
+        target: Store
+        function onConfirmDialogChanged() { confirmLoader.need(); }
     }
 
     Component { id: taskScreen; TaskListView { objectName: "taskListScreen"; onSearchRequested: (text) => layout.frame.openSearch(text) } }

@@ -64,10 +64,14 @@ Rectangle {
                 objectName: "languageChoice"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 width: 92; height: 28
+                // The flags are drawn, not set in a colour emoji font; the
+                // names read out stay the flag and the code.
                 choices: [
-                    { value: "it", text: "🇮🇹 IT" }, { value: "en", text: "🇬🇧 EN" },
-                    { value: "es", text: "🇪🇸 ES" }, { value: "fr", text: "🇫🇷 FR" },
-                    { value: "de", text: "🇩🇪 DE" }
+                    { value: "it", text: "🇮🇹 IT", shown: "IT", flag: "it" },
+                    { value: "en", text: "🇬🇧 EN", shown: "EN", flag: "en" },
+                    { value: "es", text: "🇪🇸 ES", shown: "ES", flag: "es" },
+                    { value: "fr", text: "🇫🇷 FR", shown: "FR", flag: "fr" },
+                    { value: "de", text: "🇩🇪 DE", shown: "DE", flag: "de" }
                 ]
                 value: Store.language
                 onChosen: (v) => root.sidebar.setLanguage(v)
@@ -152,7 +156,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 6
             SidebarLink { text: root.sidebar.homePageHost; onClicked: root.sidebar.openHomePage() }
-            Text { text: "•"; font.pixelSize: 10; color: Theme.shade("zinc", 400) }
+            Text { text: "•"; font.family: Theme.fontFamily; font.pixelSize: 10; color: Theme.shade("zinc", 400) }
             SidebarLink { text: I18n.strings.privacy_compliance; onClicked: root.sidebar.openPrivacyPage() }
         }
         Text {

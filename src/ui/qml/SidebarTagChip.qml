@@ -101,6 +101,7 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: (I18n.strings.delete ?? "") + ": " + root.name
             Accessible.onPressAction: root.sidebar.requestDeleteTag(root.tagId)
+            font.family: Theme.fontFamily
             font.pixelSize: 14
             color: deleteMouse.containsMouse ? Theme.shade("red", 500) : Theme.mutedText
             MouseArea {

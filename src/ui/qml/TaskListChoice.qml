@@ -1,4 +1,6 @@
-// A compact choice of the add form and the detail panel: [{value, text}].
+// A compact choice of the add form and the detail panel: [{value, text}],
+// where a choice may also give a shorter text to show and a language flag to
+// draw before it: {value, text, shown, flag}.
 // It is as wide as its longest text, opens a list in the scheme's colours,
 // and always shows the stored value, also after its list changed.
 import QtQuick
@@ -18,6 +20,9 @@ VChoice {
     property string label
     signal chosen(var value)
     readonly property real leftPadding: icon !== "" ? 28 : 8
+    readonly property string currentFlag: flags[currentIndex] ?? ""
+    // The flag and the gap after it.
+    readonly property real flagRoom: 20
     // Room for the arrow at the right end.
     readonly property real rightPadding: 16
 
@@ -28,12 +33,14 @@ VChoice {
     readonly property real widestText: {
         let widest = 0;
         for (const c of root.choices)
-            widest = Math.max(widest, metrics.advanceWidth(String(c.text)));
+            widest = Math.max(widest, metrics.advanceWidth(String(c.shown ?? c.text)) + (c.flag ? flagRoom : 0));
         return widest;
     }
     FontMetrics { id: metrics; font: root.font }
 
     texts: choices.map(c => c.text)
+    shownTexts: choices.map(c => c.shown ?? c.text)
+    flags: choices.map(c => c.flag ?? "")
     // The index follows the stored value, never the other way round: a new
     // list of the same length (a project renamed or added) still shows it.
     currentIndex: count > 0 ? Math.max(0, choices.findIndex(c => c.value === value)) : -1
@@ -53,11 +60,18 @@ VChoice {
         Icon { visible: root.icon !== ""; name: root.icon; size: 14; color: root.iconColor
                anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter } }
     }
-    Text {
+    Loader {
+        active: root.currentFlag !== ""
         x: root.leftPadding
-        width: root.width - root.leftPadding - root.rightPadding
+        anchors.verticalCenter: parent.verticalCenter
+        sourceComponent: LanguageFlag { code: root.currentFlag }
+    }
+    Text {
+        readonly property real flagRoom: root.currentFlag !== "" ? root.flagRoom : 0
+        x: root.leftPadding + flagRoom
+        width: root.width - root.leftPadding - root.rightPadding - flagRoom
         height: root.height
-        text: root.displayText
+        text: String(root.shownTexts[root.currentIndex] ?? "")
         font: root.font
         color: root.textColor
         verticalAlignment: Text.AlignVCenter

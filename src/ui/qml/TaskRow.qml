@@ -117,16 +117,34 @@ Rectangle {
             width: parent.width
             spacing: 6
             visible: children.length > 1
-            TaskRowChip { visible: !root.completed && root.checklist !== ""; text: root.checklist; size: root.chipSize
-                          fg: Theme.mutedText }
-            TaskRowChip { visible: !root.completed && root.dueLabel !== ""; icon: "event"; text: root.dueLabel
-                          size: root.chipSize; objectName: "dueChip"
-                          fg: root.dueOverdue ? Theme.shade("red", 500) : Theme.mutedText
-                          bg: root.dueOverdue ? Theme.shade("red", 500, 0.1) : (Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)) }
-            TaskRowChip { visible: !root.completed && root.dueTime !== ""; icon: "schedule"; text: root.dueTime
-                          size: root.chipSize; fg: Theme.shade("indigo", 500); bg: Theme.shade("indigo", 500, 0.1) }
-            TaskRowChip { visible: !root.completed && root.pomodoroCount > 0; icon: "timer"; text: root.pomodoroCount
-                          size: root.chipSize; fg: Theme.shade("rose", 500); bg: Theme.shade("rose", 500, 0.1) }
+            // Each chip is built only while the task has something to show
+            // in it: most rows show one or two of the four.
+            Loader {
+                active: !root.completed && root.checklist !== ""
+                visible: active
+                sourceComponent: TaskRowChip { text: root.checklist; size: root.chipSize; fg: Theme.mutedText }
+            }
+            Loader {
+                active: !root.completed && root.dueLabel !== ""
+                visible: active
+                sourceComponent: TaskRowChip {
+                    icon: "event"; text: root.dueLabel; size: root.chipSize; objectName: "dueChip"
+                    fg: root.dueOverdue ? Theme.shade("red", 500) : Theme.mutedText
+                    bg: root.dueOverdue ? Theme.shade("red", 500, 0.1) : (Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100))
+                }
+            }
+            Loader {
+                active: !root.completed && root.dueTime !== ""
+                visible: active
+                sourceComponent: TaskRowChip { icon: "schedule"; text: root.dueTime; size: root.chipSize
+                                               fg: Theme.shade("indigo", 500); bg: Theme.shade("indigo", 500, 0.1) }
+            }
+            Loader {
+                active: !root.completed && root.pomodoroCount > 0
+                visible: active
+                sourceComponent: TaskRowChip { icon: "timer"; text: root.pomodoroCount; size: root.chipSize
+                                               fg: Theme.shade("rose", 500); bg: Theme.shade("rose", 500, 0.1) }
+            }
             Repeater {
                 model: root.tags
                 TaskRowChip {
@@ -209,14 +227,17 @@ Rectangle {
                 color: root.priorityColor
             }
         }
-        VIconButton {
-            objectName: "deleteButton"
-            visible: root.completed
+        Loader {
+            active: root.completed
+            visible: active
             anchors.fill: parent
-            icon: "delete"; iconSize: 16
-            accessibleName: (I18n.strings.delete ?? "") + ": " + root.title
-            hoverIconColor: Theme.shade("red", 500)
-            onClicked: root.list.requestDelete(root.taskId)
+            sourceComponent: VIconButton {
+                objectName: "deleteButton"
+                icon: "delete"; iconSize: 16
+                accessibleName: (I18n.strings.delete ?? "") + ": " + root.title
+                hoverIconColor: Theme.shade("red", 500)
+                onClicked: root.list.requestDelete(root.taskId)
+            }
         }
     }
 }

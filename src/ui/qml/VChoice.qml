@@ -13,7 +13,12 @@ import Vantrel
 
 Item {
     id: root
+    // What each choice is called: the accessible names.
     property var texts: []
+    // What each row shows, where it differs from its name, and a language
+    // flag drawn before it ("" for none).
+    property var shownTexts: texts
+    property var flags: []
     property int currentIndex: -1
     readonly property int count: texts ? texts.length : 0
     readonly property string displayText: currentIndex >= 0 && currentIndex < count ? String(texts[currentIndex]) : ""
@@ -75,7 +80,7 @@ Item {
         const wanted = letter.toLocaleLowerCase();
         for (let i = 1; i <= root.count; ++i) {
             const at = (from + i + root.count) % root.count;
-            if (String(root.texts[at]).toLocaleLowerCase().startsWith(wanted))
+            if (String(root.shownTexts[at] ?? "").toLocaleLowerCase().startsWith(wanted))
                 return at;
         }
         return -1;
@@ -206,9 +211,18 @@ Item {
                         Accessible.name: String(modelData)
                         Accessible.selected: index === root.currentIndex
                         Accessible.onPressAction: root.choose(index)
+                        readonly property string flag: root.flags[index] ?? ""
+                        LanguageFlag {
+                            id: flagMark
+                            visible: parent.flag !== ""
+                            code: parent.flag
+                            x: root.rowPadding
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
                         Text {
-                            anchors { fill: parent; leftMargin: root.rowPadding; rightMargin: root.rowPadding }
-                            text: String(parent.modelData)
+                            anchors { fill: parent; rightMargin: root.rowPadding
+                                      leftMargin: root.rowPadding + (parent.flag !== "" ? flagMark.width + 4 : 0) }
+                            text: String(root.shownTexts[parent.index] ?? "")
                             font: root.font
                             color: root.markCurrent && root.currentIndex === parent.index ? Theme.strongText : Theme.text
                             verticalAlignment: Text.AlignVCenter

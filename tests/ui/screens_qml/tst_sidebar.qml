@@ -135,6 +135,45 @@ Item {
             tryCompare(model.projects, "count", before - 1);
         }
 
+        // Every text an item and its descendants draw.
+        function drawnTexts(item) {
+            let out = item.text !== undefined && item.font !== undefined ? [String(item.text)] : [];
+            for (let i = 0; i < item.children.length; ++i)
+                out = out.concat(drawnTexts(item.children[i]));
+            return out;
+        }
+
+        // The flags are drawn, not written in a colour emoji font, while a
+        // screen reader still reads the flag and the code.
+        function test_languageChoiceDrawsItsFlags() {
+            const host = makeSidebar();
+            const choice = findChild(host.sidebar, "languageChoice");
+            verify(choice);
+            compare(choice.Accessible.name, "🇬🇧 EN");
+            compare(findChild(choice, "languageFlag").code, "en");
+            const plain = (texts) => !texts.some(t => /[^\x00-\x7f]/.test(t));
+            verify(drawnTexts(choice).includes("EN"));
+            verify(plain(drawnTexts(choice)), "no emoji drawn");
+
+            mouseClick(choice);
+            verify(choice.opened);
+            const codes = ["it", "en", "es", "fr", "de"];
+            for (let i = 0; i < codes.length; ++i) {
+                const row = findChild(choice.listLayer, "choiceRow" + i);
+                compare(row.Accessible.name, ["🇮🇹 IT", "🇬🇧 EN", "🇪🇸 ES", "🇫🇷 FR", "🇩🇪 DE"][i]);
+                compare(findChild(row, "languageFlag").code, codes[i]);
+                verify(drawnTexts(row).includes(codes[i].toUpperCase()));
+                verify(plain(drawnTexts(row)), "no emoji drawn in row " + i);
+            }
+
+            // A letter finds the code it starts with.
+            keyClick(Qt.Key_D);
+            keyClick(Qt.Key_Return);
+            compare(Store.language, "de");
+            compare(choice.Accessible.name, "🇩🇪 DE");
+            compare(findChild(choice, "languageFlag").code, "de");
+        }
+
         function test_choosingAListClosesTheDrawer() {
             const frame = createTemporaryObject(frameComponent, top);
             tryVerify(() => findChild(frame, "fullLayout") !== null, 5000);
