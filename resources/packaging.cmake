@@ -30,7 +30,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VANTREL_HOMEPAGE})
 # The shared libraries the programs link, from dpkg-shlibdeps...
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ...plus what the program loads at run time, which no linker sees: the QML
-# modules that src/ui/qml imports (and the modules those import), and the
+# modules that src/ui/qml imports (and the modules those import: the Quick
+# file dialog's own window uses Layouts and the folder list model), and the
 # SVG image and icon plugins that draw the window and tray icon. The package
 # check compares this list with the imports and with what a running copy maps.
 set(VANTREL_RUNTIME_DEPENDS
@@ -39,6 +40,9 @@ set(VANTREL_RUNTIME_DEPENDS
   qml6-module-qtqml-workerscript
   qml6-module-qtquick
   qml6-module-qtquick-controls
+  qml6-module-qtquick-dialogs
+  qml6-module-qtquick-layouts
+  qml6-module-qt-labs-folderlistmodel
   qml6-module-qtquick-shapes
   qml6-module-qtquick-templates
   qml6-module-qtquick-window

@@ -11,7 +11,7 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qttest qml6-module-qtquick-dialogs qml6-module-qtqml-models
-  qml6-module-qtquick-shapes qml6-module-qtqml
+  qml6-module-qtquick-shapes qml6-module-qtqml qml6-module-qt-labs-folderlistmodel
   libqt6svg6 qt6-svg-dev qt6-qpa-plugins
   libsqlite3-dev sqlite3 libicu-dev nlohmann-json3-dev libbenchmark-dev
   libx11-dev libxcb1-dev libxcb-keysyms1-dev

@@ -35,6 +35,8 @@ public:
     bool createQuickAdd(QString *error = nullptr);
 
     [[nodiscard]] QQuickView *window(const QString &label) const;
+    // The engine both windows and the host's own dialogs are built on.
+    [[nodiscard]] QQmlEngine &engine() const { return m_engine; }
 
     // The global shortcut: hide the quick-add window when it is visible,
     // otherwise show, centre and focus it.

@@ -2,11 +2,13 @@
 
 #include "appwindows.h"
 #include "hostcommands.h"
+#include "modalwindow.h"
 #include "savedialog.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QMessageBox>
+#include <QQuickView>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcHost, "vantrel.host")
@@ -56,9 +58,15 @@ void DesktopHost::showMessage(const QString &title, const QString &text) {
         m_messageSink(title, text);
         return;
     }
-    QMessageBox box(QMessageBox::Information, title.isEmpty() ? QStringLiteral("Vantrel") : title, text,
-                    QMessageBox::Ok);
-    box.exec();
+    if (!m_windows) {
+        qCWarning(lcHost).noquote() << "A message before the windows exist:" << text;
+        return;
+    }
+    // Over the window the user is in (the quick-add window may be the one),
+    // else over the main window.
+    QWindow *owner = QGuiApplication::focusWindow();
+    if (!owner) owner = m_windows->window(QStringLiteral("main"));
+    execAlert(m_windows->engine(), owner, title, text);
 }
 
 bool DesktopHost::isPermissionGranted() {

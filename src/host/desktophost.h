@@ -23,7 +23,7 @@ public:
 
     // Set once the windows exist; until then hideWindow does nothing.
     void setWindows(AppWindows *windows) { m_windows = windows; }
-    // Replaces the modal message box (tests).
+    // Replaces the modal message window (tests).
     void setMessageSink(std::function<void(const QString &, const QString &)> sink) {
         m_messageSink = std::move(sink);
     }

@@ -148,7 +148,9 @@ int main(int argc, char *argv[]) {
 #else
     auto ownedNotifier = std::make_unique<DBusNotifier>();
 #endif
-    DesktopHost host(std::move(ownedNotifier), std::make_unique<SystemSaveDialog>(), deepLinks);
+    auto ownedDialog = std::make_unique<SystemSaveDialog>();
+    SystemSaveDialog *saveDialog = ownedDialog.get();
+    DesktopHost host(std::move(ownedNotifier), std::move(ownedDialog), deepLinks);
     store.setNotifier(&host);
 
     // The cloud account: the session lives in the system keychain, under the
@@ -162,6 +164,7 @@ int main(int argc, char *argv[]) {
 
     QQmlEngine engine;
     prepareUiEngine(engine);
+    saveDialog->setEngine(&engine);
     ProductLinks links(readLinkSettings(QSettings()));
     registerUiServices({&store, &translator, &host, &account, &links});
     account.restoreSession();
