@@ -33,8 +33,8 @@
 #include "testcontrol.h"
 #endif
 
-#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -121,11 +121,11 @@ bool fullLayoutFrame(QQuickView *main) {
 int main(int argc, char *argv[]) {
     StartupProbe probe;
     chooseSceneGraphBackend();
-    QApplication::setApplicationName(QString::fromLatin1(appconfig::ProductName));
-    QApplication::setApplicationVersion(QString::fromLatin1(appconfig::Version));
-    QApplication::setDesktopFileName(QString::fromLatin1(appconfig::Identifier));
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setApplicationName(QString::fromLatin1(appconfig::ProductName));
+    QGuiApplication::setApplicationVersion(QString::fromLatin1(appconfig::Version));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(appconfig::Identifier));
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 
     // One running copy per data folder: a later start (by hand, or a browser
     // handing back a "korvel://" address) gives its addresses to the running
@@ -224,7 +224,7 @@ int main(int argc, char *argv[]) {
         // a MiB once decoded) only where no SVG icon engine is installed.
         QIcon icon(QStringLiteral(":/app/icons/vantrel.svg"));
         if (icon.isNull()) icon = QIcon(QStringLiteral(":/app/icons/vantrel.png"));
-        QApplication::setWindowIcon(icon);
+        QGuiApplication::setWindowIcon(icon);
         if (!tray.create(icon))
             qCWarning(lcApp)
                 << "No system tray yet: closing the main window will end Vantrel until one appears";
@@ -285,5 +285,5 @@ int main(int argc, char *argv[]) {
                          deepLinkHandler.handle(urls);
                      });
 
-    return QApplication::exec();
+    return QGuiApplication::exec();
 }
