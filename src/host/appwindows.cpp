@@ -1,8 +1,11 @@
 #include "appwindows.h"
 
+#include "startupscreen.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickView>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -17,7 +20,7 @@ AppWindows::~AppWindows() {
     delete m_main.data();
 }
 
-QQuickView *AppWindows::build(const WindowDefinition &d, QString *error) {
+QQuickView *AppWindows::makeView(const WindowDefinition &d) {
     auto *view = new QQuickView(&m_engine, nullptr);
     view->setTitle(d.title);
     if (d.transparent) {
@@ -40,18 +43,30 @@ QQuickView *AppWindows::build(const WindowDefinition &d, QString *error) {
         view->setMinimumSize(d.minimumSize);
     }
     view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->setInitialProperties({{QStringLiteral("windowLabel"), d.label}});
+    if (d.centred) centreOnScreen(view);
+    return view;
+}
+
+bool AppWindows::load(QQuickView *view, const WindowDefinition &d, QString *error, bool startupScreen) {
+    QVariantMap properties{{QStringLiteral("windowLabel"), d.label}};
+    if (startupScreen) properties.insert(QStringLiteral("startupScreen"), true);
+    view->setInitialProperties(properties);
     view->setSource(m_frameUrl);
-    if (view->status() == QQuickView::Error) {
-        if (error) {
-            QStringList texts;
-            for (const QQmlError &e : view->errors()) texts << e.toString();
-            *error = texts.join(QLatin1Char('\n'));
-        }
+    if (view->status() != QQuickView::Error) return true;
+    if (error) {
+        QStringList texts;
+        for (const QQmlError &e : view->errors()) texts << e.toString();
+        *error = texts.join(QLatin1Char('\n'));
+    }
+    return false;
+}
+
+QQuickView *AppWindows::build(const WindowDefinition &d, QString *error) {
+    QQuickView *view = makeView(d);
+    if (!load(view, d, error, false)) {
         delete view;
         return nullptr;
     }
-    if (d.centred) centreOnScreen(view);
     return view;
 }
 
@@ -63,6 +78,37 @@ bool AppWindows::createMain(QString *error) {
     m_main->show();
     m_main->requestActivate();
     return true;
+}
+
+bool AppWindows::showMainStarting(const QString &text, const QString &fontFile) {
+    if (m_main) return false;
+    m_main = makeView(mainWindowDefinition());
+    m_main->installEventFilter(this);
+    m_startupScreen = new StartupScreen(m_main->contentItem(), text, fontFile);
+    m_main->show();
+    m_main->requestActivate();
+    return true;
+}
+
+bool AppWindows::loadMain(QString *error) {
+    if (!m_main || m_main->rootObject()) return true;
+    if (!load(m_main, mainWindowDefinition(), error, true)) return false;
+    // Above the interface until its full layout is built, then gone.
+    if (!m_startupScreen) return true;
+    m_startupScreen->setZ(1);
+    QObject *root = m_main->rootObject();
+    if (root && !root->property("ready").toBool()) {
+        QQmlProperty(root, QStringLiteral("ready")).connectNotifySignal(this, SLOT(liftStartupScreen()));
+        return true;
+    }
+    liftStartupScreen();
+    return true;
+}
+
+void AppWindows::liftStartupScreen() {
+    const QObject *root = m_main ? m_main->rootObject() : nullptr;
+    if (root && !root->property("ready").toBool()) return;
+    delete m_startupScreen.data();
 }
 
 bool AppWindows::createQuickAdd(QString *error) {

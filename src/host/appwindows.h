@@ -8,6 +8,7 @@
 #include <QUrl>
 
 class QQmlEngine;
+class QQuickItem;
 class QQuickView;
 class QQuickWindow;
 
@@ -32,6 +33,14 @@ public:
     // frame before the quick-add window is built. Each does nothing for a
     // window that exists.
     bool createMain(QString *error = nullptr);
+    // The program's own start: "main" shown at once with only the start-up
+    // screen (`text` in the font read from `fontFile`), before any QML is
+    // loaded; then, once the records are read, loadMain() builds its
+    // interface, and the start-up screen goes as soon as the full layout is
+    // up. showMainStarting() does nothing (false) when "main" exists;
+    // loadMain() does nothing for a window that has its interface.
+    bool showMainStarting(const QString &text, const QString &fontFile);
+    bool loadMain(QString *error = nullptr);
     bool createQuickAdd(QString *error = nullptr);
 
     [[nodiscard]] QQuickView *window(const QString &label) const;
@@ -56,16 +65,22 @@ Q_SIGNALS:
     // The quick-add window has drawn its first frame since it was shown.
     void quickAddShown();
 
+private Q_SLOTS:
+    void liftStartupScreen();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QQuickView *makeView(const WindowDefinition &definition);
+    bool load(QQuickView *view, const WindowDefinition &definition, QString *error, bool startupScreen);
     QQuickView *build(const WindowDefinition &definition, QString *error);
 
     QQmlEngine &m_engine;
     QUrl m_frameUrl;
     QPointer<QQuickView> m_main;
     QPointer<QQuickView> m_quickAdd;
+    QPointer<QQuickItem> m_startupScreen;
 };
 
 // Moves `window` to the centre of the available area of its screen.

@@ -3,6 +3,7 @@
 #include "appframecontroller.h"
 #include "appstore.h"
 #include "appwindows.h"
+#include "catalogue.h"
 #include "clock.h"
 #include "cloudaccount.h"
 #include "cloudconfig.h"
@@ -24,6 +25,7 @@
 #include "singleinstance.h"
 #include "startupprobe.h"
 #include "syncengine.h"
+#include "theme.h"
 #include "translator.h"
 #include "tray.h"
 #include "uiservices.h"
@@ -169,13 +171,14 @@ int main(int argc, char *argv[]) {
     registerUiServices({&store, &translator, &host, &account, &links});
     account.restoreSession();
 
-    // The main window first, so that its loading screen shows at once; the
-    // quick-add window is built once the main window's layout is up (or
-    // when Alt+Space asks for it before).
+    // The main window first, with its start-up screen drawn without QML,
+    // so that it shows at once; its interface is built once the records are
+    // read, and the quick-add window once the full layout is up (or when
+    // Alt+Space asks for it before).
     AppWindows windows(engine, QUrl(QString::fromLatin1(appconfig::FrameUrl)));
     QString windowError;
-    if (!windows.createMain(&windowError))
-        qFatal("Set-up failed: a window could not be created: %s", qPrintable(windowError));
+    windows.showMainStarting(translate(QStringLiteral("loading"), store.language()),
+                             Theme::fontFile("Inter-SemiBold.otf"));
     host.setWindows(&windows);
     probe.watch(windows);
 
@@ -244,6 +247,8 @@ int main(int argc, char *argv[]) {
     const auto loadRecords = [&] {
         if (Status loaded = store.loadAllData(); !loaded)
             qCWarning(lcApp).noquote() << "Loading the records failed:" << loaded.error();
+        if (!windows.loadMain(&windowError))
+            qFatal("Set-up failed: a window could not be created: %s", qPrintable(windowError));
         frame.start();
         // Changes committed by other processes (the command line, a script)
         // reach the lists without a restart.

@@ -139,8 +139,9 @@ Theme::Theme(QObject *parent) : QObject(parent) {
 // maps a font file and reads only the tables it needs, while a font from the
 // resources is copied into memory whole, once when it is added and again for
 // each face drawn (about 3 MiB for the five).
-namespace {
-QString fontFile(const char *name, const char *systemFolder) {
+QString Theme::fontFile(const char *name) {
+    const char *systemFolder =
+        QLatin1String(name).startsWith(QLatin1String("Inter-")) ? VANTREL_INTER_DIR : VANTREL_ICON_FONT_DIR;
     QString packed = QStringLiteral(":/vantrel/fonts/") + QLatin1String(name);
     if (systemFolder && *systemFolder) {
         const QFileInfo installed(QLatin1String(systemFolder) + QLatin1Char('/') + QLatin1String(name));
@@ -148,7 +149,6 @@ QString fontFile(const char *name, const char *systemFolder) {
     }
     return packed;
 }
-}  // namespace
 
 void Theme::loadFonts() {
     static QMutex mutex;
@@ -156,16 +156,9 @@ void Theme::loadFonts() {
     QMutexLocker lock(&mutex);
     if (loaded) return;
     loaded = true;
-    const struct {
-        const char *name;
-        const char *systemFolder;
-    } fonts[] = {{"Inter-Regular.otf", VANTREL_INTER_DIR},
-                 {"Inter-Medium.otf", VANTREL_INTER_DIR},
-                 {"Inter-SemiBold.otf", VANTREL_INTER_DIR},
-                 {"Inter-Bold.otf", VANTREL_INTER_DIR},
-                 {"MaterialIcons-Regular.ttf", VANTREL_ICON_FONT_DIR}};
-    for (const auto &font : fonts) {
-        const QString file = fontFile(font.name, font.systemFolder);
+    for (const char *name : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
+                             "MaterialIcons-Regular.ttf"}) {
+        const QString file = fontFile(name);
         if (QFontDatabase::addApplicationFont(file) < 0)
             qWarning("Could not load the font %s", qPrintable(file));
     }

@@ -90,6 +90,9 @@ public:
     // Loads Inter and the Material Icons font, once per process: the
     // system's copies where they are the same files, else the resources'.
     static void loadFonts();
+    // The file one of those fonts is read from ("Inter-SemiBold.otf"), for
+    // drawing with it before the font database is set up.
+    [[nodiscard]] static QString fontFile(const char *name);
 
 Q_SIGNALS:
     void darkChanged();

@@ -5,7 +5,6 @@
 #include "fallbackhost.h"
 #include "hostservices.h"
 #include "productlinks.h"
-#include "theme.h"
 #include "translator.h"
 
 #include <QtQml/qqml.h>
@@ -50,8 +49,6 @@ void registerUiServices(const UiServices &services) {
     translator->setLanguage(store->language());
     QObject::connect(store, &AppStore::languageChanged, translator,
                      [translator, store] { translator->setLanguage(store->language()); });
-
-    Theme::loadFonts();
 }
 
 void prepareUiEngine(QQmlEngine &engine) {

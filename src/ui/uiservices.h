@@ -25,7 +25,7 @@ struct UiServices {
 };
 
 // Registers the singletons and keeps the translator's language in step with
-// the store's.
+// the store's. The fonts are added when QML first uses the Theme.
 void registerUiServices(const UiServices &services);
 
 // Makes the engine find the Vantrel module in the resources; call it once per

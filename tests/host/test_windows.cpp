@@ -2,6 +2,8 @@
 // platform with a stand-in frame.
 #include "appwindows.h"
 #include "globalshortcut.h"
+#include "startupscreen.h"
+#include "theme.h"
 #include "tray.h"
 #include "traymenu.h"
 
@@ -50,6 +52,70 @@ private Q_SLOTS:
         QVERIFY(quick->flags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(quick->color(), QColor(Qt::transparent));
         QCOMPARE(quick->rootObject()->property("windowLabel").toString(), QStringLiteral("quick-add"));
+    }
+
+    void startUp_startupScreenUntilTheFullLayoutIsUp() {
+        QQmlEngine engine;
+        AppWindows windows(engine,
+                           QUrl::fromLocalFile(QStringLiteral(VANTREL_TEST_DATA "/host/frame-loading.qml")));
+        QVERIFY(windows.showMainStarting(QStringLiteral("Loading Vantrel..."),
+                                         Theme::fontFile("Inter-SemiBold.otf")));
+        QQuickView *main = windows.window(QStringLiteral("main"));
+        if (!main) QFAIL("the main window exists");
+        QVERIFY(main->isVisible());
+        QCOMPARE(main->title(), QStringLiteral("Vantrel"));
+        QCOMPARE(main->size(), QSize(1200, 800));
+        QCOMPARE(main->minimumSize(), QSize(800, 600));
+        QVERIFY(!main->rootObject());  // no QML yet
+        QPointer<StartupScreen> screen = main->contentItem()->findChild<StartupScreen *>();
+        QVERIFY(screen);
+        QVERIFY(!windows.showMainStarting(QStringLiteral("again"), QString()));
+
+        // Its look: the background, the ring open at the top, the text below
+        // it, all centred in the window.
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const QImage shot = main->grabWindow();
+        const QColor background = namedShade(QStringLiteral("zinc"), 950);
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                       std::abs(a.blue() - b.blue()) <
+                   12;
+        };
+        QVERIFY(near(shot.pixelColor(3, 3), background));
+        QVERIFY(near(shot.pixelColor(1196, 796), background));
+        const QRectF ring = screen->ringRect();
+        const QRectF text = screen->textRect();
+        QCOMPARE(ring.size(), QSizeF(32, 32));
+        QVERIFY(text.width() > 60 && text.height() >= 12 && text.height() <= 18);
+        QCOMPARE(text.top(), ring.bottom() + 12);
+        QVERIFY(std::abs(ring.center().x() - 600) < 1 && std::abs(text.center().x() - 600) < 1);
+        QVERIFY(std::abs((ring.top() + text.bottom()) / 2 - 400) < 1);
+        const QPoint bottomOfRing(int(ring.center().x()), int(ring.bottom()) - 1);
+        const QPoint topOfRing(int(ring.center().x()), int(ring.top()) + 1);
+        QVERIFY(near(shot.pixelColor(bottomOfRing), namedShade(QStringLiteral("indigo"), 600)));
+        QVERIFY(near(shot.pixelColor(topOfRing), background));
+        int inked = 0;
+        for (int y = int(text.top()); y < int(text.bottom()); ++y)
+            for (int x = int(text.left()); x < int(text.right()); ++x)
+                if (!near(shot.pixelColor(x, y), background)) ++inked;
+        QVERIFY2(inked > 100, qPrintable(QString::number(inked)));
+
+        // The interface is built under it; it goes when the full layout is up.
+        QVERIFY(windows.loadMain());
+        QObject *root = main->rootObject();
+        if (!root) QFAIL("the interface is loaded");
+        QCOMPARE(root->property("windowLabel").toString(), QStringLiteral("main"));
+        QVERIFY(root->property("startupScreen").toBool());
+        QVERIFY(screen);
+        QVERIFY(screen->z() > qobject_cast<QQuickItem *>(root)->z());
+        root->setProperty("ready", true);
+        QVERIFY(screen.isNull());
+        QVERIFY(windows.loadMain());  // once only
+        QCOMPARE(main->rootObject(), root);
+
+        // The quick-add window as at any start.
+        QVERIFY(windows.createQuickAdd());
+        QVERIFY(!windows.window(QStringLiteral("quick-add"))->isVisible());
     }
 
     void shortcutToggles_andEveryShowingCentres() {

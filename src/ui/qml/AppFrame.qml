@@ -13,6 +13,9 @@ Item {
     objectName: "appFrame"
 
     property string windowLabel: "main"
+    // The host already shows its own start-up screen over this window (the
+    // same look) until the full layout is up.
+    property bool startupScreen: false
     // Narrow layout only; kept across width changes, so the drawer comes back
     // when the window is narrowed again.
     property bool drawerOpen: false
@@ -34,7 +37,7 @@ Item {
     Loader {
         objectName: "loadingScreen"
         anchors.fill: parent
-        active: !root.quickAdd && !root.ready
+        active: !root.quickAdd && !root.ready && !root.startupScreen
         visible: active
         sourceComponent: LoadingScreen {}
     }
