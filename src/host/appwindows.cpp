@@ -4,11 +4,14 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickView>
 #include <QScreen>
 #include <QSurfaceFormat>
+
+#include <limits>
 
 namespace vantrel {
 
@@ -82,6 +85,12 @@ bool AppWindows::createMain(QString *error) {
 
 bool AppWindows::showMainStarting(const QString &text, const QString &fontFile) {
     if (m_main) return false;
+    // Qt Quick's QML types are registered before any item of the window
+    // moves: with a screen reader running, the first move looks up the
+    // items' accessibility properties, and a lookup made before the types
+    // exist would find none, for every item, for good.
+    QQmlComponent types(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Vantrel/qml/QuickTypes.qml")));
+    if (types.isError()) qWarning().noquote() << types.errorString();
     m_main = makeView(mainWindowDefinition());
     m_main->installEventFilter(this);
     m_startupScreen = new StartupScreen(m_main->contentItem(), text, fontFile);
@@ -93,10 +102,15 @@ bool AppWindows::showMainStarting(const QString &text, const QString &fontFile) 
 bool AppWindows::loadMain(QString *error) {
     if (!m_main || m_main->rootObject()) return true;
     if (!load(m_main, mainWindowDefinition(), error, true)) return false;
-    // Above the interface until its full layout is built, then gone.
+    // Over the interface until its full layout is built, then gone. It moves
+    // into the interface's root item, which stays the window's only item,
+    // as screen readers expect of a Qt Quick window.
     if (!m_startupScreen) return true;
-    m_startupScreen->setZ(1);
-    QObject *root = m_main->rootObject();
+    QQuickItem *root = m_main->rootObject();
+    if (root) {
+        m_startupScreen->setParentItem(root);
+        m_startupScreen->setZ(std::numeric_limits<qreal>::max());
+    }
     if (root && !root->property("ready").toBool()) {
         QQmlProperty(root, QStringLiteral("ready")).connectNotifySignal(this, SLOT(liftStartupScreen()));
         return true;

@@ -35,11 +35,7 @@ StartupScreen::StartupScreen(QQuickItem *parent, const QString &text, const QStr
       m_textColour(namedShade(QStringLiteral("zinc"), 500)) {
     setFlag(ItemHasContents);
     setObjectName(QStringLiteral("startupScreen"));
-    if (parent) {
-        connect(parent, &QQuickItem::widthChanged, this, &StartupScreen::fitParent);
-        connect(parent, &QQuickItem::heightChanged, this, &StartupScreen::fitParent);
-        fitParent();
-    }
+    followParent();
     m_turn.setInterval(TurnIntervalMs);
     connect(&m_turn, &QTimer::timeout, this, [this] {
         m_angle = std::fmod(m_angle + DegreesPerSecond * TurnIntervalMs / 1000.0, 360.0);
@@ -48,8 +44,15 @@ StartupScreen::StartupScreen(QQuickItem *parent, const QString &text, const QStr
     m_turn.start();
 }
 
-void StartupScreen::fitParent() {
-    setSize(parentItem()->size());
+void StartupScreen::followParent() {
+    for (const QMetaObject::Connection &c : std::as_const(m_parentConnections)) disconnect(c);
+    m_parentConnections.clear();
+    QQuickItem *parent = parentItem();
+    if (!parent) return;
+    const auto fit = [this, parent] { setSize(parent->size()); };
+    m_parentConnections = {connect(parent, &QQuickItem::widthChanged, this, fit),
+                           connect(parent, &QQuickItem::heightChanged, this, fit)};
+    fit();
 }
 
 QRectF StartupScreen::ringRect() const {
@@ -118,6 +121,7 @@ void StartupScreen::render(qreal devicePixelRatio) {
 
 void StartupScreen::itemChange(ItemChange change, const ItemChangeData &value) {
     if (change == ItemDevicePixelRatioHasChanged) update();
+    if (change == ItemParentHasChanged) followParent();
     QQuickItem::itemChange(change, value);
 }
 

@@ -12,7 +12,7 @@ namespace vantrel {
 // screen's turning ring above its text, drawn from C++ so that it needs
 // neither the QML engine's modules nor the font database. The window shows
 // it at once; the interface, built once the records are read, takes over
-// from it. It fills its parent item.
+// from it. It fills its parent item, whichever that is.
 class StartupScreen : public QQuickItem {
     Q_OBJECT
 public:
@@ -29,7 +29,7 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    void fitParent();
+    void followParent();
     void render(qreal devicePixelRatio);
 
     QString m_textString;
@@ -44,6 +44,7 @@ private:
     QSizeF m_textSize;
     qreal m_angle = 0;
     QTimer m_turn;
+    QList<QMetaObject::Connection> m_parentConnections;
 };
 
 }  // namespace vantrel

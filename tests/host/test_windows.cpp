@@ -107,7 +107,11 @@ private Q_SLOTS:
         QCOMPARE(root->property("windowLabel").toString(), QStringLiteral("main"));
         QVERIFY(root->property("startupScreen").toBool());
         QVERIFY(screen);
-        QVERIFY(screen->z() > qobject_cast<QQuickItem *>(root)->z());
+        QCOMPARE(main->contentItem()->childItems(), QList<QQuickItem *>{main->rootObject()});
+        QCOMPARE(screen->parentItem(), main->rootObject());
+        QCOMPARE(screen->size(), main->rootObject()->size());
+        for (QQuickItem *item : main->rootObject()->childItems())
+            QVERIFY(item == screen || item->z() < screen->z());
         root->setProperty("ready", true);
         QVERIFY(screen.isNull());
         QVERIFY(windows.loadMain());  // once only
