@@ -160,10 +160,7 @@ public:
     explicit StoredRecords(const QDateTime &now)
         : m_pages(pageStoragePath()),
           m_db(initDatabase(databasePath(), m_pages, now)),
-          m_records(makeRecordStore(m_db, m_pages)) {
-        // A command reads each page once: SQLite's own default cache is enough.
-        if (m_db) m_db->limitCache(2000);
-    }
+          m_records(makeRecordStore(m_db, m_pages)) {}
 
     RecordStore &records() { return *m_records; }
     PageStorage &pages() { return m_pages; }

@@ -21,6 +21,22 @@ bool Row::isNull(int i) const {
     return i < 0 || sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
 }
 
+Row::Type Row::type(int i) const {
+    if (i < 0) return Type::Null;
+    switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER:
+            return Type::Integer;
+        case SQLITE_FLOAT:
+            return Type::Real;
+        case SQLITE_TEXT:
+            return Type::Text;
+        case SQLITE_BLOB:
+            return Type::Blob;
+        default:
+            return Type::Null;
+    }
+}
+
 QString Row::text(int i) const {
     if (isNull(i)) return {};
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
@@ -157,19 +173,16 @@ Result<std::shared_ptr<Database>> Database::open(const QString &path) {
     // writes then fail with SQLite's own error.
     (void)db->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     (void)db->exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    // A full load reads every table; a page cache that holds them all (up to
-    // 32 MiB, taken only as pages are read) spares re-reading them from the
-    // file on the next load.
-    (void)db->exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    // SQLite's own page cache size (2 MiB) is kept on purpose. A full load
+    // reads each page once, sorts the long tables itself, and hands the
+    // cache back when it is done (releaseCache), so a larger cache would only
+    // cost page faults, and leave holes among the records just read that the
+    // allocator cannot give back to the system.
     return db;
 }
 
 void Database::releaseCache() {
     sqlite3_db_release_memory(m_db);
-}
-
-void Database::limitCache(int kib) {
-    (void)exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
 }
 
 Error Database::lastError() const {

@@ -31,11 +31,16 @@ struct ExecResult {
 // callback of Database::forEach.
 class Row {
 public:
+    // A value's stored type, as SQLite orders them: NULL before numbers,
+    // numbers before text, text before blobs.
+    enum class Type { Null, Integer, Real, Text, Blob };
+
     explicit Row(sqlite3_stmt *stmt) : m_stmt(stmt) {}
 
     [[nodiscard]] int columnCount() const;
     [[nodiscard]] QString columnName(int i) const;
     [[nodiscard]] bool isNull(int i) const;
+    [[nodiscard]] Type type(int i) const;     // Null for a missing column
     [[nodiscard]] QString text(int i) const;  // "" for NULL
     [[nodiscard]] std::optional<QString> optText(int i) const;
     [[nodiscard]] qint64 integer(int i, qint64 fallback = 0) const;  // fallback for NULL
@@ -109,10 +114,6 @@ public:
     // Hands back the memory of cached pages not in use (the next read of
     // them goes to the file, or the system's file cache).
     void releaseCache();
-    // Caps the page cache at `kib` KiB. The default suits the program, which
-    // reads its tables again on every reload; a process that reads each page
-    // once (a command of the command line) only fills memory with it.
-    void limitCache(int kib);
 
     [[nodiscard]] const QString &path() const { return m_path; }
     [[nodiscard]] sqlite3 *handle() const { return m_db; }

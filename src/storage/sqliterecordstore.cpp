@@ -4,6 +4,9 @@
 #include "recordkinds.h"
 #include "storagelog.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vantrel {
 
 namespace {
@@ -270,6 +273,129 @@ Result<QList<T>> selectAll(Database &db, const QString &sql, const QVariantList 
     return out;
 }
 
+// ---- The full task and subtask reads ----
+//
+// With a long table SQLite's sorter costs about as much as the read itself.
+// These reads take the rows in rowid order and sort them here, into exactly
+// the order the ORDER BY gives: NULL before every number and every text,
+// texts by their bytes, and rows with equal keys in rowid order (SQLite's
+// sorter hands them out in the order it read them). A key this sort does
+// not model (a priority stored as a real or as text, a creation time that
+// is not ASCII text) sends the read back to SQLite's ORDER BY.
+
+// The columns of an ORDER BY: an optional integer column, then the creation time.
+struct SortOrder {
+    const char *number;  // nullptr: none
+    bool numberDescending;
+    bool createdDescending;
+};
+
+struct SortKey {
+    qint64 number = 0;
+    qsizetype row = 0;
+    bool hasNumber = false;  // false for NULL
+    bool hasText = false;    // false for NULL
+};
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Fills `key` from the row; false when the sort here cannot model a value.
+bool readSortKey(const Row &row, int numberColumn, int textColumn, SortKey &key) {
+    if (numberColumn >= 0) {
+        switch (row.type(numberColumn)) {
+            case Row::Type::Null:
+                break;
+            case Row::Type::Integer:
+                key.hasNumber = true;
+                key.number = row.integer(numberColumn);
+                break;
+            default:
+                return false;
+        }
+    }
+    switch (row.type(textColumn)) {
+        case Row::Type::Null:
+            return true;
+        case Row::Type::Text:
+            key.hasText = true;
+            return isAscii(row.bytes(textColumn));
+        default:
+            return false;
+    }
+}
+
+// Rearranges the records so that position i holds the one that was at
+// `order[i].row`, moving each record once along the permutation's cycles
+// (no second list of 100 000 records).
+template <typename T>
+void permute(QList<T> &records, std::vector<SortKey> &order) {
+    T *data = records.data();
+    for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {
+        if (order[start].row == start) continue;
+        T held = std::move(data[start]);
+        qsizetype at = start;
+        while (order[at].row != start) {
+            const qsizetype from = order[at].row;
+            data[at] = std::move(data[from]);
+            order[at].row = at;
+            at = from;
+        }
+        data[at] = std::move(held);
+        order[at].row = at;
+    }
+}
+
+template <typename T>
+Result<QList<T>> selectAllSorted(Database &db, const QString &orderedSql, const SortOrder &order) {
+    QList<T> records;
+    std::vector<SortKey> keys;
+    std::optional<typename Sql<T>::Reader> reader;
+    int numberColumn = -1;
+    int textColumn = -1;
+    bool modelled = true;
+    const QString scan = QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(Sql<T>::table));
+    auto st = db.forEach(scan, {}, [&](const Row &row) {
+        if (!modelled) return;
+        if (!reader) {
+            reader.emplace(row);
+            numberColumn = order.number ? row.indexOf(order.number) : -1;
+            textColumn = row.indexOf("created_at");
+        }
+        SortKey key;
+        key.row = records.size();
+        if (!readSortKey(row, numberColumn, textColumn, key)) {
+            modelled = false;
+            return;
+        }
+        records.append(reader->read(row));
+        keys.push_back(key);
+    });
+    if (!st) return failure(st.error());
+    if (!modelled) return selectAll<T>(db, orderedSql);
+
+    const T *data = records.constData();
+    const auto textOf = [data](const SortKey &k) -> const QString & { return *data[k.row].created_at; };
+    std::stable_sort(keys.begin(), keys.end(), [&](const SortKey &a, const SortKey &b) {
+        if (order.number && (a.hasNumber != b.hasNumber || a.number != b.number)) {
+            const bool less = a.hasNumber != b.hasNumber ? !a.hasNumber : a.number < b.number;
+            return order.numberDescending ? !less : less;
+        }
+        if (a.hasText != b.hasText) return order.createdDescending ? a.hasText : b.hasText;
+        if (!a.hasText) return false;
+        // Equal times mostly share one text (see TextCache): no need to compare them.
+        const QString &x = textOf(a);
+        const QString &y = textOf(b);
+        if (x.constData() == y.constData() && x.size() == y.size()) return false;
+        const int c = x.compare(y);
+        return order.createdDescending ? c > 0 : c < 0;
+    });
+    permute(records, keys);
+    return records;
+}
+
 // The full reads, in the order the get functions answer.
 const QString AllProjects = QStringLiteral("SELECT * FROM projects ORDER BY created_at ASC");
 const QString AllTags = QStringLiteral("SELECT * FROM tags ORDER BY created_at ASC");
@@ -408,7 +534,7 @@ Status SqliteRecordStore::deleteTag(const QString &id, bool fromSync) {
 // ---- Tasks ----
 
 Result<QList<Task>> SqliteRecordStore::getTasks() {
-    return selectAll<Task>(*m_db, AllTasks);
+    return selectAllSorted<Task>(*m_db, AllTasks, {"priority", true, true});
 }
 
 Status SqliteRecordStore::saveTask(const Task &t) {
@@ -452,7 +578,7 @@ Status SqliteRecordStore::deleteTask(const QString &id, bool fromSync) {
 // ---- Subtasks ----
 
 Result<QList<Subtask>> SqliteRecordStore::getSubtasks(const QString &taskId) {
-    if (taskId.isEmpty()) return selectAll<Subtask>(*m_db, AllSubtasks);
+    if (taskId.isEmpty()) return selectAllSorted<Subtask>(*m_db, AllSubtasks, {nullptr, false, false});
     return selectAll<Subtask>(
         *m_db, QStringLiteral("SELECT * FROM subtasks WHERE task_id = $1 ORDER BY created_at ASC"), {taskId});
 }

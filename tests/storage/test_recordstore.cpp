@@ -75,6 +75,8 @@ private Q_SLOTS:
     void attachmentsWithoutContent();
     void saveOverwritesRowAndKeepsDependants();
     void taskOrder();
+    void fullReadsInSqliteOrder_data();
+    void fullReadsInSqliteOrder();
     void sharedTextsReadBack();
     void deleteProjectWithSubProjects();
     void deleteTaskWithDependants();
@@ -230,6 +232,58 @@ void TestRecordStore::taskOrder() {
     QCOMPARE(ids(store.getTasks().value()),
              QStringList({QStringLiteral("high"), QStringLiteral("medium"), QStringLiteral("low-new"),
                           QStringLiteral("low-old"), QStringLiteral("none")}));
+}
+
+// The full task and subtask reads come out exactly as SQLite's ORDER BY
+// would give them: many equal keys (kept in the order they were written,
+// whatever their ids), NULL and "" keys, a sort large enough for SQLite to
+// spill to its temporary files, and keys of other types (texts whose UTF-8
+// bytes and UTF-16 code units order differently among them).
+void TestRecordStore::fullReadsInSqliteOrder_data() {
+    QTest::addColumn<QString>("odd");
+    QTest::newRow("integers and ASCII texts") << QString();
+    QTest::newRow("a real priority") << QStringLiteral("UPDATE tasks SET priority = 1.5 WHERE rowid = 40");
+    QTest::newRow("a text priority") << QStringLiteral("UPDATE tasks SET priority = 'high' WHERE rowid = 41");
+    QTest::newRow("a non-ASCII creation time") << QStringLiteral(
+        "UPDATE tasks SET created_at = char(65533) WHERE rowid = 45;"
+        "UPDATE tasks SET created_at = char(66000) WHERE rowid = 53;"
+        "UPDATE subtasks SET created_at = 'ß' WHERE rowid = 43");
+    QTest::newRow("a numeric creation time") << QStringLiteral(
+        "UPDATE tasks SET created_at = 20250101 WHERE rowid = 44;"
+        "UPDATE subtasks SET created_at = x'00' WHERE rowid = 45");
+}
+
+void TestRecordStore::fullReadsInSqliteOrder() {
+    QFETCH(QString, odd);
+    Folder f;
+    auto db = f.emptyDatabase();
+    const QStringList fill{
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+            "INSERT INTO tasks (id, title, priority, created_at) SELECT printf('t%05d', (i * 7919) "
+            "% 10007), 'Task', CASE WHEN i % 7 = 0 THEN NULL ELSE i % 4 END, CASE WHEN i % 11 = 0 "
+            "THEN NULL WHEN i % 13 = 0 THEN '' ELSE printf('2025-01-0%d 10:00:00', i % 5) END "
+            "FROM n"),
+        QStringLiteral(
+            "INSERT INTO subtasks (id, task_id, title, created_at) SELECT 's' || substr(id, 2), id, "
+            "'Step', CASE WHEN rowid % 9 = 0 THEN NULL ELSE printf('2025-02-0%d', rowid % 3) END "
+            "FROM tasks"),
+        QStringLiteral("PRAGMA cache_size = 10")};
+    for (const QString &sql : fill) QVERIFY2(db->exec(sql).ok(), qPrintable(sql));
+    for (const QString &sql : odd.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        QVERIFY2(db->exec(sql).ok(), qPrintable(sql));
+
+    const auto sqliteOrder = [&](const char *sql) {
+        QStringList out;
+        verifyOk(db->forEach(QLatin1String(sql), {}, [&](const Row &r) { out << r.text(0); }));
+        return out;
+    };
+    SqliteRecordStore store(db);
+    const QStringList tasks = ids(store.getTasks().value());
+    QCOMPARE(tasks.size(), 4000);
+    QCOMPARE(tasks, sqliteOrder("SELECT id FROM tasks ORDER BY priority DESC, created_at DESC"));
+    QCOMPARE(ids(store.getSubtasks().value()),
+             sqliteOrder("SELECT id FROM subtasks ORDER BY created_at ASC"));
 }
 
 // Texts read through a cache come back exactly as stored, whether they
