@@ -45,6 +45,10 @@ const char *const CreateLastTables[] = {
     "CREATE TABLE IF NOT EXISTS attachments (id TEXT PRIMARY KEY, task_id TEXT NOT NULL, name TEXT NOT NULL, "
     "type TEXT, size INTEGER, content TEXT, created_at DATETIME DEFAULT CURRENT_TIMESTAMP, "
     "FOREIGN KEY (task_id) REFERENCES tasks(id) ON DELETE CASCADE)",
+    // The attachments are listed by creation time, which is stored after the
+    // content: without the index every listing reads every file's content.
+    // Equal times come out in rowid order, as from a sort.
+    "CREATE INDEX IF NOT EXISTS attachments_created_at ON attachments (created_at)",
     "CREATE TABLE IF NOT EXISTS deleted_records (id INTEGER PRIMARY KEY AUTOINCREMENT, table_name TEXT NOT "
     "NULL, "
     "record_id TEXT NOT NULL, deleted_at DATETIME DEFAULT CURRENT_TIMESTAMP)",

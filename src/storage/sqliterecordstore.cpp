@@ -5,7 +5,6 @@
 #include "storagelog.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace vantrel {
 
@@ -328,12 +327,13 @@ bool readSortKey(const Row &row, int numberColumn, int textColumn, SortKey &key)
 }
 
 // Rearranges the records so that position i holds the one that was at
-// `order[i].row`, moving each record once along the permutation's cycles
+// `keys[i].row`, moving each record once along the permutation's cycles
 // (no second list of 100 000 records).
 template <typename T>
-void permute(QList<T> &records, std::vector<SortKey> &order) {
+void permute(QList<T> &records, QList<SortKey> &keys) {
     T *data = records.data();
-    for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {
+    SortKey *order = keys.data();
+    for (qsizetype start = 0; start < keys.size(); ++start) {
         if (order[start].row == start) continue;
         T held = std::move(data[start]);
         qsizetype at = start;
@@ -351,7 +351,7 @@ void permute(QList<T> &records, std::vector<SortKey> &order) {
 template <typename T>
 Result<QList<T>> selectAllSorted(Database &db, const QString &orderedSql, const SortOrder &order) {
     QList<T> records;
-    std::vector<SortKey> keys;
+    QList<SortKey> keys;  // grows by realloc, without copying
     std::optional<typename Sql<T>::Reader> reader;
     int numberColumn = -1;
     int textColumn = -1;
@@ -371,7 +371,7 @@ Result<QList<T>> selectAllSorted(Database &db, const QString &orderedSql, const 
             return;
         }
         records.append(reader->read(row));
-        keys.push_back(key);
+        keys.append(key);
     });
     if (!st) return failure(st.error());
     if (!modelled) return selectAll<T>(db, orderedSql);

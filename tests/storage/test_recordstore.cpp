@@ -234,8 +234,8 @@ void TestRecordStore::taskOrder() {
                           QStringLiteral("low-old"), QStringLiteral("none")}));
 }
 
-// The full task and subtask reads come out exactly as SQLite's ORDER BY
-// would give them: many equal keys (kept in the order they were written,
+// The full task, subtask and attachment reads come out exactly as SQLite's
+// ORDER BY would give them: many equal keys (kept in the order they were written,
 // whatever their ids), NULL and "" keys, a sort large enough for SQLite to
 // spill to its temporary files, and keys of other types (texts whose UTF-8
 // bytes and UTF-16 code units order differently among them).
@@ -268,6 +268,9 @@ void TestRecordStore::fullReadsInSqliteOrder() {
             "INSERT INTO subtasks (id, task_id, title, created_at) SELECT 's' || substr(id, 2), id, "
             "'Step', CASE WHEN rowid % 9 = 0 THEN NULL ELSE printf('2025-02-0%d', rowid % 3) END "
             "FROM tasks"),
+        QStringLiteral("INSERT INTO attachments (id, task_id, name, content, created_at) SELECT 'a' || "
+                       "substr(id, 2), id, 'a.txt', 'data:,', CASE WHEN rowid % 5 = 0 THEN NULL ELSE "
+                       "printf('2025-03-0%d', rowid % 2) END FROM tasks WHERE rowid % 3 = 0"),
         QStringLiteral("PRAGMA cache_size = 10")};
     for (const QString &sql : fill) QVERIFY2(db->exec(sql).ok(), qPrintable(sql));
     for (const QString &sql : odd.split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -284,6 +287,10 @@ void TestRecordStore::fullReadsInSqliteOrder() {
     QCOMPARE(tasks, sqliteOrder("SELECT id FROM tasks ORDER BY priority DESC, created_at DESC"));
     QCOMPARE(ids(store.getSubtasks().value()),
              sqliteOrder("SELECT id FROM subtasks ORDER BY created_at ASC"));
+    // The attachments through their index on the creation time, against a sort.
+    const QStringList sorted = sqliteOrder("SELECT id FROM attachments NOT INDEXED ORDER BY created_at ASC");
+    QCOMPARE(ids(store.getAttachmentsWithoutContent().value()), sorted);
+    QCOMPARE(ids(store.getAttachments().value()), sorted);
 }
 
 // Texts read through a cache come back exactly as stored, whether they
