@@ -150,6 +150,11 @@ struct Sql<Task> {
         mutable TextCache dueDates, dueTimes, projects, recurrences, endDates, createdAt;
         Task read(const Row &r) const {
             Task t;
+            readInto(r, t);
+            return t;
+        }
+        // Fills a default-constructed task (one already in its list).
+        void readInto(const Row &r, Task &t) const {
             t.id = r.text(id);
             t.title = r.text(title);
             t.description = r.optText(description);
@@ -165,7 +170,6 @@ struct Sql<Task> {
             t.reminder_1 = r.optInteger(reminder1);
             t.reminder_2 = r.optInteger(reminder2);
             t.created_at = createdAt.optText(r, created);
-            return t;
         }
     };
 };
@@ -188,8 +192,16 @@ struct Sql<Subtask> {
               created(r.indexOf("created_at")) {}
         mutable TextCache tasks, createdAt;
         Subtask read(const Row &r) const {
-            return Subtask{r.text(id), tasks.text(r, task), r.text(title), r.integer(status, 0),
-                           createdAt.optText(r, created)};
+            Subtask s;
+            readInto(r, s);
+            return s;
+        }
+        void readInto(const Row &r, Subtask &s) const {
+            s.id = r.text(id);
+            s.task_id = tasks.text(r, task);
+            s.title = r.text(title);
+            s.status = r.integer(status, 0);
+            s.created_at = createdAt.optText(r, created);
         }
     };
 };
@@ -370,7 +382,7 @@ Result<QList<T>> selectAllSorted(Database &db, const QString &orderedSql, const 
             modelled = false;
             return;
         }
-        records.append(reader->read(row));
+        reader->readInto(row, records.emplaceBack());
         keys.append(key);
     });
     if (!st) return failure(st.error());
