@@ -36,6 +36,7 @@
 #endif
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -54,6 +55,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 
@@ -62,6 +66,38 @@ Q_LOGGING_CATEGORY(lcApp, "vantrel.host")
 using namespace vantrel;
 
 namespace {
+
+// Reading a large database makes hundreds of thousands of small allocations,
+// and every fresh 4 KiB page of the heap costs a page fault (a fifth of the
+// start's processor time with 100 000 tasks).
+// glibc backs its heap with transparent huge pages when its tunables ask for
+// it, and it reads them only when a process starts: with a large database
+// the program starts itself once more (same process, same arguments) with
+// that one tunable set, then takes it out of the environment again so that
+// the programs it starts do not inherit it. Tunables the user set win.
+void restartWithHugePages(char *argv[]) {
+#if defined(__GLIBC__) && defined(Q_OS_LINUX)
+    constexpr char Marker[] = "VANTREL_HUGE_PAGES";
+    constexpr char Tunables[] = "GLIBC_TUNABLES";
+    if (qEnvironmentVariableIsSet(Marker)) {
+        qunsetenv(Tunables);
+        qunsetenv(Marker);
+        return;
+    }
+    if (qEnvironmentVariableIsSet(Tunables)) return;
+    // The restart itself costs about 40 ms (the libraries are loaded twice):
+    // paid back several times over from about 100 000 tasks on, not below.
+    constexpr qint64 LargeDatabaseBytes = qint64{64} << 20;
+    if (QFileInfo(databasePath()).size() < LargeDatabaseBytes) return;
+    qputenv(Tunables, "glibc.malloc.hugetlb=1");
+    qputenv(Marker, "1");
+    ::execv("/proc/self/exe", argv);
+    qunsetenv(Tunables);  // not restarted: carry on as it is
+    qunsetenv(Marker);
+#else
+    Q_UNUSED(argv);
+#endif
+}
 
 // Without a GPU render node, OpenGL would run on Mesa's software rasterizer,
 // which costs about twice the memory and more start-up time than Qt Quick's
@@ -121,6 +157,7 @@ bool fullLayoutFrame(QQuickView *main) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+    restartWithHugePages(argv);
     StartupProbe probe;
     chooseSceneGraphBackend();
     QGuiApplication::setApplicationName(QString::fromLatin1(appconfig::ProductName));

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <functional>
+
 using namespace vantrel;
 
 namespace {
@@ -37,9 +39,12 @@ void key(const QString &keys) {
 // One running copy of the program on its own data folder.
 class App {
 public:
-    // `display` overrides the desktop's X display ("" keeps it).
-    explicit App(const QString &display = QString()) : m_display(display) {
+    // `display` overrides the desktop's X display ("" keeps it); `prepare`
+    // fills the data folder before the start.
+    explicit App(const QString &display = QString(), const std::function<void(const QString &)> &prepare = {})
+        : m_display(display) {
         m_control = QStringLiteral("vantrel-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        if (prepare) prepare(m_home.path());
         start(m_process, {});
     }
     ~App() {
@@ -463,6 +468,32 @@ private Q_SLOTS:
         QCOMPARE(
             lines[0],
             QStringLiteral("Vantrel\tPromemoria Attività\tÈ giunta l'ora di completare: \"%1\"").arg(title));
+    }
+
+    // With a large database the program starts itself once more, in the same
+    // process, with glibc's heap on huge pages; with a small one it does not.
+    void largeDatabase_restartsWithHugePages() {
+        const auto environment = [](App &app) {
+            QFile f(QStringLiteral("/proc/%1/environ").arg(app.process().processId()));
+            return f.open(QIODevice::ReadOnly) ? f.readAll().split('\0') : QList<QByteArray>();
+        };
+        const QByteArray tunable("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
+        App large(QString(), [](const QString &home) {
+            auto db = Database::open(QDir(home).filePath(QStringLiteral("korvel.db")));
+            QVERIFY(db);
+            QVERIFY(db.value()->exec(QStringLiteral("CREATE TABLE ballast (b BLOB)")).ok());
+            QVERIFY(db.value()
+                        ->exec(QStringLiteral("INSERT INTO ballast VALUES (zeroblob(70 * 1024 * 1024))"))
+                        .ok());
+        });
+        QVERIFY(large.waitReady());
+        QCOMPARE(large.process().state(), QProcess::Running);
+        // The environment the running image was started with.
+        QVERIFY(environment(large).contains(tunable));
+
+        App small;
+        QVERIFY(small.waitReady());
+        QVERIFY(!environment(small).contains(tunable));
     }
 
     void secondStart_forwardsItsDeepLinkAndExits() {
