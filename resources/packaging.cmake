@@ -31,7 +31,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VANTREL_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ...plus what the program loads at run time, which no linker sees: the QML
 # modules that src/ui/qml imports (and the modules those import: the Quick
-# file dialog's own window uses Layouts and the folder list model), and the
+# file dialog uses Layouts and the folder list model), and the
 # SVG image and icon plugins that draw the window and tray icon. The package
 # check compares this list with the imports and with what a running copy maps.
 set(VANTREL_RUNTIME_DEPENDS

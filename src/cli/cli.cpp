@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "appstore.h"
+#include "autostart.h"
 #include "backup.h"
 #include "backuprestore.h"
 #include "clock.h"
@@ -65,6 +66,8 @@ const char *const Usage =
     "  import FILE [--merge|--replace]            restore a backup: --merge (the default) adds the records "
     "that\n"
     "                                             are missing, --replace makes the local data equal to FILE\n"
+    "  autostart on|off|status                    start the desktop program hidden in the tray at login, or\n"
+    "                                             not; status prints on or off\n"
     "  search TEXT... [--json]                    find tasks by title, notes, subtasks and tags, ignoring "
     "case\n"
     "                                             and accents, grouped by project (completed ones included)\n"
@@ -284,6 +287,7 @@ public:
             return runSyncCommand(m_out, m_err, full);
         }
         if (command == QLatin1String("--register-desktop")) return registerDesktop(rest);
+        if (command == QLatin1String("autostart")) return autostart(rest);
         return reject(QStringLiteral("vantrel: unknown command \"%1\" (try vantrel --help)").arg(command));
     }
 
@@ -689,6 +693,18 @@ private:
         const Result<QString> written = registerDesktopEntry();
         if (!written) return fail(written.error());
         m_out << "Registered " << written.value() << '\n';
+        return CliOk;
+    }
+
+    int autostart(const QStringList &args) {
+        const QString what = args.size() == 1 ? args.first() : QString();
+        if (what == QLatin1String("status")) {
+            m_out << (autostartEnabled() ? "on" : "off") << '\n';
+            return CliOk;
+        }
+        if (what != QLatin1String("on") && what != QLatin1String("off"))
+            return reject(QStringLiteral("vantrel: autostart takes on, off or status"));
+        if (Status set = setAutostart(what == QLatin1String("on")); !set) return fail(set.error());
         return CliOk;
     }
 

@@ -1,13 +1,14 @@
 #include "desktophost.h"
 
 #include "appwindows.h"
+#include "autostart.h"
 #include "hostcommands.h"
-#include "modalwindow.h"
+#include "quickdialog.h"
 #include "savedialog.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQuickView>
 #include <QUrl>
 
@@ -24,12 +25,25 @@ DesktopHost::DesktopHost(std::unique_ptr<Notifier> notifier, std::unique_ptr<Sav
 
 DesktopHost::~DesktopHost() = default;
 
-Result<bool> DesktopHost::saveBackupFile(const QString &content, const QString &defaultFilename) {
-    return vantrel::saveBackupFile(*m_dialog, content, defaultFilename);
+void DesktopHost::saveBackupFile(const QString &content, const QString &defaultFilename, SaveDone done) {
+    vantrel::saveBackupFile(*m_dialog, content, defaultFilename, std::move(done));
 }
 
-QString DesktopHost::chooseBackupFile() {
-    return m_dialog->askOpenPath().value_or(QString());
+void DesktopHost::chooseBackupFile() {
+    const QPointer<DesktopHost> self(this);
+    m_dialog->askOpenPath([self](const std::optional<QString> &path) {
+        if (self) Q_EMIT self->backupFileChosen(path.value_or(QString()));
+    });
+}
+
+bool DesktopHost::startAtLogin() const {
+    return autostartEnabled();
+}
+
+void DesktopHost::setStartAtLogin(bool on) {
+    if (Status set = setAutostart(on); !set)
+        qCWarning(lcHost).noquote() << "Start at login could not be changed:" << set.error();
+    Q_EMIT startAtLoginChanged();
 }
 
 QString DesktopHost::greet(const QString &name) {
@@ -54,19 +68,35 @@ void DesktopHost::hideWindow(const QString &label) {
 }
 
 void DesktopHost::showMessage(const QString &title, const QString &text) {
+    showMessage(title, text, {});
+}
+
+void DesktopHost::showMessage(const QString &title, const QString &text,
+                              const std::function<void()> &closed) {
     if (m_messageSink) {
         m_messageSink(title, text);
+        if (closed) closed();
         return;
     }
-    if (!m_windows) {
+    QQuickWindow *owner = dialogOwner();
+    if (!owner) {
         qCWarning(lcHost).noquote() << "A message before the windows exist:" << text;
+        if (closed) closed();
         return;
     }
-    // Over the window the user is in (the quick-add window may be the one),
-    // else over the main window.
-    QWindow *owner = QGuiApplication::focusWindow();
-    if (!owner) owner = m_windows->window(QStringLiteral("main"));
-    execAlert(m_windows->engine(), owner, title, text);
+    openMessage(m_windows->engine(), owner, title, text, false, [closed](bool) {
+        if (closed) closed();
+    });
+}
+
+QQuickWindow *DesktopHost::dialogOwner() const {
+    if (!m_windows) return nullptr;
+    QQuickView *main = m_windows->window(QStringLiteral("main"));
+    if (!main || !main->isVisible()) {
+        m_windows->reopenMain();
+        main = m_windows->window(QStringLiteral("main"));
+    }
+    return main;
 }
 
 bool DesktopHost::isPermissionGranted() {

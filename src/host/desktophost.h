@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QQuickWindow;
+
 namespace vantrel {
 
 class AppWindows;
@@ -21,9 +23,10 @@ public:
                 QObject *parent = nullptr);
     ~DesktopHost() override;
 
-    // Set once the windows exist; until then hideWindow does nothing.
+    // Set once the windows exist; until then hideWindow does nothing and no
+    // dialog shows.
     void setWindows(AppWindows *windows) { m_windows = windows; }
-    // Replaces the modal message window (tests).
+    // Replaces the message dialog (tests).
     void setMessageSink(std::function<void(const QString &, const QString &)> sink) {
         m_messageSink = std::move(sink);
     }
@@ -31,13 +34,22 @@ public:
     [[nodiscard]] Notifier &notifier() const { return *m_notifier; }
 
     // HostServices
-    Result<bool> saveBackupFile(const QString &content, const QString &defaultFilename) override;
-    QString chooseBackupFile() override;
+    void saveBackupFile(const QString &content, const QString &defaultFilename, SaveDone done) override;
+    void chooseBackupFile() override;
     QString greet(const QString &name) override;
+    // The XDG autostart entry.
+    [[nodiscard]] bool startAtLogin() const override;
+    void setStartAtLogin(bool on) override;
     Status openUrl(const QString &url) override;
     [[nodiscard]] QStringList currentDeepLinks() const override;
     void hideWindow(const QString &label) override;
     void showMessage(const QString &title, const QString &text) override;
+    // The same, and `closed` once the user closed it.
+    void showMessage(const QString &title, const QString &text, const std::function<void()> &closed);
+    // The window dialogs open over: the main window, shown again (and built
+    // again after the user closed it) when it is not on the screen. Null
+    // before the windows exist.
+    [[nodiscard]] QQuickWindow *dialogOwner() const;
 
     // Notifier
     [[nodiscard]] bool isPermissionGranted() override;

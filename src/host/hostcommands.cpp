@@ -19,11 +19,19 @@ Status writeTextFile(const QString &path, const QString &content) {
     return success();
 }
 
-Result<bool> saveBackupFile(SaveDialog &dialog, const QString &content, const QString &defaultFilename) {
-    const std::optional<QString> path = dialog.askSavePath(defaultFilename);
-    if (!path) return false;
-    if (Status written = writeTextFile(*path, content); !written) return failure(written.error());
-    return true;
+void saveBackupFile(SaveDialog &dialog, const QString &content, const QString &defaultFilename,
+                    std::function<void(Result<bool>)> done) {
+    dialog.askSavePath(defaultFilename, [content, done](const std::optional<QString> &path) {
+        if (!path) {
+            done(false);
+            return;
+        }
+        if (Status written = writeTextFile(*path, content); !written) {
+            done(failure(written.error()));
+            return;
+        }
+        done(true);
+    });
 }
 
 QString greetText(const QString &name) {
@@ -45,22 +53,25 @@ Result<QString> textArgument(const QVariantMap &args, const QString &name, const
 
 }  // namespace
 
-Result<QVariant> invokeHostCommand(HostServices &host, const QString &command, const QVariantMap &args) {
+void invokeHostCommand(HostServices &host, const QString &command, const QVariantMap &args,
+                       std::function<void(Result<QVariant>)> done) {
     if (command == QLatin1String("save_backup_file")) {
         Result<QString> content = textArgument(args, QStringLiteral("content"), command);
-        if (!content) return failure(content.error());
+        if (!content) return done(failure(content.error()));
         Result<QString> name = textArgument(args, QStringLiteral("defaultFilename"), command);
-        if (!name) return failure(name.error());
-        Result<bool> saved = host.saveBackupFile(content.value(), name.value());
-        if (!saved) return failure(saved.error());
-        return QVariant(saved.value());
+        if (!name) return done(failure(name.error()));
+        host.saveBackupFile(content.value(), name.value(), [done](const Result<bool> &saved) {
+            if (!saved) return done(failure(saved.error()));
+            done(QVariant(saved.value()));
+        });
+        return;
     }
     if (command == QLatin1String("greet")) {
         Result<QString> name = textArgument(args, QStringLiteral("name"), command);
-        if (!name) return failure(name.error());
-        return QVariant(host.greet(name.value()));
+        if (!name) return done(failure(name.error()));
+        return done(QVariant(host.greet(name.value())));
     }
-    return failure(QStringLiteral("command %1 not found").arg(command));
+    done(failure(QStringLiteral("command %1 not found").arg(command)));
 }
 
 }  // namespace vantrel

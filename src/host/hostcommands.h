@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace vantrel {
 
 class HostServices;
@@ -16,9 +18,11 @@ class SaveDialog;
 // The error is the system's own description of the failure.
 Status writeTextFile(const QString &path, const QString &content);
 
-// Asks `dialog` for a place and writes the backup there. true: written;
-// false: the user cancelled and nothing was written.
-Result<bool> saveBackupFile(SaveDialog &dialog, const QString &content, const QString &defaultFilename);
+// Asks `dialog` for a place and writes the backup there once it answered;
+// `done` gets true: written; false: the user cancelled and nothing was
+// written; or the system's error.
+void saveBackupFile(SaveDialog &dialog, const QString &content, const QString &defaultFilename,
+                    std::function<void(Result<bool>)> done);
 
 // "Hello, <name>! You've been greeted from Qt!"
 [[nodiscard]] QString greetText(const QString &name);
@@ -26,7 +30,8 @@ Result<bool> saveBackupFile(SaveDialog &dialog, const QString &content, const QS
 // The host commands by name, as the interface calls them: "save_backup_file"
 // with the text arguments `content` and `defaultFilename`, "greet" with
 // `name`. A missing or non-text argument, or an unknown command, fails before
-// anything runs.
-Result<QVariant> invokeHostCommand(HostServices &host, const QString &command, const QVariantMap &args);
+// anything runs. `done` gets the command's answer, once it has one.
+void invokeHostCommand(HostServices &host, const QString &command, const QVariantMap &args,
+                       std::function<void(Result<QVariant>)> done);
 
 }  // namespace vantrel

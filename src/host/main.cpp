@@ -35,9 +35,8 @@
 #include "testcontrol.h"
 #endif
 
+#include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -55,9 +54,6 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#ifdef Q_OS_LINUX
-#include <unistd.h>
-#endif
 
 Q_IMPORT_QML_PLUGIN(VantrelPlugin)
 
@@ -66,38 +62,6 @@ Q_LOGGING_CATEGORY(lcApp, "vantrel.host")
 using namespace vantrel;
 
 namespace {
-
-// Reading a large database makes hundreds of thousands of small allocations,
-// and every fresh 4 KiB page of the heap costs a page fault (a fifth of the
-// start's processor time with 100 000 tasks).
-// glibc backs its heap with transparent huge pages when its tunables ask for
-// it, and it reads them only when a process starts: with a large database
-// the program starts itself once more (same process, same arguments) with
-// that one tunable set, then takes it out of the environment again so that
-// the programs it starts do not inherit it. Tunables the user set win.
-void restartWithHugePages(char *argv[]) {
-#if defined(__GLIBC__) && defined(Q_OS_LINUX)
-    constexpr char Marker[] = "VANTREL_HUGE_PAGES";
-    constexpr char Tunables[] = "GLIBC_TUNABLES";
-    if (qEnvironmentVariableIsSet(Marker)) {
-        qunsetenv(Tunables);
-        qunsetenv(Marker);
-        return;
-    }
-    if (qEnvironmentVariableIsSet(Tunables)) return;
-    // The restart itself costs about 40 ms (the libraries are loaded twice):
-    // paid back several times over from about 100 000 tasks on, not below.
-    constexpr qint64 LargeDatabaseBytes = qint64{64} << 20;
-    if (QFileInfo(databasePath()).size() < LargeDatabaseBytes) return;
-    qputenv(Tunables, "glibc.malloc.hugetlb=1");
-    qputenv(Marker, "1");
-    ::execv("/proc/self/exe", argv);
-    qunsetenv(Tunables);  // not restarted: carry on as it is
-    qunsetenv(Marker);
-#else
-    Q_UNUSED(argv);
-#endif
-}
 
 // Without a GPU render node, OpenGL would run on Mesa's software rasterizer,
 // which costs about twice the memory and more start-up time than Qt Quick's
@@ -157,13 +121,12 @@ bool fullLayoutFrame(QQuickView *main) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
-    restartWithHugePages(argv);
     StartupProbe probe;
     chooseSceneGraphBackend();
     QGuiApplication::setApplicationName(QString::fromLatin1(appconfig::ProductName));
     QGuiApplication::setApplicationVersion(QString::fromLatin1(appconfig::Version));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(appconfig::Identifier));
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     // One running copy per data folder: a later start (by hand, or a browser
@@ -203,7 +166,7 @@ int main(int argc, char *argv[]) {
 
     QQmlEngine engine;
     prepareUiEngine(engine);
-    saveDialog->setEngine(&engine);
+    saveDialog->setOwner(&engine, [&host] { return host.dialogOwner(); });
     ProductLinks links(readLinkSettings(QSettings()));
     registerUiServices({&store, &translator, &host, &account, &links});
     account.restoreSession();
@@ -212,10 +175,14 @@ int main(int argc, char *argv[]) {
     // so that it shows at once; its interface is built once the records are
     // read, and the quick-add window once the full layout is up (or when
     // Alt+Space asks for it before).
+    // Started with the session (--hidden): no window until the tray, Alt+Space
+    // or a second start asks for one; the start goes on as it would behind it.
     AppWindows windows(engine, QUrl(QString::fromLatin1(appconfig::FrameUrl)));
     QString windowError;
-    windows.showMainStarting(translate(QStringLiteral("loading"), store.language()),
-                             Theme::fontFile("Inter-SemiBold.otf"));
+    const bool hidden = app.arguments().mid(1).contains(QStringLiteral("--hidden"));
+    if (!hidden)
+        windows.showMainStarting(translate(QStringLiteral("loading"), store.language()),
+                                 Theme::fontFile("Inter-SemiBold.otf"));
     host.setWindows(&windows);
     probe.watch(windows);
 
@@ -298,17 +265,16 @@ int main(int argc, char *argv[]) {
             });
             watcher->start();
         }
-        afterFrame(windows.window(QStringLiteral("main")), fullLayoutFrame, 5000, finishStart);
+        afterFrame(windows.window(QStringLiteral("main")), fullLayoutFrame, hidden ? 0 : 5000, finishStart);
     };
-    afterFrame(windows.window(QStringLiteral("main")), anyFrame, 1000, loadRecords);
+    afterFrame(windows.window(QStringLiteral("main")), anyFrame, hidden ? 0 : 1000, loadRecords);
 
     // "korvel://" addresses: those of this start once the windows are up,
     // then those handed over by later starts. Each is announced with an
     // alert; a sign-in callback signs in and runs a pass.
     DeepLinkHandler deepLinkHandler(account,
                                     [&host](const QString &text, const std::function<void()> &closed) {
-                                        host.showMessage(QString(), text);
-                                        closed();
+                                        host.showMessage(QString(), text, closed);
                                     });
     auto shown = [](const QStringList &urls) {
         QStringList out;
@@ -327,5 +293,5 @@ int main(int argc, char *argv[]) {
                          deepLinkHandler.handle(urls);
                      });
 
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }

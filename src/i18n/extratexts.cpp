@@ -21,6 +21,8 @@ const Row Rows[] = {
     {"search_hint", "Invio per aprire, ↑ ↓ per spostarsi", "Enter to open, ↑ ↓ to move", "Intro para abrir, ↑ ↓ para moverte",
      "Entrée pour ouvrir, ↑ ↓ pour naviguer", "Eingabe zum Öffnen, ↑ ↓ zum Wechseln"},
     {"search_close", "Chiudi ricerca", "Close search", "Cerrar búsqueda", "Fermer la recherche", "Suche schließen"},
+    {"start_at_login", "Avvia all'accesso", "Start at login", "Iniciar al iniciar sesión", "Lancer à la connexion",
+     "Bei der Anmeldung starten"},
     {"import_backup", "Importa backup…", "Import backup…", "Importar copia de seguridad…", "Importer une sauvegarde…", "Sicherung importieren…"},
     {"import_title", "Importa backup", "Import backup", "Importar copia de seguridad", "Importer une sauvegarde", "Sicherung importieren"},
     {"import_mode_question", "Come importare questo backup?", "How should this backup be imported?",

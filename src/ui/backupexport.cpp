@@ -75,46 +75,12 @@ QString downloadsFolder() {
     return folder;
 }
 
-BackupExportOutcome exportBackup(const AppStore &store, HostServices *host, const QString &downloadsFolder) {
-    // The moment is taken once, first, for both the document and its name.
-    const QDateTime nowUtc = store.clock().now().toUTC();
-    const QString language = store.language();
-    BackupExportOutcome outcome;
-    QString text;
-    {
-        // The store keeps attachments without their content; the files come
-        // from the record store, for this export only.
-        const auto attachments = store.recordStore().getAttachments();
-        if (!attachments) {
-            qCWarning(lcBackup).noquote()
-                << "Backup failed: the attachments could not be read:" << attachments.error();
-            outcome.error = attachments.error();
-            if (host) host->showMessage(QStringLiteral("Vantrel"), failedMessage(language, outcome.error));
-            return outcome;
-        }
-        text = backupText(store.projects(), store.tags(), store.tasks(), store.subtasks(),
-                          attachments.value(), nowUtc);
-    }
-    const QString fileName = backupFileName(nowUtc);
+namespace {
 
-    if (host && host->available()) {
-        const Result<bool> saved = host->saveBackupFile(text, fileName);
-        if (saved.ok()) {
-            if (saved.value()) {
-                qCInfo(lcBackup, "Backup saved successfully via native dialog.");
-                outcome.kind = BackupExportOutcome::Kind::Saved;
-            } else {
-                qCInfo(lcBackup, "Backup save cancelled by user.");
-                outcome.kind = BackupExportOutcome::Kind::Cancelled;
-            }
-            return outcome;
-        }
-        qCWarning(lcBackup).noquote()
-            << "Failed to save natively, falling back to browser download:" << saved.error();
-        outcome.error = saved.error();
-    }
-
-    const QString path = freePath(downloadsFolder, fileName);
+// The download branch: into `folder` under a free name, and the user is told where.
+BackupExportOutcome download(const QString &text, const QString &fileName, const QString &folder,
+                             const QString &language, HostServices *host, BackupExportOutcome outcome) {
+    const QString path = freePath(folder, fileName);
     const Status written = writeNewFile(path, text.toUtf8());
     if (!written) {
         qCWarning(lcBackup).noquote() << "Backup download failed:" << written.error();
@@ -130,6 +96,58 @@ BackupExportOutcome exportBackup(const AppStore &store, HostServices *host, cons
     return outcome;
 }
 
+}  // namespace
+
+void exportBackup(const AppStore &store, HostServices *host, const QString &downloadsFolder,
+                  std::function<void(const BackupExportOutcome &)> done) {
+    // The moment is taken once, first, for both the document and its name.
+    const QDateTime nowUtc = store.clock().now().toUTC();
+    const QString language = store.language();
+    QString text;
+    {
+        // The store keeps attachments without their content; the files come
+        // from the record store, for this export only.
+        const auto attachments = store.recordStore().getAttachments();
+        if (!attachments) {
+            qCWarning(lcBackup).noquote()
+                << "Backup failed: the attachments could not be read:" << attachments.error();
+            BackupExportOutcome outcome;
+            outcome.error = attachments.error();
+            if (host) host->showMessage(QStringLiteral("Vantrel"), failedMessage(language, outcome.error));
+            done(outcome);
+            return;
+        }
+        text = backupText(store.projects(), store.tags(), store.tasks(), store.subtasks(),
+                          attachments.value(), nowUtc);
+    }
+    const QString fileName = backupFileName(nowUtc);
+
+    if (!host || !host->available()) {
+        done(download(text, fileName, downloadsFolder, language, host, {}));
+        return;
+    }
+    const QPointer<HostServices> guard(host);
+    host->saveBackupFile(
+        text, fileName, [guard, text, fileName, downloadsFolder, language, done](const Result<bool> &saved) {
+            BackupExportOutcome outcome;
+            if (saved.ok()) {
+                if (saved.value()) {
+                    qCInfo(lcBackup, "Backup saved successfully via native dialog.");
+                    outcome.kind = BackupExportOutcome::Kind::Saved;
+                } else {
+                    qCInfo(lcBackup, "Backup save cancelled by user.");
+                    outcome.kind = BackupExportOutcome::Kind::Cancelled;
+                }
+                done(outcome);
+                return;
+            }
+            qCWarning(lcBackup).noquote()
+                << "Failed to save natively, falling back to browser download:" << saved.error();
+            outcome.error = saved.error();
+            done(download(text, fileName, downloadsFolder, language, guard.data(), outcome));
+        });
+}
+
 void BackupExport::setStore(AppStore *store) {
     if (!rebind(m_store, store, this)) return;
     Q_EMIT storeChanged();
@@ -142,8 +160,12 @@ void BackupExport::setHost(HostServices *host) {
 
 void BackupExport::run() {
     if (!m_store) return;
-    const BackupExportOutcome outcome = exportBackup(*m_store, m_host, downloadsFolder());
-    Q_EMIT finished(outcome.kind == BackupExportOutcome::Kind::Downloaded ? outcome.path : QString());
+    const QPointer<BackupExport> self(this);
+    exportBackup(*m_store, m_host, downloadsFolder(), [self](const BackupExportOutcome &outcome) {
+        if (self)
+            Q_EMIT self->finished(outcome.kind == BackupExportOutcome::Kind::Downloaded ? outcome.path
+                                                                                        : QString());
+    });
 }
 
 }  // namespace vantrel

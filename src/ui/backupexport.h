@@ -3,9 +3,6 @@
 #include "appstore.h"
 #include "hostservices.h"
 
-#include "appstore.h"
-#include "hostservices.h"
-
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
@@ -30,8 +27,11 @@ struct BackupExportOutcome {
 // (`host` available) the user picks the place in the save dialog; without
 // one, or when the host call fails, the file goes to `downloadsFolder` under
 // the same name ("name (1).json" and so on when that name is taken) and the
-// user is told where it went. Never fails towards its caller.
-BackupExportOutcome exportBackup(const AppStore &store, HostServices *host, const QString &downloadsFolder);
+// user is told where it went. Never fails towards its caller. The records
+// are read at once; `done` follows once the user answered the dialog (at
+// once without one).
+void exportBackup(const AppStore &store, HostServices *host, const QString &downloadsFolder,
+                  std::function<void(const BackupExportOutcome &)> done);
 
 // The user's Downloads folder (created when missing), else their home folder.
 QString downloadsFolder();

@@ -9,8 +9,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcFallback, "vantrel.ui")
 }
 
-Result<bool> FallbackHost::saveBackupFile(const QString &, const QString &) {
-    return failure(QStringLiteral("No desktop host to save the file"));
+void FallbackHost::saveBackupFile(const QString &, const QString &, SaveDone done) {
+    done(failure(QStringLiteral("No desktop host to save the file")));
 }
 
 QString FallbackHost::greet(const QString &name) {

@@ -25,7 +25,7 @@ public:
 
     [[nodiscard]] bool available() const override { return false; }
 
-    Result<bool> saveBackupFile(const QString &content, const QString &defaultFilename) override;
+    void saveBackupFile(const QString &content, const QString &defaultFilename, SaveDone done) override;
     QString greet(const QString &name) override;
     Status openUrl(const QString &url) override;
     [[nodiscard]] QStringList currentDeepLinks() const override { return {}; }
@@ -40,7 +40,7 @@ public:
 
     // No open dialog to show: the file "picked" is the one set here, none
     // by default (as if the user cancelled).
-    QString chooseBackupFile() override { return m_backupFile; }
+    void chooseBackupFile() override { Q_EMIT backupFileChosen(m_backupFile); }
     void setBackupFile(const QString &path) { m_backupFile = path; }
 
     [[nodiscard]] QStringList hiddenWindows() const { return m_hiddenWindows; }

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "confirmdeletion.h"
 #include "dates.h"
+#include "listfilter.h"
 #include "projecttree.h"
 #include "rebind.h"
 
@@ -219,6 +220,10 @@ void SidebarModel::select(const QString &filter) {
     if (!m_store) return;
     m_store->selectList(filter);
     Q_EMIT choiceMade();
+}
+
+void SidebarModel::selectTag(const QString &tagId) {
+    select(ListFilter::tag(tagId).format());
 }
 
 void SidebarModel::toggleNewProjectForm() {

@@ -149,6 +149,8 @@ public:
 
     // Gestures.
     Q_INVOKABLE void select(const QString &filter);
+    // Opens the list of the tag with this id.
+    Q_INVOKABLE void selectTag(const QString &tagId);
     Q_INVOKABLE void toggleNewProjectForm();
     // Answers whether a project was created (then the field is to be cleared).
     Q_INVOKABLE bool submitNewProject(const QString &name);

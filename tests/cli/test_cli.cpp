@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -478,6 +480,77 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("MimeType=x-scheme-handler/korvel;\n")));
         QVERIFY(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     }
+
+#ifdef VANTREL_CLI_PATH
+    // "Start at login" through the program, one process per command as a
+    // user types them; the entry is one the desktop's validator accepts.
+    void autostart_onOffStatus() {
+        QTemporaryDir config;
+        const auto run = [](const QString &configHome, const QStringList &args) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(VANTREL_CLI_PATH), QStringList{QStringLiteral("autostart")} + args);
+            p.waitForFinished(30000);
+            return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                       QString::fromUtf8(p.readAllStandardError())};
+        };
+        const QString entry = config.filePath(QStringLiteral("autostart/com.vantrel.app.desktop"));
+        const auto status = [&] { return run(config.path(), {QStringLiteral("status")}).out; };
+
+        QCOMPARE(status(), QStringLiteral("off\n"));
+        for (int twice = 0; twice < 2; ++twice)
+            QCOMPARE(run(config.path(), {QStringLiteral("on")}).status, 0);
+        QCOMPARE(status(), QStringLiteral("on\n"));
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("\nExec=vantrel-app --hidden\n")), qPrintable(text));
+        if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty()) {
+            QProcess validate;
+            validate.start(QStringLiteral("desktop-file-validate"), {entry});
+            QVERIFY(validate.waitForFinished(30000));
+            const QByteArray said = validate.readAllStandardOutput() + validate.readAllStandardError();
+            QVERIFY2(validate.exitCode() == 0 && said.isEmpty(), said.constData());
+        }
+
+        // Switched off by the desktop's own settings: off.
+        QVERIFY(file.copy(entry + QStringLiteral(".on")));
+        QFile edited(entry);
+        QVERIFY(edited.open(QIODevice::Append));
+        edited.write("Hidden=true\n");
+        edited.close();
+        QCOMPARE(status(), QStringLiteral("off\n"));
+
+        for (int twice = 0; twice < 2; ++twice)
+            QCOMPARE(run(config.path(), {QStringLiteral("off")}).status, 0);
+        QVERIFY(!QFile::exists(entry));
+        QCOMPARE(status(), QStringLiteral("off\n"));
+
+        // Usage.
+        for (const QStringList &args : {QStringList{}, QStringList{QStringLiteral("maybe")},
+                                        QStringList{QStringLiteral("on"), QStringLiteral("off")}}) {
+            const Run r = run(config.path(), args);
+            QCOMPARE(r.status, 2);
+            QVERIFY(r.err.contains(QStringLiteral("autostart")));
+        }
+
+        // A folder that cannot be made (a file is in its place), an entry
+        // that cannot be removed (a folder is in its place): 1, and why.
+        QTemporaryDir other;
+        QFile blocker(other.filePath(QStringLiteral("config")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Run r = run(blocker.fileName(), {QStringLiteral("on")});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(blocker.fileName()), qPrintable(r.err));
+        QVERIFY(QDir().mkpath(other.filePath(QStringLiteral("xdg/autostart/com.vantrel.app.desktop/x"))));
+        r = run(other.filePath(QStringLiteral("xdg")), {QStringLiteral("off")});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("com.vantrel.app.desktop")), qPrintable(r.err));
+    }
+#endif
 
     void execLineQuoting() {
         const QString text =

@@ -3,7 +3,8 @@
 Starts the real program on the headless desktop with accessibility on, walks
 its accessibility tree and checks, by role and name in the interface language
 (English here): the add field, a task row that reads its title, due date,
-priority and state, the confirmation dialog with its title and buttons, which
+priority and state, the list's title, the completed tasks' fold, the "Start at
+login" switch, the confirmation dialog with its title and buttons, which
 it presses, and the calendar's title, a day cell and a task chip.
 Prints "N passed, N failed" and exits non-zero on a failure.
 """
@@ -109,8 +110,8 @@ def press(node):
 
 def main():
     home = tempfile.mkdtemp(prefix="vantrel-a11y-")
-    env = dict(os.environ, VANTREL_HOME=home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-               QT_QPA_PLATFORM="xcb")
+    env = dict(os.environ, VANTREL_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb")
     env.pop("QT_QUICK_BACKEND", None)
     with open(os.path.join(home, "pagestorage.json"), "w", encoding="utf-8") as f:
         json.dump({"korvel_language": "en"}, f)
@@ -120,6 +121,9 @@ def main():
     with sqlite3.connect(os.path.join(home, "korvel.db")) as db:
         changed = db.execute("UPDATE tasks SET priority = 3 WHERE id = ?", (task["id"],)).rowcount
     check(changed == 1, "the task is given a high priority")
+    finished = subprocess.run([CLI, "add", "Water the plants today"], env=env, capture_output=True, text=True,
+                              check=True)
+    subprocess.run([CLI, "done", json.loads(finished.stdout)["id"]], env=env, capture_output=True, check=True)
 
     app_process = subprocess.Popen([APP], env=env)
     try:
@@ -140,6 +144,23 @@ def main():
             box = wait_for(app, lambda n: n.get_role() == Atspi.Role.CHECK_BOX and n.get_name() == "Pay the rent")
             check(box is not None and not box.get_state_set().contains(Atspi.StateType.CHECKED),
                   "the row's check button is an unchecked check box named by the title")
+
+        heading = wait_for(app, lambda n: n.get_role() == Atspi.Role.HEADING and n.get_name() == "Today")
+        check(heading is not None, "the list's title is a heading named by the list")
+
+        fold = wait_for(app, lambda n: n.get_role() in (Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON)
+                        and re.fullmatch(r"Completed \(\d+\)", n.get_name() or "") is not None)
+        if check(fold is not None, "the completed tasks' fold is a button named with its count"):
+            check(fold.get_state_set().contains(Atspi.StateType.FOCUSABLE), "the fold takes the keyboard focus")
+            press(fold)
+            done_row = wait_for(app, lambda n: (n.get_name() or "").startswith("Water the plants"))
+            check(done_row is not None, "pressing the fold shows the completed task")
+
+        login = wait_for(app, lambda n: n.get_role() in (Atspi.Role.CHECK_BOX, Atspi.Role.TOGGLE_BUTTON,
+                                                          Atspi.Role.SWITCH if hasattr(Atspi.Role, "SWITCH") else None)
+                         and n.get_name() == "Start at login")
+        if check(login is not None, f"\"Start at login\" is a switch: {describe(login) if login else None}"):
+            check(not login.get_state_set().contains(Atspi.StateType.CHECKED), "\"Start at login\" is off by default")
 
         # The confirmation dialog: select the task, press the detail panel's delete button.
         if row is not None:

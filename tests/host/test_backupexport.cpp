@@ -24,11 +24,19 @@ namespace {
 class FixedDialog final : public SaveDialog {
 public:
     explicit FixedDialog(std::optional<QString> answer) : m_answer(std::move(answer)) {}
-    std::optional<QString> askSavePath(const QString &) override { return m_answer; }
+    void askSavePath(const QString &, Answer answered) override { answered(m_answer); }
 
 private:
     std::optional<QString> m_answer;
 };
+
+// The export's outcome; without a dialog to wait for it comes at once.
+BackupExportOutcome exported(const AppStore &store, HostServices *host, const QString &downloads) {
+    BackupExportOutcome outcome;
+    outcome.error = QStringLiteral("no outcome");
+    exportBackup(store, host, downloads, [&outcome](const BackupExportOutcome &o) { outcome = o; });
+    return outcome;
+}
 
 QByteArray readAll(const QString &path) {
     QFile f(path);
@@ -73,14 +81,14 @@ private Q_SLOTS:
         Fixture f;
         const QString chosen = f.dir.filePath(QStringLiteral("mine.json"));
         DesktopHost host(nullptr, std::make_unique<FixedDialog>(chosen), {});
-        BackupExportOutcome out = exportBackup(f.store, &host, f.downloads);
+        BackupExportOutcome out = exported(f.store, &host, f.downloads);
         QCOMPARE(out.kind, BackupExportOutcome::Kind::Saved);
         QCOMPARE(readAll(chosen), f.expected());
         QVERIFY(readAll(chosen).contains("Caffè con Zoë ☕"));
         QVERIFY(readAll(chosen).contains("data:text/plain;base64,YWJj"));
 
         DesktopHost cancelling(nullptr, std::make_unique<FixedDialog>(std::nullopt), {});
-        out = exportBackup(f.store, &cancelling, f.downloads);
+        out = exported(f.store, &cancelling, f.downloads);
         QCOMPARE(out.kind, BackupExportOutcome::Kind::Cancelled);
         QVERIFY(QDir(f.downloads).isEmpty());  // no download follows a cancel
     }
@@ -92,7 +100,7 @@ private Q_SLOTS:
         QStringList told;
         host.setMessageSink([&told](const QString &, const QString &text) { told << text; });
 
-        const BackupExportOutcome out = exportBackup(f.store, &host, f.downloads);
+        const BackupExportOutcome out = exported(f.store, &host, f.downloads);
         QCOMPARE(out.kind, BackupExportOutcome::Kind::Downloaded);
         QVERIFY(!out.error.isEmpty());
         // The UTC date names the file: 00:30 in Rome on 1 March is still 28 February.
@@ -105,8 +113,8 @@ private Q_SLOTS:
     void withoutHost_downloadsAtOnceWithoutOverwriting() {
         Fixture f;
         FallbackHost fallback;
-        const BackupExportOutcome first = exportBackup(f.store, &fallback, f.downloads);
-        const BackupExportOutcome second = exportBackup(f.store, nullptr, f.downloads);
+        const BackupExportOutcome first = exported(f.store, &fallback, f.downloads);
+        const BackupExportOutcome second = exported(f.store, nullptr, f.downloads);
         QCOMPARE(first.kind, BackupExportOutcome::Kind::Downloaded);
         QCOMPARE(second.kind, BackupExportOutcome::Kind::Downloaded);
         QCOMPARE(QFileInfo(second.path).fileName(), QStringLiteral("vantrel_backup_2026-02-28 (1).json"));
@@ -118,7 +126,7 @@ private Q_SLOTS:
         Fixture f;
         FallbackHost fallback;
         const BackupExportOutcome out =
-            exportBackup(f.store, &fallback, f.dir.filePath(QStringLiteral("missing/folder")));
+            exported(f.store, &fallback, f.dir.filePath(QStringLiteral("missing/folder")));
         QCOMPARE(out.kind, BackupExportOutcome::Kind::Failed);
         QVERIFY(!out.error.isEmpty());
         QCOMPARE(fallback.messages().size(), 1);

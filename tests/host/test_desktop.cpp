@@ -40,12 +40,13 @@ void key(const QString &keys) {
 class App {
 public:
     // `display` overrides the desktop's X display ("" keeps it); `prepare`
-    // fills the data folder before the start.
-    explicit App(const QString &display = QString(), const std::function<void(const QString &)> &prepare = {})
+    // fills the data folder before the start; `args` are the program's.
+    explicit App(const QString &display = QString(), const std::function<void(const QString &)> &prepare = {},
+                 const QStringList &args = {})
         : m_display(display) {
         m_control = QStringLiteral("vantrel-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         if (prepare) prepare(m_home.path());
-        start(m_process, {});
+        start(m_process, args);
     }
     ~App() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -470,30 +471,29 @@ private Q_SLOTS:
             QStringLiteral("Vantrel\tPromemoria Attività\tÈ giunta l'ora di completare: \"%1\"").arg(title));
     }
 
-    // With a large database the program starts itself once more, in the same
-    // process, with glibc's heap on huge pages; with a small one it does not.
-    void largeDatabase_restartsWithHugePages() {
-        const auto environment = [](App &app) {
-            QFile f(QStringLiteral("/proc/%1/environ").arg(app.process().processId()));
-            return f.open(QIODevice::ReadOnly) ? f.readAll().split('\0') : QList<QByteArray>();
-        };
-        const QByteArray tunable("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
-        App large(QString(), [](const QString &home) {
-            auto db = Database::open(QDir(home).filePath(QStringLiteral("korvel.db")));
-            QVERIFY(db);
-            QVERIFY(db.value()->exec(QStringLiteral("CREATE TABLE ballast (b BLOB)")).ok());
-            QVERIFY(db.value()
-                        ->exec(QStringLiteral("INSERT INTO ballast VALUES (zeroblob(70 * 1024 * 1024))"))
-                        .ok());
-        });
-        QVERIFY(large.waitReady());
-        QCOMPARE(large.process().state(), QProcess::Running);
-        // The environment the running image was started with.
-        QVERIFY(environment(large).contains(tunable));
+    // Started with the session: no window until something asks for one.
+    void hiddenStart_showsNoWindowUntilTheShortcutOrASecondStart() {
+        App app(QString(), {}, {QStringLiteral("--hidden")});
+        // Ready: the program answers and the quick-add window exists.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.windows()[QStringLiteral("quick-add")].toObject()[QStringLiteral("exists")].toBool(),
+            Patience);
+        QTest::qWait(500);
+        QVERIFY(!app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool());
+        QVERIFY(!app.quickAddVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(trayHoldsIcon(tool), Patience);
 
-        App small;
-        QVERIFY(small.waitReady());
-        QVERIFY(!environment(small).contains(tunable));
+        key(QStringLiteral("alt+space"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.quickAddVisible(), Patience);
+        QVERIFY(!app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool());
+
+        QProcess second;
+        app.start(second, {});
+        QVERIFY(second.waitForFinished(Patience));
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.windows()[QStringLiteral("main")].toObject()[QStringLiteral("visible")].toBool(), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(app.tasks().size() > 0, Patience);
     }
 
     void secondStart_forwardsItsDeepLinkAndExits() {

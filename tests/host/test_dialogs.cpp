@@ -1,25 +1,21 @@
-// The host's own dialogs on the offscreen platform: the message window and
-// the Qt Quick file dialog shown where the platform has no file dialog of
-// its own. Each dialog is driven from inside the caller's wait, as a user
-// would answer it.
+// The host's dialogs on the offscreen platform: the message and the Qt Quick
+// file dialog, both drawn in the main window because that platform has no
+// file dialog of its own. Each returns to its caller at once and is answered
+// later, as a user would answer it.
 #include "appwindows.h"
 #include "desktophost.h"
-#include "modalwindow.h"
+#include "quickdialog.h"
 #include "savedialog.h"
 #include "uiservices.h"
 
-#include <QAccessible>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -36,69 +32,48 @@ public:
     void notify(const QString &, const QString &) override {}
 };
 
-// The shown window built from the module's file `type`, or null.
-QQuickWindow *shownWindow(const char *type) {
-    for (QWindow *w : QGuiApplication::topLevelWindows()) {
-        auto *quick = qobject_cast<QQuickWindow *>(w);
-        if (quick && quick->isExposed() && QByteArray(quick->metaObject()->className()).startsWith(type))
-            return quick;
-    }
+// The first shown item under `from` for which `match` holds.
+QQuickItem *findItem(QQuickItem *from, const std::function<bool(QQuickItem *)> &match) {
+    if (!from || !from->isVisible()) return nullptr;
+    if (match(from)) return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = findItem(child, match)) return found;
     return nullptr;
 }
 
-// Runs `step` once a `type` window shows, from inside the caller's wait.
-void whenShown(const char *type, std::function<void(QQuickWindow *)> step) {
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, type, step = std::move(step)] {
-        if (QQuickWindow *w = shownWindow(type)) {
-            poll->stop();
-            poll->deleteLater();
-            QTest::qWait(20);  // a frame, as a user would see it first
-            step(w);
-        }
-    });
-    poll->start(10);
-}
-
-QQuickItem *named(QQuickWindow *w, const QString &name) {
-    return w->findChild<QQuickItem *>(name);
-}
-
-// The dialog's button showing `text`.
+// The shown button reading `text`.
 QQuickItem *button(QQuickWindow *w, const QString &text) {
-    const QList<QQuickItem *> items = w->findChildren<QQuickItem *>();
-    for (QQuickItem *item : items)
-        if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == text) return item;
-    return nullptr;
+    return findItem(w->contentItem(), [&text](QQuickItem *item) {
+        return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
+    });
+}
+
+// The shown item that displays `text` (a label or a field).
+QQuickItem *showing(QQuickWindow *w, const QString &text) {
+    return findItem(w->contentItem(), [&text](QQuickItem *item) {
+        return !item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
+    });
 }
 
 void click(QQuickWindow *w, QQuickItem *item) {
     QVERIFY(item);
+    (void)w->grabWindow();  // laid out and drawn, as a user would see it first
     QTest::mouseClick(w, Qt::LeftButton, {},
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
-enum class Answer { AcceptButton, CancelButton, Return, Enter, Escape, CloseWindow };
+enum class Answer { AcceptButton, CancelButton, Escape };
 
 void answer(QQuickWindow *w, Answer how) {
     switch (how) {
         case Answer::AcceptButton:
-            click(w, named(w, QStringLiteral("alertAccept")));
+            click(w, button(w, QStringLiteral("OK")));
             break;
         case Answer::CancelButton:
-            click(w, named(w, QStringLiteral("alertCancel")));
-            break;
-        case Answer::Return:
-            QTest::keyClick(w, Qt::Key_Return);
-            break;
-        case Answer::Enter:
-            QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+            click(w, button(w, QStringLiteral("Cancel")));
             break;
         case Answer::Escape:
             QTest::keyClick(w, Qt::Key_Escape);
-            break;
-        case Answer::CloseWindow:
-            w->close();
             break;
     }
 }
@@ -109,6 +84,8 @@ class TestDialogs : public QObject {
     Q_OBJECT
 
     QQmlEngine *m_engine = nullptr;
+    AppWindows *m_windows = nullptr;
+    QQuickWindow *m_main = nullptr;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -116,108 +93,91 @@ private Q_SLOTS:
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         m_engine = new QQmlEngine(this);
         prepareUiEngine(*m_engine);
+        m_windows = new AppWindows(
+            *m_engine, QUrl::fromLocalFile(QStringLiteral(VANTREL_TEST_DATA "/host/frame.qml")), this);
+        QVERIFY(m_windows->createMain());
+        m_main = m_windows->window(QStringLiteral("main"));
+        QVERIFY(QTest::qWaitForWindowExposed(m_main));
     }
 
-    void message_shownOverTheWindowAndHoldsTheCallerUntilClosed_data() {
+    void message_returnsAtOnceAndIsAnsweredInTheWindow_data() {
         QTest::addColumn<Answer>("how");
         QTest::newRow("OK") << Answer::AcceptButton;
-        QTest::newRow("Return") << Answer::Return;
-        QTest::newRow("Enter") << Answer::Enter;
         QTest::newRow("Escape") << Answer::Escape;
-        QTest::newRow("window closed") << Answer::CloseWindow;
     }
-    void message_shownOverTheWindowAndHoldsTheCallerUntilClosed() {
+    void message_returnsAtOnceAndIsAnsweredInTheWindow() {
         QFETCH(Answer, how);
-        AppWindows windows(*m_engine,
-                           QUrl::fromLocalFile(QStringLiteral(VANTREL_TEST_DATA "/host/frame.qml")));
-        QVERIFY(windows.createMain());
         DesktopHost host(std::make_unique<SilentNotifier>(), nullptr, {});
-        host.setWindows(&windows);
+        host.setWindows(m_windows);
         const QString text =
             QStringLiteral("Backup saved to /home/zoë/Downloads/vantrel_backup_2026-12-16.json");
 
-        QStringList seen;
-        whenShown("AlertWindow", [&](QQuickWindow *w) {
-            seen << w->title() << named(w, QStringLiteral("alertText"))->property("text").toString();
-            QCOMPARE(w->modality(), Qt::ApplicationModal);
-            QCOMPARE(w->transientParent(), windows.window(QStringLiteral("main")));
-            QQuickItem *ok = named(w, QStringLiteral("alertAccept"));
-            QVERIFY(ok->hasActiveFocus());
-            QVERIFY(!named(w, QStringLiteral("alertCancel"))->isVisible());
-            QAccessibleInterface *okA11y = QAccessible::queryAccessibleInterface(ok);
-            QCOMPARE(okA11y->role(), QAccessible::Button);
-            QCOMPARE(okA11y->text(QAccessible::Name), QStringLiteral("OK"));
-            QAccessibleInterface *a11y =
-                QAccessible::queryAccessibleInterface(named(w, QStringLiteral("alertContent")));
-            QCOMPARE(a11y->role(), QAccessible::AlertMessage);
-            QCOMPARE(a11y->text(QAccessible::Name), QStringLiteral("Vantrel"));
-            QCOMPARE(a11y->text(QAccessible::Description), text);
-            seen << QStringLiteral("answered");
-            answer(w, how);
-        });
-        host.showMessage(QString(), text);
-        seen << QStringLiteral("returned");
+        // A hidden main window is shown for it.
+        m_main->hide();
+        int closed = 0;
+        host.showMessage(QString(), text, [&closed] { ++closed; });
+        QCOMPARE(closed, 0);
+        QVERIFY(m_main->isVisible());
+        QTRY_VERIFY(showing(m_main, text));
+        QTRY_VERIFY(showing(m_main, QStringLiteral("Vantrel")));
+        QQuickItem *ok = button(m_main, QStringLiteral("OK"));
+        QVERIFY(ok);
+        QVERIFY(!button(m_main, QStringLiteral("Cancel")));
 
-        QCOMPARE(seen, QStringList({QStringLiteral("Vantrel"), text, QStringLiteral("answered"),
-                                    QStringLiteral("returned")}));
-        QVERIFY(!shownWindow("AlertWindow"));
+        answer(m_main, how);
+        QTRY_COMPARE(closed, 1);
+        QTRY_VERIFY(!showing(m_main, text));
     }
 
-    void question_answeredByItsButtonsAndKeys_data() {
+    void question_answeredByItsButtonsAndEscape_data() {
         QTest::addColumn<Answer>("how");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("accept button") << Answer::AcceptButton << true;
-        QTest::newRow("Return") << Answer::Return << true;
-        QTest::newRow("cancel button") << Answer::CancelButton << false;
+        QTest::newRow("OK") << Answer::AcceptButton << true;
+        QTest::newRow("Cancel") << Answer::CancelButton << false;
         QTest::newRow("Escape") << Answer::Escape << false;
-        QTest::newRow("window closed") << Answer::CloseWindow << false;
     }
-    void question_answeredByItsButtonsAndKeys() {
+    void question_answeredByItsButtonsAndEscape() {
         QFETCH(Answer, how);
         QFETCH(bool, accepted);
-        QString title;
-        whenShown("AlertWindow", [&](QQuickWindow *w) {
-            title = w->title();
-            answer(w, how);
-        });
-        QCOMPARE(execAlert(*m_engine, nullptr, QStringLiteral("Replace?"), QStringLiteral("a.json exists"),
-                           QStringLiteral("Replace"), QStringLiteral("Cancel")),
-                 accepted);
-        QCOMPARE(title, QStringLiteral("Replace?"));
+        std::optional<bool> answered;
+        openMessage(*m_engine, m_main, QStringLiteral("Replace?"), QStringLiteral("a.json exists"), true,
+                    [&answered](bool yes) { answered = yes; });
+        QTRY_VERIFY(showing(m_main, QStringLiteral("a.json exists")));
+        QVERIFY(showing(m_main, QStringLiteral("Replace?")));
+        answer(m_main, how);
+        QTRY_VERIFY(answered.has_value());
+        QCOMPARE(*answered, accepted);
     }
 
-    void saveDialog_proposesTheNameAndAnswersTheChosenPath() {
+    void saveDialog_answersTheNameTypedOrNothing() {
         QTemporaryDir dir;
         QVERIFY(QDir::setCurrent(dir.path()));
         SystemSaveDialog dialog;
-        dialog.setEngine(m_engine);
+        dialog.setOwner(m_engine, [this] { return m_main; });
+        std::optional<std::optional<QString>> chosen;
+        const auto keep = [&chosen](std::optional<QString> path) { chosen = std::move(path); };
 
-        // The name typed over the proposed one, then Return or the Save button.
-        for (const bool byReturn : {true, false}) {
-            QString proposed;
-            whenShown("FileChooserWindow", [&](QQuickWindow *w) {
-                QQuickItem *name = named(w, QStringLiteral("fileNameTextField"));
-                QVERIFY(name);
-                proposed = name->property("text").toString();
-                click(w, name);
-                QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-                for (const char c : QByteArrayLiteral("mine.json")) QTest::keyClick(w, c);
-                if (byReturn)
-                    QTest::keyClick(w, Qt::Key_Return);
-                else
-                    click(w, button(w, QStringLiteral("Save")));
-            });
-            QCOMPARE(dialog.askSavePath(QStringLiteral("vantrel_backup_2026-12-16.json")).value_or(QString()),
-                     QDir(dir.path()).filePath(QStringLiteral("mine.json")));
-            QCOMPARE(proposed, QStringLiteral("vantrel_backup_2026-12-16.json"));
-        }
+        // The proposed name in the title; a name typed (its suffix added), then Save.
+        dialog.askSavePath(QStringLiteral("vantrel_backup_2026-12-16.json"), keep);
+        QVERIFY(!chosen);
+        QTRY_VERIFY(showing(m_main, QStringLiteral("Save As: vantrel_backup_2026-12-16.json")));
+        saveAs(QStringLiteral("mine"));
+        QTRY_VERIFY(chosen.has_value());
+        QCOMPARE(chosen->value_or(QString()), QDir(dir.path()).filePath(QStringLiteral("mine.json")));
 
         // Cancelled: nothing, and nothing was written.
-        whenShown("FileChooserWindow", [](QQuickWindow *w) { QTest::keyClick(w, Qt::Key_Escape); });
-        QCOMPARE(dialog.askSavePath(QStringLiteral("other.json")), std::nullopt);
-        whenShown("FileChooserWindow",
-                  [](QQuickWindow *w) { click(w, button(w, QStringLiteral("Cancel"))); });
-        QCOMPARE(dialog.askOpenPath(), std::nullopt);
+        chosen.reset();
+        dialog.askSavePath(QStringLiteral("other.json"), keep);
+        QTRY_VERIFY(button(m_main, QStringLiteral("Save")));
+        QTest::keyClick(m_main, Qt::Key_Escape);
+        QTRY_VERIFY(chosen.has_value());
+        QCOMPARE(*chosen, std::nullopt);
+        chosen.reset();
+        dialog.askOpenPath(keep);
+        QTRY_VERIFY(button(m_main, QStringLiteral("Cancel")));
+        click(m_main, button(m_main, QStringLiteral("Cancel")));
+        QTRY_VERIFY(chosen.has_value());
+        QCOMPARE(*chosen, std::nullopt);
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
@@ -229,34 +189,37 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         SystemSaveDialog dialog;
-        dialog.setEngine(m_engine);
+        dialog.setOwner(m_engine, [this] { return m_main; });
+        const QString question = QStringLiteral("backup.json already exists.\nDo you want to replace it?");
 
         // Save, refuse to replace, back in the dialog: save again, replace.
-        QStringList steps;
-        const auto saveThen = [&](const std::function<void()> &next) {
-            whenShown("FileChooserWindow", [&, next](QQuickWindow *w) {
-                steps << named(w, QStringLiteral("fileNameTextField"))->property("text").toString();
-                next();
-                click(w, button(w, QStringLiteral("Save")));
-            });
-        };
-        saveThen([&] {
-            whenShown("AlertWindow", [&](QQuickWindow *w) {
-                steps << named(w, QStringLiteral("alertText"))->property("text").toString();
-                saveThen([&] {
-                    whenShown("AlertWindow", [&](QQuickWindow *w2) {
-                        steps << QStringLiteral("replace");
-                        click(w2, named(w2, QStringLiteral("alertAccept")));
-                    });
-                });
-                click(w, named(w, QStringLiteral("alertCancel")));
-            });
-        });
-        QCOMPARE(dialog.askSavePath(QStringLiteral("backup.json")), std::optional<QString>(existing));
-        QCOMPARE(steps,
-                 QStringList({QStringLiteral("backup.json"),
-                              QStringLiteral("backup.json already exists.\nDo you want to replace it?"),
-                              QStringLiteral("backup.json"), QStringLiteral("replace")}));
+        std::optional<std::optional<QString>> chosen;
+        dialog.askSavePath(QStringLiteral("backup.json"),
+                           [&chosen](std::optional<QString> path) { chosen = std::move(path); });
+        for (const char *reply : {"Cancel", "OK"}) {
+            saveAs(QStringLiteral("backup.json"));
+            QTRY_VERIFY(showing(m_main, question));
+            QVERIFY(!chosen);
+            click(m_main, button(m_main, QString::fromLatin1(reply)));
+        }
+        QTRY_VERIFY(chosen.has_value());
+        QCOMPARE(*chosen, std::optional<QString>(existing));
+    }
+
+private:
+    // Types `name` into the open save dialog's name field and presses Save.
+    void saveAs(const QString &name) {
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = findItem(m_main->contentItem(),
+                                      [](QQuickItem *item) { return item->inherits("QQuickTextField"); })));
+        click(m_main, field);
+        QTest::keyClick(m_main, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : name) QTest::keyClick(m_main, c.toLatin1());
+        // Qt 6.4's dialog takes the name once the field is left.
+        QTest::keyClick(m_main, Qt::Key_Tab);
+        QTRY_VERIFY(button(m_main, QStringLiteral("Save")) &&
+                    button(m_main, QStringLiteral("Save"))->isEnabled());
+        click(m_main, button(m_main, QStringLiteral("Save")));
     }
 };
 

@@ -20,10 +20,10 @@ class ScriptedDialog final : public SaveDialog {
 public:
     explicit ScriptedDialog(std::optional<QString> answer, int *asked = nullptr)
         : m_answer(std::move(answer)), m_asked(asked) {}
-    std::optional<QString> askSavePath(const QString &defaultFilename) override {
+    void askSavePath(const QString &defaultFilename, Answer answered) override {
         proposed = defaultFilename;
         if (m_asked) ++*m_asked;
-        return m_answer;
+        answered(m_answer);
     }
     QString proposed;
 
@@ -31,6 +31,22 @@ private:
     std::optional<QString> m_answer;
     int *m_asked;
 };
+
+// What the save answered; the scripted dialog answers at once.
+template <typename T, typename Call>
+Result<T> answerOf(Call call) {
+    std::optional<Result<T>> answer;
+    call([&answer](Result<T> r) { answer.emplace(std::move(r)); });
+    return answer ? *answer : Result<T>(failure(QStringLiteral("no answer")));
+}
+
+Result<bool> saved(SaveDialog &dialog, const QString &content, const QString &name) {
+    return answerOf<bool>([&](auto done) { saveBackupFile(dialog, content, name, done); });
+}
+
+Result<QVariant> invoked(HostServices &host, const QString &command, const QVariantMap &args) {
+    return answerOf<QVariant>([&](auto done) { invokeHostCommand(host, command, args, done); });
+}
 
 QByteArray readAll(const QString &path) {
     QFile f(path);
@@ -50,7 +66,7 @@ private Q_SLOTS:
         // Cancelled: false, nothing written.
         ScriptedDialog cancel(std::nullopt);
         Result<bool> r =
-            saveBackupFile(cancel, QStringLiteral("{}"), QStringLiteral("vantrel_backup_2026-03-01.json"));
+            saved(cancel, QStringLiteral("{}"), QStringLiteral("vantrel_backup_2026-03-01.json"));
         QVERIFY(r.ok());
         QCOMPARE(r.value(), false);
         QCOMPARE(cancel.proposed, QStringLiteral("vantrel_backup_2026-03-01.json"));
@@ -64,14 +80,14 @@ private Q_SLOTS:
         }
         ScriptedDialog choose(path);
         const QString text = QStringLiteral("{\"name\": \"Caffè ☕ 😀\"}");
-        r = saveBackupFile(choose, text, QStringLiteral("b.json"));
+        r = saved(choose, text, QStringLiteral("b.json"));
         QVERIFY(r.ok());
         QCOMPARE(r.value(), true);
         QCOMPARE(readAll(path), text.toUtf8());
         QVERIFY(!readAll(path).startsWith("\xEF\xBB\xBF"));
 
         // Empty content gives an empty file.
-        r = saveBackupFile(choose, QString(), QStringLiteral("b.json"));
+        r = saved(choose, QString(), QStringLiteral("b.json"));
         QVERIFY(r.ok() && r.value());
         QCOMPARE(readAll(path), QByteArray());
     }
@@ -79,7 +95,7 @@ private Q_SLOTS:
     void saveBackupFile_failureCarriesTheSystemText() {
         QTemporaryDir dir;
         ScriptedDialog gone(dir.filePath(QStringLiteral("no/such/folder/b.json")));
-        const Result<bool> r = saveBackupFile(gone, QStringLiteral("{}"), QStringLiteral("b.json"));
+        const Result<bool> r = saved(gone, QStringLiteral("{}"), QStringLiteral("b.json"));
         QVERIFY(!r.ok());
         QVERIFY2(r.error().contains(QStringLiteral("No such file or directory")), qPrintable(r.error()));
     }
@@ -114,7 +130,7 @@ private Q_SLOTS:
         int asked = 0;
         DesktopHost host(
             nullptr, std::make_unique<ScriptedDialog>(dir.filePath(QStringLiteral("b.json")), &asked), {});
-        const Result<QVariant> r = invokeHostCommand(host, command, args);
+        const Result<QVariant> r = invoked(host, command, args);
         if (errorPart.isEmpty()) {
             QVERIFY(r.ok());
             QCOMPARE(r.value().toBool(), true);
@@ -129,8 +145,8 @@ private Q_SLOTS:
 
     void greet_namesTheTechnology() {
         DesktopHost host(nullptr, std::make_unique<ScriptedDialog>(std::nullopt), {});
-        const Result<QVariant> r = invokeHostCommand(host, QStringLiteral("greet"),
-                                                     {{QStringLiteral("name"), QStringLiteral("Ada")}});
+        const Result<QVariant> r =
+            invoked(host, QStringLiteral("greet"), {{QStringLiteral("name"), QStringLiteral("Ada")}});
         QVERIFY(r.ok());
         QCOMPARE(r.value().toString(), QStringLiteral("Hello, Ada! You've been greeted from Qt!"));
     }

@@ -5,9 +5,9 @@
 #include "startupscreen.h"
 #include "theme.h"
 #include "tray.h"
-#include "traymenu.h"
 
-#include <QAccessible>
+#include <QAction>
+#include <QMenu>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -149,90 +149,35 @@ private Q_SLOTS:
         QVERIFY(windows.create());
         int quits = 0;
         Tray tray(windows, [&quits] { ++quits; });
-        TrayMenu *menu = tray.menu();
+        // Offscreen there is no tray: the icon waits for one, the menu is there.
+        QVERIFY(!tray.create(QIcon()));
+        QVERIFY(tray.iconGeometry().isNull());
+        QMenu *menu = tray.menu();
+        QVERIFY(menu);
         QQuickView *main = windows.window(QStringLiteral("main"));
         QQuickView *quick = windows.window(QStringLiteral("quick-add"));
 
-        // The items in order, as the menu paints them and as a screen reader
-        // reads them: a pop-up menu of menu items and a separator.
-        QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(menu);
-        QVERIFY(a11y);
-        QCOMPARE(a11y->role(), QAccessible::PopupMenu);
-        QCOMPARE(a11y->childCount(), 4);
-        const QStringList expected{QStringLiteral("open-main|Apri Vantrel"),
-                                   QStringLiteral("quick-add|Aggiungi Task..."), QStringLiteral("|"),
-                                   QStringLiteral("quit|Esci")};
-        for (int i = 0; i < 4; ++i) {
-            const TrayMenu::Item &item = menu->items().at(i);
-            QCOMPARE(item.id + QLatin1Char('|') + item.text, expected[i]);
-            QAccessibleInterface *child = a11y->child(i);
-            QVERIFY(child);
-            QCOMPARE(child->role(), i == 2 ? QAccessible::Separator : QAccessible::MenuItem);
-            QCOMPARE(child->text(QAccessible::Name), item.text);
-            QCOMPARE(a11y->indexOfChild(child), i);
-            QCOMPARE(child->parent(), a11y);
-        }
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(texts, QStringList({QStringLiteral("Apri Vantrel"), QStringLiteral("Aggiungi Task..."),
+                                     QStringLiteral("-"), QStringLiteral("Esci")}));
 
-        // A screen reader's press on "Apri Vantrel".
         main->hide();
-        a11y->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        menu->actions().at(0)->trigger();
         QVERIFY(main->isVisible());
-
-        // Down twice and Return choose "Aggiungi Task...". It only ever
-        // shows: twice leaves the window visible and centred.
+        // "Aggiungi Task..." only ever shows: twice leaves the window visible and centred.
         for (int round = 0; round < 2; ++round) {
-            tray.openMenu(QPoint(10, 10));
-            QTRY_VERIFY(tray.menuOpen());
-            QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Down);
-            QCOMPARE(a11y->focusChild(), a11y->child(1));
-            QTest::keyClick(menu, Qt::Key_Return);
-            QVERIFY(!menu->isVisible());
+            menu->actions().at(1)->trigger();
             QVERIFY(quick->isVisible());
             QCOMPARE(quick->geometry().center(), screenCentre(quick));
             quick->setPosition(0, 0);
         }
-
-        // Up from no item wraps to the last and skips the separator; Escape
-        // closes without choosing.
-        tray.openMenu(QPoint(10, 10));
-        QTRY_VERIFY(tray.menuOpen());
-        QTest::keyClick(menu, Qt::Key_Up);
-        QCOMPARE(menu->current(), 3);
-        QTest::keyClick(menu, Qt::Key_Up);
-        QCOMPARE(menu->current(), 1);
-        QTest::keyClick(menu, Qt::Key_Escape);
-        QVERIFY(!menu->isVisible());
         QCOMPARE(quits, 0);
-
-        // Keys that the platform hands to the focused window while the menu
-        // is open belong to the menu, not to that window's shortcuts.
-        tray.openMenu(QPoint(10, 10));
-        QTRY_VERIFY(tray.menuOpen());
-        QTest::keyClick(main, Qt::Key_End);
-        QCOMPARE(menu->current(), 3);
-        QTest::keyClick(main, Qt::Key_Return);
+        menu->actions().at(3)->trigger();
         QCOMPARE(quits, 1);
-        QVERIFY(!menu->isVisible());
-
-        // The pointer: hovering marks the row, a press outside closes the
-        // menu without choosing, a click on a row chooses it.
-        tray.openMenu(QPoint(10, 10));
-        QTRY_VERIFY(tray.menuOpen());
-        QTest::mouseMove(menu, menu->itemRect(3).center());
-        QCOMPARE(menu->current(), 3);
-        QTest::mousePress(menu, Qt::LeftButton, {}, QPoint(-5, -5));
-        QVERIFY(!menu->isVisible());
-        QCOMPARE(quits, 1);
-        tray.openMenu(QPoint(10, 10));
-        QTRY_VERIFY(tray.menuOpen());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(2).center());  // the separator
-        QVERIFY(menu->isVisible());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(3).center());
-        QCOMPARE(quits, 2);
-
         tray.activate(QStringLiteral("no-such-item"));
-        QCOMPARE(quits, 2);
+        QCOMPARE(quits, 1);
     }
 
     void closingMain_destroysItAndTheRestKeepsWorking() {

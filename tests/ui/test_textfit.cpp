@@ -68,12 +68,44 @@ QStringList faultsOf(QQuickItem *text, QQuickItem *windowRoot) {
     if (drawn.top() < visible.bottom() && drawn.bottom() > visible.top() &&
         (drawn.left() < visible.left() - 1.5 || drawn.right() > visible.right() + 1.5))
         out << QStringLiteral("cut off: ") + describe(text);
+    // Nor out of the boxes it is drawn in (a button, a panel), where nothing
+    // clips it but it runs over what is beside them.
+    for (QQuickItem *a = text->parentItem(); a && a != windowRoot; a = a->parentItem()) {
+        if (!inherits(a, "QQuickRectangle") || a->width() <= 0) continue;
+        const QRectF box = a->mapRectToScene(QRectF(0, 0, a->width(), a->height()));
+        if (drawn.left() < box.left() - 1.5 || drawn.right() > box.right() + 1.5) {
+            out << QStringLiteral("out of its box: ") + describe(text);
+            break;
+        }
+    }
+    return out;
+}
+
+// Texts side by side (a label and its arrow, an icon and its text) that
+// are drawn over each other.
+QStringList overlapsAmong(QQuickItem *parent) {
+    QList<QQuickItem *> texts;
+    for (QQuickItem *child : parent->childItems())
+        if (child->isVisible() && child->opacity() > 0.01 && inherits(child, "QQuickText") &&
+            !child->property("text").toString().isEmpty())
+            texts << child;
+    QStringList out;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        for (qsizetype j = i + 1; j < texts.size(); ++j) {
+            const QRectF a = texts[i]->mapRectToScene(texts[i]->boundingRect()).adjusted(1, 1, -1, -1);
+            const QRectF b = texts[j]->mapRectToScene(texts[j]->boundingRect()).adjusted(1, 1, -1, -1);
+            if (a.intersects(b))
+                out << QStringLiteral("drawn over each other: ") + describe(texts[i]) +
+                           QStringLiteral(" and ") + describe(texts[j]);
+        }
+    }
     return out;
 }
 
 void collect(QQuickItem *item, QQuickItem *windowRoot, QStringList &faults) {
     if (!item->isVisible() || item->opacity() <= 0.01) return;
     if (inherits(item, "QQuickText")) faults << faultsOf(item, windowRoot);
+    faults << overlapsAmong(item);
     const auto children = item->childItems();
     for (QQuickItem *child : children) collect(child, windowRoot, faults);
 }

@@ -10,10 +10,21 @@ import Vantrel
 Item {
     id: root
 
+    // The open dialog answers later, through the host's signal.
     function start() {
-        const path = Host.chooseBackupFile();
-        if (path !== "")
-            controller.chooseFile(path);
+        waiting = true;
+        Host.chooseBackupFile();
+    }
+    property bool waiting: false
+    Connections {
+        target: Host
+        function onBackupFileChosen(path) {
+            if (!root.waiting)
+                return;
+            root.waiting = false;
+            if (path !== "")
+                controller.chooseFile(path);
+        }
     }
     readonly property alias controller: controller
 

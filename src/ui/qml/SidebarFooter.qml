@@ -1,6 +1,7 @@
 // The sidebar's footer: focus-timer entry, language, account area, backup
 // export and import, the two links and the rights notice.
 import QtQuick
+import QtQuick.Controls.Basic
 import Vantrel
 
 Rectangle {
@@ -105,7 +106,8 @@ Rectangle {
             Keys.onSpacePressed: root.exportClicked()
             Keys.onReturnPressed: root.exportClicked()
             FocusRing {}
-            width: parent.width; height: 34
+            // A long name (German) takes a second line rather than running out of the sidebar.
+            width: parent.width; height: Math.max(34, exportText.implicitHeight + 12)
             radius: Theme.radiusButton
             Accessible.role: Accessible.Button
             Accessible.name: I18n.strings.export_data ?? ""
@@ -114,8 +116,11 @@ Rectangle {
             Row {
                 anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                 spacing: 12
-                Icon { name: "download"; size: 18; color: Theme.mutedText; anchors.verticalCenter: parent.verticalCenter }
-                Text { anchors.verticalCenter: parent.verticalCenter; text: I18n.strings.export_data
+                Icon { id: exportIcon; name: "download"; size: 18; color: Theme.mutedText; anchors.verticalCenter: parent.verticalCenter }
+                Text { id: exportText
+                       width: parent.parent.width - 12 - exportIcon.width - parent.spacing - 8
+                       anchors.verticalCenter: parent.verticalCenter; text: I18n.strings.export_data
+                       wrapMode: Text.Wrap
                        font.family: Theme.fontFamily; font.pixelSize: 13; color: Theme.mutedText }
             }
             MouseArea { id: exportMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
@@ -149,6 +154,50 @@ Rectangle {
                     item.start();
                 }
             }
+        }
+
+        // Start at login
+        Switch {
+            id: startAtLogin
+            objectName: "startAtLogin"
+            width: parent.width; height: 34
+            leftPadding: 12; rightPadding: 12
+            spacing: 12
+            // Pointer clicks leave the focus where it was, as on the other entries.
+            focusPolicy: Qt.TabFocus
+            text: I18n.more.start_at_login ?? ""
+            checked: Host.startAtLogin
+            // The host says what holds after the change (it may not be made).
+            onToggled: {
+                Host.startAtLogin = checked;
+                checked = Qt.binding(() => Host.startAtLogin);
+            }
+            font.family: Theme.fontFamily; font.pixelSize: 13
+            background: Rectangle {
+                radius: Theme.radiusButton
+                color: startAtLogin.hovered ? (Theme.dark ? Theme.shade("zinc", 800, 0.5) : Theme.shade("zinc", 200, 0.5)) : "transparent"
+            }
+            indicator: Rectangle {
+                x: startAtLogin.leftPadding
+                anchors.verticalCenter: parent.verticalCenter
+                width: 30; height: 18; radius: 9
+                color: startAtLogin.checked ? Theme.accent : (Theme.dark ? Theme.shade("zinc", 700) : Theme.shade("zinc", 300))
+                Rectangle {
+                    x: startAtLogin.checked ? parent.width - width - 2 : 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 14; height: 14; radius: 7
+                    color: "white"
+                }
+            }
+            contentItem: Text {
+                leftPadding: startAtLogin.indicator.width + startAtLogin.spacing
+                text: startAtLogin.text
+                font: startAtLogin.font
+                color: Theme.mutedText
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
+            FocusRing { radius: Theme.radiusButton + gap }
         }
 
         // Links and notice

@@ -16,9 +16,9 @@ Item {
     height: 26
     // Reachable with Tab; Space and Enter choose it.
     activeFocusOnTab: true
-    Keys.onSpacePressed: root.sidebar.select("tag:" + root.tagId)
-    Keys.onReturnPressed: root.sidebar.select("tag:" + root.tagId)
-    Keys.onEnterPressed: root.sidebar.select("tag:" + root.tagId)
+    Keys.onSpacePressed: root.sidebar.selectTag(root.tagId)
+    Keys.onReturnPressed: root.sidebar.selectTag(root.tagId)
+    Keys.onEnterPressed: root.sidebar.selectTag(root.tagId)
     FocusRing { radius: 15 }
     width: content.implicitWidth + 16
 
@@ -74,11 +74,11 @@ Item {
             Accessible.name: "#" + root.name
             Accessible.checkable: true
             Accessible.checked: root.selected
-            Accessible.onPressAction: root.sidebar.select("tag:" + root.tagId)
+            Accessible.onPressAction: root.sidebar.selectTag(root.tagId)
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: root.sidebar.select("tag:" + root.tagId)
+                onClicked: root.sidebar.selectTag(root.tagId)
                 onDoubleClicked: root.sidebar.startTagRename(root.tagId)
             }
         }

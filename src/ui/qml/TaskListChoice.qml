@@ -23,8 +23,8 @@ VChoice {
     readonly property string currentFlag: flags[currentIndex] ?? ""
     // The flag and the gap after it.
     readonly property real flagRoom: 20
-    // Room for the arrow at the right end.
-    readonly property real rightPadding: 16
+    // Room for the arrow at the right end (6 from the edge, 16 wide) and a gap before it.
+    readonly property real rightPadding: 26
 
     Accessible.name: label !== "" ? label + ": " + displayText : displayText
 

@@ -73,6 +73,9 @@ Rectangle {
             Text {
                 objectName: "listTitle"
                 text: tasks.title
+                // Where a screen reader user is after switching lists.
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
                 font.weight: Font.Bold
@@ -309,21 +312,37 @@ Rectangle {
     }
     Component {
         id: completedToggle
+        // The fold over the completed tasks: a button, a Tab stop, Space and
+        // Enter open and close it.
         Item {
+            id: toggle
             readonly property var m: parent && parent.model ? parent.model : root.emptyRow
+            function flip() { tasks.completedOpen = !tasks.completedOpen; }
             objectName: "completedToggle"
             implicitHeight: 44
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: toggleText.text
+            Accessible.checkable: true
+            Accessible.checked: tasks.completedOpen
+            Accessible.onPressAction: flip()
+            Keys.onSpacePressed: flip()
+            Keys.onReturnPressed: flip()
+            Keys.onEnterPressed: flip()
+            FocusRing { gap: -2 }
             Row {
+                id: toggleRow
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
                 Icon { name: tasks.completedOpen ? "expand_more" : "chevron_right"; size: 18; color: Theme.mutedText
                        anchors.verticalCenter: parent.verticalCenter }
-                Text { text: I18n.strings.completed + " (" + (m ?? root.emptyRow).groupCount + ")"; color: Theme.mutedText
+                Text { id: toggleText
+                       text: I18n.strings.completed + " (" + (toggle.m ?? root.emptyRow).groupCount + ")"; color: Theme.mutedText
                        font.family: Theme.fontFamily; font.pixelSize: 13; font.weight: Font.DemiBold
                        anchors.verticalCenter: parent.verticalCenter }
             }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor
-                        onClicked: tasks.completedOpen = !tasks.completedOpen }
+                        onClicked: toggle.flip() }
         }
     }
     Component {
