@@ -33,7 +33,7 @@ Q_LOGGING_CATEGORY(lcSync, "vantrel.sync")
 
 namespace {
 
-const QString LastSyncedKey = QStringLiteral("korvel_last_synced");
+const QString &LastSyncedKey = CloudAccount::LastSyncedKey;
 
 // Runs `then` on a later turn of the event loop, unless `context` is gone
 // by then.
@@ -357,6 +357,8 @@ struct SyncEngine::Pass {
     std::array<QJsonArray, 5> fetched;
     std::array<std::optional<CloudError>, 5> fetchErrors;
     int fetchesLeft = 0;
+    // A local read that failed while the fetches ran.
+    QString localError;
     bool firstPass = false;
     // What the pass wrote here, for the store; and the store's revision when
     // the pass began (a change the store made itself since then may be newer
@@ -501,7 +503,7 @@ void sendBatch(Steps s, qsizetype from, std::function<void()> next) {
     const int count = static_cast<int>(rows.size());
     QPointer<SyncEngine> engine(s.engine);
     s.account.upsertRows(QLatin1String(Table<T>::name), rows,
-                         [s, next, count, engine, at, sentMarks, sentIds](const CloudStatus &r) {
+                         [s, next, count, engine, at, sentMarks, sentIds](const CloudResult<CloudStamps> &r) {
                              if (!engine) return;
                              if (!r.ok()) {
                                  sendFailed<T>(s, r.error());
@@ -509,8 +511,8 @@ void sendBatch(Steps s, qsizetype from, std::function<void()> next) {
                              }
                              if (SyncTracking *tracking = s.pass->tracking) {
                                  const QString table = QLatin1String(Table<T>::name);
-                                 Status st = tracking->confirmSent(table, sentMarks);
-                                 if (st) st = tracking->confirm(table, sentIds);
+                                 Status st = tracking->confirmSent(table, sentMarks, r.value());
+                                 if (st) st = tracking->confirm(table, sentIds, r.value());
                                  if (!st) return s.unexpected(st.error());
                              }
                              s.pass->summary.sent += count;
@@ -541,7 +543,8 @@ struct TableApply {
     };
     QHash<QString, T> before;
     QSet<QString> deletedHere;
-    QSet<QString> cloudIds;
+    // The ids of the fetched rows, with the cloud's stamp of each.
+    SyncTracking::Stamps cloudIds;
     QList<Write> writes;
     QList<T> removals;
     // With tracking: the ids confirmed after the upload, and the local
@@ -588,6 +591,7 @@ struct TableApply {
             const Result<bool> ready = prepare(s);
             if (!ready) return failure(ready.error());
             if (ready.value()) {
+                if (const auto &hook = s.engine->applyHook()) hook(QLatin1String(Table<T>::name));
                 before.reserve(pass.local<T>().size());
                 stage = -1;
                 at = 0;
@@ -614,7 +618,7 @@ struct TableApply {
                     stamp.isValid() && (!pass.newest[i].isValid() || pass.newest[i] < stamp))
                     pass.newest[i] = stamp;
                 T incoming = Table<T>::fromJson(o);
-                cloudIds.insert(incoming.id);
+                cloudIds.insert(incoming.id, o.value(QLatin1String("updated_at")).toString());
                 if (deletedHere.contains(incoming.id)) continue;
                 const auto read = before.constFind(incoming.id);
                 // Nothing to write; a sample giving way still has its mark
@@ -698,15 +702,13 @@ struct TableApply {
             // The cloud's ids as read are what it holds now: confirmed a
             // slice per step.
             const QString table = QLatin1String(Table<T>::name);
-            if (confirming.isEmpty() && !cloudIds.isEmpty()) {
-                confirming = QStringList(cloudIds.cbegin(), cloudIds.cend());
-                cloudIds.clear();
-            }
+            if (confirming.isEmpty() && !cloudIds.isEmpty()) confirming = cloudIds.keys();
             if (!confirming.isEmpty()) {
                 const QStringList slice = confirming.mid(0, IndexStep);
                 confirming.remove(0, slice.size());
                 confirmedNow.subtract(QSet<QString>(slice.cbegin(), slice.cend()));
-                if (Status st = tracking->confirm(table, slice); !st) return failure(st.error());
+                if (Status st = tracking->confirm(table, slice, cloudIds); !st) return failure(st.error());
+                if (confirming.isEmpty()) cloudIds.clear();
                 if (!confirming.isEmpty()) return false;
             }
             // What is left of the ids confirmed before is gone from the cloud.
@@ -729,8 +731,15 @@ struct TableApply {
         if (!here) return failure(here.error());
         if (!here.value()) {
             // Deleted here after the pass read it: the tombstone carries
-            // that to the cloud next time; do not bring it back.
+            // that to the cloud next time; do not bring it back. A pass of
+            // changes read no record: the tombstone, looked at in this very
+            // transaction, tells a deletion made since the apply began.
             if (w.read) return success();
+            if (pass.tracking) {
+                auto tombstoned = pass.tracking->tombstoned(QLatin1String(Table<T>::name), w.incoming.id);
+                if (!tombstoned) return failure(tombstoned.error());
+                if (tombstoned.value()) return success();
+            }
         } else {
             const T &current = *here.value();
             if (content(current) == content(w.incoming)) {
@@ -1065,14 +1074,18 @@ void sendMarked(Steps s, std::shared_ptr<QList<SyncTracking::Mark>> marks, qsize
     const int count = static_cast<int>(rows.size());
     QPointer<SyncEngine> engine(s.engine);
     s.account.upsertRows(
-        QLatin1String(Table<T>::name), rows, [s, marks, at, next, count, sent, engine](const CloudStatus &r) {
+        QLatin1String(Table<T>::name), rows,
+        [s, marks, at, next, count, sent, engine](const CloudResult<CloudStamps> &r) {
             if (!engine) return;
             if (!r.ok()) {
                 // The records stay marked and go with the next pass.
                 sendFailed<T>(s, r.error());
                 return next();
             }
-            if (Status st = s.pass->tracking->confirmSent(QLatin1String(Table<T>::name), sent); !st)
+            // The stamps the cloud gave them: the next read of changes knows
+            // these rows and does not take them whole again.
+            if (Status st = s.pass->tracking->confirmSent(QLatin1String(Table<T>::name), sent, r.value());
+                !st)
                 return s.unexpected(st.error());
             s.pass->summary.sent += count;
             Q_EMIT engine->progress(s.pass->summary.sent, s.pass->summary.received);
@@ -1361,6 +1374,7 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
             s.pass->problem = QStringLiteral("signed out");
             return s.finish(false);
         }
+        if (!s.pass->localError.isEmpty()) return s.unexpected(s.pass->localError);
         QStringList failed;
         for (int i = 0; i < 5; ++i) {
             if (s.pass->fetchErrors[i]) failed << QLatin1String(TableNames[i]);
@@ -1419,10 +1433,24 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
                 if (!note) return s.unexpected(note.error());
                 since = note.value();
             }
-            if (since)
-                s.account.readChanged(table, *since, arrived);
-            else
+            if (!since) {
                 s.account.readTable(table, arrived);
+                continue;
+            }
+            // Only the stamps of the rows changed since; whole rows only for
+            // those this device has not written or read with that stamp.
+            s.account.readChangedStamps(table, *since,
+                                        [s, table, arrived, engine](const CloudResult<CloudStamps> &r) {
+                                            if (!engine) return;
+                                            if (!r.ok()) return arrived(r.error());
+                                            auto unknown = s.pass->tracking->unknownStamps(table, r.value());
+                                            if (!unknown) {
+                                                s.pass->localError = unknown.error();
+                                                return arrived(QJsonArray());
+                                            }
+                                            if (unknown.value().isEmpty()) return arrived(QJsonArray());
+                                            s.account.readByIds(table, unknown.value().keys(), arrived);
+                                        });
         }
     };
 
@@ -1601,9 +1629,13 @@ void SyncEngine::install() {
                 self->m_changes.reset();
                 return done(failure(QStringLiteral("signed out")));
             }
-            const QString text = lastSyncedText(self->m_store.clock().now());
-            if (Status stored = self->m_pages.setItem(LastSyncedKey, text); !stored)
-                qCWarning(lcSync).noquote() << "Failed to sync:" << stored.error();
+            const QDateTime now = self->m_store.clock().now();
+            const QString text = lastSyncedText(now);
+            Status stored = self->m_pages.setItem(LastSyncedKey, text);
+            if (stored)
+                stored =
+                    self->m_pages.setItem(CloudAccount::LastSyncedUtcKey, now.toUTC().toString(Qt::ISODate));
+            if (!stored) qCWarning(lcSync).noquote() << "Failed to sync:" << stored.error();
             self->m_store.setLastSyncedAt(text);
             // The store's update on turns of its own: the write above may
             // have waited for the disk.

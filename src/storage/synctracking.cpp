@@ -24,11 +24,22 @@ Status SyncTracking::createSchema(Database &db) {
         "CREATE TABLE IF NOT EXISTS sync_pending (table_name TEXT NOT NULL, record_id TEXT NOT NULL, "
         "change INTEGER NOT NULL, PRIMARY KEY (table_name, record_id)) WITHOUT ROWID",
         "CREATE TABLE IF NOT EXISTS sync_confirmed (table_name TEXT NOT NULL, record_id TEXT NOT NULL, "
-        "PRIMARY KEY (table_name, record_id)) WITHOUT ROWID",
+        "stamp TEXT, PRIMARY KEY (table_name, record_id)) WITHOUT ROWID",
         "CREATE TABLE IF NOT EXISTS sync_state (key TEXT PRIMARY KEY, value TEXT)",
     };
     for (const char *sql : tables) {
         if (Status st = run(db, QString::fromLatin1(sql)); !st) return st;
+    }
+    // A database from before the cloud's stamps were kept gains their column.
+    bool stamped = false;
+    Status st =
+        db.forEach(QStringLiteral("SELECT 1 FROM pragma_table_info('sync_confirmed') WHERE name = 'stamp'"),
+                   {}, [&](const Row &) { stamped = true; });
+    if (!st) return st;
+    if (!stamped) {
+        if (Status added = run(db, QStringLiteral("ALTER TABLE sync_confirmed ADD COLUMN stamp TEXT"));
+            !added)
+            return added;
     }
     for (const char *table : RecordTables) {
         const QString t = QString::fromLatin1(table);
@@ -170,7 +181,20 @@ Status SyncTracking::unmark(const QString &table, const QString &id) {
                {table, id});
 }
 
-Status SyncTracking::confirmSent(const QString &table, const QList<Mark> &sent) {
+namespace {
+
+// Confirms `id` with the cloud's stamp of it (none: unknown, so the next
+// read of the row's changes takes it whole).
+Status confirmOne(Database &db, const QString &table, const QString &id, const QString &stamp) {
+    return run(db,
+               QStringLiteral("INSERT INTO sync_confirmed (table_name, record_id, stamp) VALUES ($1, $2, $3) "
+                              "ON CONFLICT (table_name, record_id) DO UPDATE SET stamp = excluded.stamp"),
+               {table, id, stamp.isEmpty() ? QVariant() : QVariant(stamp)});
+}
+
+}  // namespace
+
+Status SyncTracking::confirmSent(const QString &table, const QList<Mark> &sent, const Stamps &stamps) {
     return m_db.transaction([&]() -> Status {
         for (const Mark &m : sent) {
             if (Status st = run(m_db,
@@ -179,29 +203,41 @@ Status SyncTracking::confirmSent(const QString &table, const QList<Mark> &sent) 
                                 {table, m.id, m.change});
                 !st)
                 return st;
-            if (Status st = run(m_db,
-                                QStringLiteral("INSERT OR IGNORE INTO sync_confirmed (table_name, record_id) "
-                                               "VALUES ($1, $2)"),
-                                {table, m.id});
-                !st)
-                return st;
+            if (Status st = confirmOne(m_db, table, m.id, stamps.value(m.id)); !st) return st;
         }
         return success();
     });
 }
 
-Status SyncTracking::confirm(const QString &table, const QStringList &ids) {
+Status SyncTracking::confirm(const QString &table, const QStringList &ids, const Stamps &stamps) {
     return m_db.transaction([&]() -> Status {
         for (const QString &id : ids) {
-            if (Status st = run(m_db,
-                                QStringLiteral("INSERT OR IGNORE INTO sync_confirmed (table_name, record_id) "
-                                               "VALUES ($1, $2)"),
-                                {table, id});
-                !st)
-                return st;
+            if (Status st = confirmOne(m_db, table, id, stamps.value(id)); !st) return st;
         }
         return success();
     });
+}
+
+Result<SyncTracking::Stamps> SyncTracking::unknownStamps(const QString &table, const Stamps &cloud) {
+    Stamps out;
+    for (auto it = cloud.constBegin(); it != cloud.constEnd(); ++it) {
+        bool known = false;
+        Status st = m_db.forEach(QStringLiteral("SELECT 1 FROM sync_confirmed WHERE table_name = $1 AND "
+                                                "record_id = $2 AND stamp = $3"),
+                                 {table, it.key(), it.value()}, [&](const Row &) { known = true; });
+        if (!st) return failure(st.error());
+        if (!known) out.insert(it.key(), it.value());
+    }
+    return out;
+}
+
+Result<bool> SyncTracking::tombstoned(const QString &table, const QString &id) {
+    bool found = false;
+    Status st = m_db.forEach(
+        QStringLiteral("SELECT 1 FROM deleted_records WHERE table_name = $1 AND record_id = $2 LIMIT 1"),
+        {table, id}, [&](const Row &) { found = true; });
+    if (!st) return failure(st.error());
+    return found;
 }
 
 Status SyncTracking::unconfirm(const QString &table, const QStringList &ids) {
