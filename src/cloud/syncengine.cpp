@@ -68,6 +68,8 @@ constexpr qsizetype StoreStep = 4000;
 // Records looked up per turn of the event loop while an upload of the
 // changed records builds its rows.
 constexpr qsizetype FindStep = 200;
+// Stamps of changed rows compared with this device's per turn of the loop.
+constexpr qsizetype StampStep = 2000;
 
 // Notes of the tracking: the lower bound of the next read of a table's
 // changes, and the local time of the last full pass.
@@ -147,14 +149,15 @@ struct Table<Project> {
         return s.getProjectsAfter(after, limit);
     }
     static Status save(RecordStore &s, const Project &r) { return s.saveProject(r); }
-    static Status remove(RecordStore &s, const QString &id) { return s.deleteProject(id, true); }
+    static Result<RecordChanges> remove(RecordStore &s, const QString &id) {
+        return s.deleteProject(id, true);
+    }
     static Result<std::optional<Project>> find(RecordStore &s, const QString &id) {
         return s.findProject(id);
     }
     static constexpr qsizetype writeStep = WriteStep;
     static qsizetype weight(const Project &) { return 1; }
     static QList<Project> &written(RecordChanges &c) { return c.projects; }
-    static QSet<QString> &removed(RecordChanges &c) { return c.removedProjects; }
     static QList<Project> samples(const SampleSet &set) { return set.projects; }
 };
 template <>
@@ -167,12 +170,11 @@ struct Table<Tag> {
         return s.getTagsAfter(after, limit);
     }
     static Status save(RecordStore &s, const Tag &r) { return s.saveTag(r); }
-    static Status remove(RecordStore &s, const QString &id) { return s.deleteTag(id, true); }
+    static Result<RecordChanges> remove(RecordStore &s, const QString &id) { return s.deleteTag(id, true); }
     static Result<std::optional<Tag>> find(RecordStore &s, const QString &id) { return s.findTag(id); }
     static constexpr qsizetype writeStep = WriteStep;
     static qsizetype weight(const Tag &) { return 1; }
     static QList<Tag> &written(RecordChanges &c) { return c.tags; }
-    static QSet<QString> &removed(RecordChanges &c) { return c.removedTags; }
     static QList<Tag> samples(const SampleSet &set) { return set.tags; }
 };
 template <>
@@ -185,12 +187,11 @@ struct Table<Task> {
         return s.getTasksAfter(after, limit);
     }
     static Status save(RecordStore &s, const Task &r) { return s.saveTask(r); }
-    static Status remove(RecordStore &s, const QString &id) { return s.deleteTask(id, true); }
+    static Result<RecordChanges> remove(RecordStore &s, const QString &id) { return s.deleteTask(id, true); }
     static Result<std::optional<Task>> find(RecordStore &s, const QString &id) { return s.findTask(id); }
     static constexpr qsizetype writeStep = WriteStep;
     static qsizetype weight(const Task &) { return 1; }
     static QList<Task> &written(RecordChanges &c) { return c.tasks; }
-    static QSet<QString> &removed(RecordChanges &c) { return c.removedTasks; }
     static QList<Task> samples(const SampleSet &set) { return set.tasks; }
 };
 template <>
@@ -203,14 +204,15 @@ struct Table<Subtask> {
         return s.getSubtasksAfter(after, limit);
     }
     static Status save(RecordStore &s, const Subtask &r) { return s.saveSubtask(r); }
-    static Status remove(RecordStore &s, const QString &id) { return s.deleteSubtask(id, true); }
+    static Result<RecordChanges> remove(RecordStore &s, const QString &id) {
+        return s.deleteSubtask(id, true);
+    }
     static Result<std::optional<Subtask>> find(RecordStore &s, const QString &id) {
         return s.findSubtask(id);
     }
     static constexpr qsizetype writeStep = WriteStep;
     static qsizetype weight(const Subtask &) { return 1; }
     static QList<Subtask> &written(RecordChanges &c) { return c.subtasks; }
-    static QSet<QString> &removed(RecordChanges &c) { return c.removedSubtasks; }
     static QList<Subtask> samples(const SampleSet &set) { return set.subtasks; }
 };
 template <>
@@ -223,7 +225,9 @@ struct Table<Attachment> {
         return s.getAttachmentsAfter(after, limit);
     }
     static Status save(RecordStore &s, const Attachment &r) { return s.saveAttachment(r); }
-    static Status remove(RecordStore &s, const QString &id) { return s.deleteAttachment(id, true); }
+    static Result<RecordChanges> remove(RecordStore &s, const QString &id) {
+        return s.deleteAttachment(id, true);
+    }
     static Result<std::optional<Attachment>> find(RecordStore &s, const QString &id) {
         return s.findAttachment(id);
     }
@@ -231,7 +235,6 @@ struct Table<Attachment> {
     // An attachment carries its file: about one row per 512 bytes of it.
     static qsizetype weight(const Attachment &r) { return 1 + (r.content ? r.content->size() / 512 : 0); }
     static QList<Attachment> &written(RecordChanges &c) { return c.attachments; }
-    static QSet<QString> &removed(RecordChanges &c) { return c.removedAttachments; }
     static QList<Attachment> samples(const SampleSet &) { return {}; }
 };
 
@@ -309,8 +312,9 @@ QString SyncEngine::lastSyncedText(const QDateTime &now) {
 
 // What a pass wrote here and removed, in the order it did so, a run of
 // one kind (a table's writes, or its removals) per entry. The store takes
-// the entries in that order: a removal then also takes what its delete took
-// along from records written before it (a task's project, a task's subtasks).
+// the entries in that order; a removal carries what its delete answered it
+// took along (a project's sub-projects and its tasks' project, a task's
+// subtasks), records written earlier in the pass included.
 struct SyncEngine::ChangeLog {
     QList<RecordChanges> entries;
     int lastKind = -1;
@@ -322,11 +326,11 @@ struct SyncEngine::ChangeLog {
         }
         if (!records.isEmpty()) Table<T>::written(entry(Table<T>::index * 2)).append(std::move(records));
     }
+    // What the deletes of a table's records took, as they answered it.
     template <typename T>
-    void removed(const QStringList &ids) {
-        if (ids.isEmpty()) return;
-        QSet<QString> &into = Table<T>::removed(entry(Table<T>::index * 2 + 1));
-        for (const QString &id : ids) into.insert(id);
+    void removed(const RecordChanges &gone) {
+        if (gone.isEmpty()) return;
+        entry(Table<T>::index * 2 + 1).addRemovals(gone);
     }
 
 private:
@@ -683,7 +687,7 @@ struct TableApply {
             return false;
         }
         const qsizetype end = std::min(removals.size(), at + Table<T>::writeStep);
-        QStringList gone;
+        RecordChanges gone;
         Status removed = s.records.writeTogether([&]() -> Status {
             for (qsizetype k = at; k < end; ++k) {
                 if (Status st = removeOne(s, removals.at(k), gone); !st) return st;
@@ -793,7 +797,7 @@ struct TableApply {
         return success();
     }
 
-    Status removeOne(const Steps &s, const T &r, QStringList &gone) {
+    Status removeOne(const Steps &s, const T &r, RecordChanges &gone) {
         auto &pass = *s.pass;
         auto here = Table<T>::find(s.records, r.id);
         if (!here) return failure(here.error());
@@ -808,8 +812,9 @@ struct TableApply {
             if (!marked) return failure(marked.error());
             if (marked.value()) return success();
         }
-        if (Status removed = Table<T>::remove(s.records, r.id); !removed) return removed;
-        gone.append(r.id);
+        auto removed = Table<T>::remove(s.records, r.id);
+        if (!removed) return failure(removed.error());
+        gone.addRemovals(removed.value());
         ++pass.summary.removed;
         return success();
     }
@@ -932,6 +937,30 @@ void runApply(Steps s, std::shared_ptr<ApplySteps> all, qsizetype next, std::fun
 }
 
 }  // namespace
+
+// The ids of the rows of `left` whose stamp this device does not know, a
+// share of them per turn of the event loop (a read of changes after a large
+// upload lists tens of thousands); `then` with all of them. A local failure
+// is kept for the apply to report.
+void compareStamps(Steps s, const QString &table, std::shared_ptr<CloudStamps> left, QStringList unknown,
+                   std::function<void(const QStringList &)> then) {
+    CloudStamps share;
+    for (auto it = left->begin(); it != left->end() && share.size() < StampStep;) {
+        share.insert(it.key(), it.value());
+        it = left->erase(it);
+    }
+    auto found = s.pass->tracking->unknownStamps(table, share);
+    if (!found) {
+        s.pass->localError = found.error();
+        return then({});
+    }
+    unknown += found.value();
+    if (left->isEmpty()) return then(unknown);
+    QPointer<SyncEngine> engine(s.engine);
+    onNextTurn(s.engine, [s, table, left, unknown, then, engine] {
+        if (engine) compareStamps(s, table, left, unknown, then);
+    });
+}
 
 // A pass of changes only: the marked records go up, the rows changed since
 // the last read come down, and a count of each table tells whether rows were
@@ -1114,7 +1143,7 @@ struct GoneApply {
         const QString table = QLatin1String(Table<T>::name);
         SyncTracking &tracking = *s.pass->tracking;
         const qsizetype end = std::min(ids.size(), at + Table<T>::writeStep);
-        QStringList gone;
+        RecordChanges gone;
         Status done = s.records.writeTogether([&]() -> Status {
             for (qsizetype k = at; k < end; ++k) {
                 const QString &id = ids.at(k);
@@ -1125,8 +1154,9 @@ struct GoneApply {
                 auto marked = tracking.isMarked(table, id);
                 if (!marked) return failure(marked.error());
                 if (marked.value()) continue;
-                if (Status st = Table<T>::remove(s.records, id); !st) return st;
-                gone.append(id);
+                auto removed = Table<T>::remove(s.records, id);
+                if (!removed) return failure(removed.error());
+                gone.addRemovals(removed.value());
                 ++s.pass->summary.removed;
             }
             return success();
@@ -1439,18 +1469,16 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
             }
             // Only the stamps of the rows changed since; whole rows only for
             // those this device has not written or read with that stamp.
-            s.account.readChangedStamps(table, *since,
-                                        [s, table, arrived, engine](const CloudResult<CloudStamps> &r) {
-                                            if (!engine) return;
-                                            if (!r.ok()) return arrived(r.error());
-                                            auto unknown = s.pass->tracking->unknownStamps(table, r.value());
-                                            if (!unknown) {
-                                                s.pass->localError = unknown.error();
-                                                return arrived(QJsonArray());
-                                            }
-                                            if (unknown.value().isEmpty()) return arrived(QJsonArray());
-                                            s.account.readByIds(table, unknown.value().keys(), arrived);
-                                        });
+            s.account.readChangedStamps(
+                table, *since, [s, table, arrived, engine](const CloudResult<CloudStamps> &r) {
+                    if (!engine) return;
+                    if (!r.ok()) return arrived(r.error());
+                    compareStamps(s, table, std::make_shared<CloudStamps>(r.value()), {},
+                                  [s, table, arrived](const QStringList &unknown) {
+                                      if (unknown.isEmpty()) return arrived(QJsonArray());
+                                      s.account.readByIds(table, unknown, arrived);
+                                  });
+                });
         }
     };
 
@@ -1579,6 +1607,7 @@ RecordChanges nextShare(RecordChanges &from) {
     share.removedTasks = std::exchange(from.removedTasks, {});
     share.removedSubtasks = std::exchange(from.removedSubtasks, {});
     share.removedAttachments = std::exchange(from.removedAttachments, {});
+    share.unprojectedTasks = std::exchange(from.unprojectedTasks, {});
     share.projects = takeFront(from.projects, StoreStep);
     share.tags = takeFront(from.tags, StoreStep);
     share.tasks = takeFront(from.tasks, StoreStep);

@@ -2,6 +2,9 @@
 
 #include "database.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <iterator>
 
@@ -218,16 +221,19 @@ Status SyncTracking::confirm(const QString &table, const QStringList &ids, const
     });
 }
 
-Result<SyncTracking::Stamps> SyncTracking::unknownStamps(const QString &table, const Stamps &cloud) {
-    Stamps out;
-    for (auto it = cloud.constBegin(); it != cloud.constEnd(); ++it) {
-        bool known = false;
-        Status st = m_db.forEach(QStringLiteral("SELECT 1 FROM sync_confirmed WHERE table_name = $1 AND "
-                                                "record_id = $2 AND stamp = $3"),
-                                 {table, it.key(), it.value()}, [&](const Row &) { known = true; });
-        if (!st) return failure(st.error());
-        if (!known) out.insert(it.key(), it.value());
-    }
+Result<QStringList> SyncTracking::unknownStamps(const QString &table, const Stamps &cloud) {
+    QStringList out;
+    if (cloud.isEmpty()) return out;
+    // One statement over the whole list, handed over as a JSON object.
+    QJsonObject stamps;
+    for (auto it = cloud.constBegin(); it != cloud.constEnd(); ++it) stamps.insert(it.key(), it.value());
+    Status st =
+        m_db.forEach(QStringLiteral("SELECT j.key FROM json_each($2) AS j WHERE NOT EXISTS (SELECT 1 FROM "
+                                    "sync_confirmed AS c WHERE c.table_name = $1 AND c.record_id = j.key AND "
+                                    "c.stamp = j.value)"),
+                     {table, QString::fromUtf8(QJsonDocument(stamps).toJson(QJsonDocument::Compact))},
+                     [&](const Row &row) { out.append(row.text(0)); });
+    if (!st) return failure(st.error());
     return out;
 }
 

@@ -90,9 +90,9 @@ public:
     Status confirmSent(const QString &table, const QList<Mark> &sent, const Stamps &stamps = {});
     // These ids are in the cloud (with these stamps where known).
     Status confirm(const QString &table, const QStringList &ids, const Stamps &stamps = {});
-    // Of the cloud's rows `cloud`, those whose stamp differs from the one
+    // The ids of the cloud's rows `cloud` whose stamp differs from the one
     // confirmed here: changed since this device last wrote or read them.
-    Result<Stamps> unknownStamps(const QString &table, const Stamps &cloud);
+    Result<QStringList> unknownStamps(const QString &table, const Stamps &cloud);
     // A tombstone of the record is waiting to go to the cloud.
     Result<bool> tombstoned(const QString &table, const QString &id);
     // These ids are no longer in the cloud.
