@@ -21,6 +21,7 @@
 #include "search.h"
 #include "secretstore.h"
 #include "synccommand.h"
+#include "syncengine.h"
 #include "tasklist.h"
 
 #include <QDateTime>
@@ -225,8 +226,26 @@ public:
         m_account.setUrlOpener(openInBrowser);
         waitFor([this](auto done) { m_account.restoreSession(done); });
     }
+    // No keychain job outlives the process: a renewed session must be kept.
+    ~Account() { (void)settle(); }
+    Account(const Account &) = delete;
+    Account &operator=(const Account &) = delete;
+
     CloudAccount &operator*() { return m_account; }
     CloudAccount *operator->() { return &m_account; }
+
+    // Waits for the keychain jobs started so far; a failure says what the
+    // keychain refused.
+    Status settle() {
+        Status outcome = success();
+        waitFor([&](auto done) {
+            m_account.whenSecretsSettled([&outcome, done](Status s) {
+                outcome = std::move(s);
+                done();
+            });
+        });
+        return outcome;
+    }
 
 private:
     CloudAccount m_account;
@@ -545,6 +564,10 @@ private:
         Session session(QDateTime::currentDateTime());
         if (Status s = session.load(); !s) return fail(s.error());
         Account account(session);
+        // The sign-in's first pass, as the program runs it.
+        SyncEngine engine(session.store(), session.store().recordStore(), session.pages(), *account);
+        engine.install();
+        PassReport passes(engine, session.store(), *account);
         // Each alert is a line of output; "closing" it is immediate.
         DeepLinkHandler handler(*account, [this](const QString &text, std::function<void()> closed) {
             m_out << oneLine(text) << '\n';
@@ -559,9 +582,15 @@ private:
             });
         });
         if (!outcome.callback) return CliOk;
-        if (!outcome.signedIn)
+        if (!outcome.signedIn) {
+            (void)account.settle();
             return fail(outcome.reason.isEmpty() ? QStringLiteral("not signed in") : outcome.reason);
-        return CliOk;
+        }
+        // Signed in only if the next command finds the session.
+        if (Status kept = account.settle(); !kept) return fail(kept.error());
+        if (!account->remembered())
+            return fail(QStringLiteral("no keychain can be reached: the session ends with this command"));
+        return passes.finish(m_out, m_err, false);
     }
 
     int status(const QStringList &args) {
@@ -575,10 +604,12 @@ private:
         const QString email = user.value(QStringLiteral("email")).toString();
         const QString last = session.store().lastSyncedAt();
         if (o->json) {
+            // The moment in ISO 8601 UTC for scripts; the text form shows the display text.
+            const QString utc = session.pages().getItem(CloudAccount::LastSyncedUtcKey).value_or(QString());
             const QJsonObject answer{{QStringLiteral("user"),
                                       account->signedIn() ? QJsonValue(email) : QJsonValue(QJsonValue::Null)},
                                      {QStringLiteral("lastSyncedAt"),
-                                      last.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(last)}};
+                                      utc.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(utc)}};
             m_out << compact(answer) << '\n';
             return CliOk;
         }
@@ -604,6 +635,8 @@ private:
             return CliOk;
         }
         waitFor([&](auto done) { account->signOut(done); });
+        // Signed out only once the keychain no longer holds the session.
+        if (Status removed = account.settle(); !removed) return fail(removed.error());
         return CliOk;
     }
 

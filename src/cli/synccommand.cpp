@@ -34,13 +34,13 @@ int runSyncCommand(QTextStream &out, QTextStream &err, bool full) {
     CloudAccount account(store, pages, config, std::make_unique<KeychainSecretStore>(dataDirectory()),
                          db ? databasePath() : QString());
 
-    QEventLoop loop;
+    QEventLoop restoring;
     bool restored = false;
     account.restoreSession([&] {
         restored = true;
-        loop.quit();
+        restoring.quit();
     });
-    if (!restored) loop.exec();
+    if (!restored) restoring.exec();
     if (!account.signedIn()) {
         err << "vantrel: nobody is signed in\n";
         return CliNotSignedIn;
@@ -49,24 +49,44 @@ int runSyncCommand(QTextStream &out, QTextStream &err, bool full) {
     SyncEngine engine(store, *records, pages, account);
     engine.install();
     if (full) engine.requestFullPass();
-    std::optional<bool> ok;
-    QObject::connect(&engine, &SyncEngine::passFinished, &loop, [&](bool passed) {
-        ok = passed;
-        // A pass that met another writer's change is followed by one more.
-        if (!store.isSyncing()) loop.quit();
+    PassReport report(engine, store, account);
+    return report.finish(out, err, true);
+}
+
+PassReport::PassReport(SyncEngine &engine, AppStore &store, CloudAccount &account)
+    : m_engine(engine), m_store(store), m_account(account) {
+    QObject::connect(&engine, &SyncEngine::passFinished, &engine, [this](bool ok) { m_lastPass = ok; });
+}
+
+int PassReport::finish(QTextStream &out, QTextStream &err, bool start) {
+    QEventLoop loop;
+    QObject::connect(&m_store, &AppStore::isSyncingChanged, &loop, [&] {
+        if (!m_store.isSyncing()) loop.quit();
     });
-    QObject::connect(&store, &AppStore::isSyncingChanged, &loop, [&] {
-        if (ok && !store.isSyncing()) loop.quit();
+    if (start) m_account.triggerSync();
+    // A pass that met another writer's change is followed by one more.
+    if (m_store.isSyncing()) loop.exec();
+    // A renewal during the pass rotated the refresh token: the next command
+    // needs the new one.
+    Status kept = success();
+    bool settled = false;
+    m_account.whenSecretsSettled([&](Status s) {
+        kept = std::move(s);
+        settled = true;
+        loop.quit();
     });
-    account.triggerSync();
-    if (!ok || store.isSyncing()) loop.exec();
-    if (!ok.value_or(false)) {
-        const QString problem = engine.lastProblem();
+    if (!settled) loop.exec();
+    if (!m_lastPass.value_or(false)) {
+        const QString problem = m_lastPass ? m_engine.lastProblem() : QStringLiteral("no pass ran");
         err << "vantrel: sync failed" << (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem)
             << '\n';
         return CliFailed;
     }
-    out << "synced: " << engine.lastSummary().text() << '\n';
+    if (!kept) {
+        err << "vantrel: " << kept.error() << '\n';
+        return CliFailed;
+    }
+    out << "synced: " << m_engine.lastSummary().text() << '\n';
     return CliOk;
 }
 

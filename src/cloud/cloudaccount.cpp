@@ -19,8 +19,6 @@ namespace vantrel {
 
 namespace {
 
-const QString LastSyncedKey = QStringLiteral("korvel_last_synced");
-
 qint64 nowSecs() {
     return QDateTime::currentSecsSinceEpoch();
 }
@@ -93,26 +91,51 @@ void CloudAccount::useMemoryStore(const QString &reason) {
     if (!m_secrets->persistent()) return;
     qCWarning(lcCloud).noquote() << "No keychain could be reached (" + reason +
                                         "): the session will not be remembered after Vantrel ends";
-    // The old store may be the one calling back right now.
-    m_secrets.release()->deleteLater();
+    // The old store may be the one calling back right now, and its other
+    // jobs still answer (whenSecretsSettled counts on them): it stays.
+    m_retiredSecrets = std::move(m_secrets);
     m_secrets = std::make_unique<MemorySecretStore>();
     Q_EMIT rememberedChanged();
 }
 
 void CloudAccount::storeSecret(const QString &key, const QString &value) {
     SecretStore *store = m_secrets.get();
+    secretJobStarted();
     store->write(key, value, [this, store, key, value](const SecretStore::Answer &a) {
-        if (a.outcome != SecretStore::Outcome::Unavailable || store != m_secrets.get()) return;
+        if (a.outcome != SecretStore::Outcome::Unavailable || store != m_secrets.get())
+            return secretJobEnded(QString());
         useMemoryStore(a.error);
         m_secrets->write(key, value, [](const SecretStore::Answer &) {});
+        secretJobEnded(QStringLiteral("the keychain could not store the %1: %2").arg(key, a.error));
     });
 }
 
 void CloudAccount::removeSecret(const QString &key) {
-    m_secrets->remove(key, [key](const SecretStore::Answer &a) {
-        if (a.outcome == SecretStore::Outcome::Unavailable)
-            qCWarning(lcCloud).noquote() << "The keychain entry" << key << "could not be removed:" << a.error;
+    secretJobStarted();
+    m_secrets->remove(key, [this, key](const SecretStore::Answer &a) {
+        if (a.outcome != SecretStore::Outcome::Unavailable) return secretJobEnded(QString());
+        qCWarning(lcCloud).noquote() << "The keychain entry" << key << "could not be removed:" << a.error;
+        secretJobEnded(QStringLiteral("the keychain could not remove the %1: %2").arg(key, a.error));
     });
+}
+
+void CloudAccount::secretJobEnded(const QString &problem) {
+    --m_secretJobs;
+    if (!problem.isEmpty() && m_secretProblem.isEmpty()) m_secretProblem = problem;
+    if (m_secretJobs > 0) return;
+    const QList<std::function<void(Status)>> waiters = std::exchange(m_secretWaiters, {});
+    if (waiters.isEmpty()) return;
+    const QString found = std::exchange(m_secretProblem, QString());
+    for (const auto &w : waiters) w(found.isEmpty() ? success() : failure(found));
+}
+
+void CloudAccount::whenSecretsSettled(std::function<void(Status)> done) {
+    if (m_secretJobs > 0) {
+        m_secretWaiters.append(std::move(done));
+        return;
+    }
+    const QString found = std::exchange(m_secretProblem, QString());
+    done(found.isEmpty() ? success() : failure(found));
 }
 
 void CloudAccount::setSigningIn(bool on) {
@@ -380,7 +403,9 @@ void CloudAccount::finishSignOut(const std::function<void()> &done) {
     Q_EMIT sessionChanged();
     Q_EMIT authStateChanged(QStringLiteral("SIGNED_OUT"));
     answerTokenWaiters(sessionMissing());
-    if (Status removed = m_pages.removeItem(LastSyncedKey); !removed) {
+    Status removed = m_pages.removeItem(LastSyncedKey);
+    if (removed) removed = m_pages.removeItem(LastSyncedUtcKey);
+    if (!removed) {
         qCWarning(lcCloud).noquote() << "Failed to sign out:" << removed.error();
     } else {
         resetLocalData(m_databasePath, m_pages, m_store.clock().now());
@@ -425,10 +450,11 @@ void CloudAccount::readTable(const QString &table, CloudCallback<QJsonArray> don
         std::move(done));
 }
 
-void CloudAccount::readChanged(const QString &table, const QString &since, CloudCallback<QJsonArray> done) {
-    authorized<QJsonArray>(
-        [this, table, since](const QString &token, CloudCallback<QJsonArray> answer) {
-            m_client->selectChanged(table, token, since, std::move(answer));
+void CloudAccount::readChangedStamps(const QString &table, const QString &since,
+                                     CloudCallback<CloudStamps> done) {
+    authorized<CloudStamps>(
+        [this, table, since](const QString &token, CloudCallback<CloudStamps> answer) {
+            m_client->selectChangedStamps(table, token, since, std::move(answer));
         },
         std::move(done));
 }
@@ -457,9 +483,9 @@ void CloudAccount::countRows(const QString &table, CloudCallback<qint64> done) {
         std::move(done));
 }
 
-void CloudAccount::upsertRows(const QString &table, const QJsonArray &rows, CloudCallback<Done> done) {
-    authorized<Done>(
-        [this, table, rows](const QString &token, CloudCallback<Done> answer) {
+void CloudAccount::upsertRows(const QString &table, const QJsonArray &rows, CloudCallback<CloudStamps> done) {
+    authorized<CloudStamps>(
+        [this, table, rows](const QString &token, CloudCallback<CloudStamps> answer) {
             m_client->upsert(table, token, rows, std::move(answer));
         },
         std::move(done));
@@ -511,12 +537,25 @@ void CloudAccount::triggerSync(std::function<void(Status)> done) {
             self->m_store.setSyncing(false);
         }
         if (!s) qCWarning(lcCloud).noquote() << "Failed to sync:" << s.error();
+        if (self) {
+            const QList<std::function<void(Status)>> waiters = std::exchange(self->m_passWaiters, {});
+            for (const auto &w : waiters) w(s);
+        }
         answer(std::move(s));
         if (self && self->m_syncAgain && self->m_session) {
             self->m_syncAgain = false;
             self->triggerSync({});
         }
     });
+}
+
+bool CloudAccount::syncRunning() const {
+    return m_store.isSyncing();
+}
+
+void CloudAccount::afterRunningPass(std::function<void(Status)> done) {
+    if (!syncRunning()) return done(success());
+    m_passWaiters.append(std::move(done));
 }
 
 void CloudAccount::reportSyncProgress(int sent, int received) {

@@ -53,6 +53,10 @@ public:
     // Keys of the secret store.
     static inline const QString SessionKey = QStringLiteral("session");
     static inline const QString VerifierKey = QStringLiteral("pkce-verifier");
+    // Page-storage keys of the last completed pass: its time as the account
+    // area shows it, and the same moment in ISO 8601 UTC ("...Z") for scripts.
+    static inline const QString LastSyncedKey = QStringLiteral("korvel_last_synced");
+    static inline const QString LastSyncedUtcKey = QStringLiteral("korvel_last_synced_utc");
     // A pass shows its progress once it has run this long.
     static constexpr int LongPassMs = 1000;
     // The account area stops waiting for the browser after this long.
@@ -133,13 +137,14 @@ public:
     // a table, an upsert of complete rows on (user_id, id), a deletion by id
     // of this user's row.
     void readTable(const QString &table, CloudCallback<QJsonArray> done);
-    // The rows changed at or after `since`, only the ids of every row, the
-    // rows with these ids, and the exact number of rows (see CloudClient).
-    void readChanged(const QString &table, const QString &since, CloudCallback<QJsonArray> done);
+    // The stamps of the rows changed at or after `since`, only the ids of
+    // every row, the rows with these ids, and the exact number of rows (see
+    // CloudClient).
+    void readChangedStamps(const QString &table, const QString &since, CloudCallback<CloudStamps> done);
     void readIds(const QString &table, CloudCallback<QStringList> done);
     void readByIds(const QString &table, const QStringList &ids, CloudCallback<QJsonArray> done);
     void countRows(const QString &table, CloudCallback<qint64> done);
-    void upsertRows(const QString &table, const QJsonArray &rows, CloudCallback<Done> done);
+    void upsertRows(const QString &table, const QJsonArray &rows, CloudCallback<CloudStamps> done);
     void deleteRow(const QString &table, const QString &id, CloudCallback<Done> done);
 
     // Synchronisation: a pass runs only for a signed-in user and never two at
@@ -152,10 +157,22 @@ public:
     // A pass after a record change, gathered with the changes that follow it
     // closely (see GatherMs). A pass that starts meanwhile carries them.
     void syncSoon();
+    // A pass runs now.
+    [[nodiscard]] bool syncRunning() const;
     // A pass after record changes is waiting for more of them.
     [[nodiscard]] bool syncPending() const { return m_gather.isActive(); }
     // The running pass's counts, told by the pass.
     void reportSyncProgress(int sent, int received);
+    // Calls `done` once the running pass has ended, with its outcome (at
+    // once, successful, when none runs). A pass asked for meanwhile is not
+    // waited for.
+    void afterRunningPass(std::function<void(Status)> done);
+
+    // Calls `done` once every keychain write and removal started so far has
+    // finished; a failure names what the keychain refused since the last
+    // call (the session then lives in this process only, or stays stored).
+    // A process that changed the session waits for this before it ends.
+    void whenSecretsSettled(std::function<void(Status)> done);
 
 Q_SIGNALS:
     void authStateChanged(const QString &event);
@@ -186,6 +203,9 @@ private:
     void finishSignOut(const std::function<void()> &done);
     void storeSecret(const QString &key, const QString &value);
     void removeSecret(const QString &key);
+    // Bookkeeping of the keychain jobs for whenSecretsSettled.
+    void secretJobStarted() { ++m_secretJobs; }
+    void secretJobEnded(const QString &problem);
     // The keychain could not be reached: from now on secrets live in memory.
     void useMemoryStore(const QString &reason);
     void setSigningIn(bool on);
@@ -195,6 +215,7 @@ private:
     std::unique_ptr<CloudClient> m_client;
     QString m_configProblem;
     std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<SecretStore> m_retiredSecrets;
     AvatarCache *m_avatars;
     QString m_databasePath;
     UrlOpener m_openUrl;
@@ -207,6 +228,10 @@ private:
     bool m_signingOut = false;
     // A pass was asked for while one ran.
     bool m_syncAgain = false;
+    QList<std::function<void(Status)>> m_passWaiters;
+    int m_secretJobs = 0;
+    QString m_secretProblem;
+    QList<std::function<void(Status)>> m_secretWaiters;
     QList<CloudCallback<QString>> m_tokenWaiters;
 
     bool m_signingIn = false;

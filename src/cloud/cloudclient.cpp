@@ -41,6 +41,18 @@ QString textOf(const QJsonValue &v) {
     return {};
 }
 
+// The stamp of each row of an answer that carries ids and `updated_at`.
+CloudStamps stampsOf(const QJsonArray &rows) {
+    CloudStamps out;
+    out.reserve(rows.size());
+    for (const QJsonValue &v : rows) {
+        const QJsonObject row = v.toObject();
+        const QString stamp = row.value(QLatin1String("updated_at")).toString();
+        if (!stamp.isEmpty()) out.insert(textOf(row.value(QLatin1String("id"))), stamp);
+    }
+    return out;
+}
+
 QString quotedColumns(const std::set<QString> &columns) {
     QStringList quoted;
     for (const QString &c : columns) quoted.append(QLatin1Char('"') + c + QLatin1Char('"'));
@@ -280,12 +292,15 @@ void CloudClient::selectAll(const QString &table, const QString &accessToken,
               std::move(done));
 }
 
-void CloudClient::selectChanged(const QString &table, const QString &accessToken, const QString &since,
-                                CloudCallback<QJsonArray> done) {
-    readPages(
-        table, accessToken,
-        QStringLiteral("select=*&updated_at=gte.") + QString::fromLatin1(QUrl::toPercentEncoding(since)),
-        QString(), std::make_shared<QJsonArray>(), std::move(done));
+void CloudClient::selectChangedStamps(const QString &table, const QString &accessToken, const QString &since,
+                                      CloudCallback<CloudStamps> done) {
+    readPages(table, accessToken,
+              QStringLiteral("select=id,updated_at&updated_at=gte.") +
+                  QString::fromLatin1(QUrl::toPercentEncoding(since)),
+              QString(), std::make_shared<QJsonArray>(), [done](CloudResult<QJsonArray> r) {
+                  if (!r.ok()) return done(r.error());
+                  done(stampsOf(r.value()));
+              });
 }
 
 void CloudClient::selectIds(const QString &table, const QString &accessToken,
@@ -393,7 +408,7 @@ void CloudClient::countRows(const QString &table, const QString &accessToken, Cl
 }
 
 void CloudClient::upsert(const QString &table, const QString &accessToken, const QJsonArray &rows,
-                         CloudCallback<Done> done) {
+                         CloudCallback<CloudStamps> done) {
     // The same key twice in one statement is refused by the database; the
     // later row is the newer one.
     QList<QJsonObject> unique;
@@ -415,13 +430,13 @@ void CloudClient::upsert(const QString &table, const QString &accessToken, const
         for (qsizetype j = i; j < std::min(unique.size(), i + UpsertBatch); ++j) batch.append(unique[j]);
         batches->append(batch);
     }
-    upsertBatches(table, accessToken, batches, 0, std::move(done));
+    upsertBatches(table, accessToken, batches, 0, std::make_shared<CloudStamps>(), std::move(done));
 }
 
 void CloudClient::upsertBatches(const QString &table, const QString &accessToken,
                                 std::shared_ptr<QList<QJsonArray>> batches, qsizetype next,
-                                CloudCallback<Done> done) {
-    if (next >= batches->size()) return done(Done{});
+                                std::shared_ptr<CloudStamps> stamps, CloudCallback<CloudStamps> done) {
+    if (next >= batches->size()) return done(*stamps);
     const QJsonArray &batch = batches->at(next);
     // Every row names every column of the batch, so a field one row lacks is
     // written as null instead of keeping a stale value.
@@ -430,15 +445,19 @@ void CloudClient::upsertBatches(const QString &table, const QString &accessToken
         const QJsonObject row = v.toObject();
         for (auto it = row.begin(); it != row.end(); ++it) columns.insert(it.key());
     }
-    const QString path = QStringLiteral("/rest/v1/%1?on_conflict=user_id,id&columns=%2")
+    // The answer carries only each row's id and the stamp it was given.
+    const QString path = QStringLiteral("/rest/v1/%1?on_conflict=user_id,id&columns=%2&select=id,updated_at")
                              .arg(QString::fromLatin1(QUrl::toPercentEncoding(table)),
                                   QString::fromLatin1(QUrl::toPercentEncoding(quotedColumns(columns))));
     QNetworkRequest req = request(path, accessToken, Kind::Rest);
-    req.setRawHeader("Prefer", "resolution=merge-duplicates,return=minimal");
+    req.setRawHeader("Prefer", "resolution=merge-duplicates,return=representation");
     send(req, "POST", QJsonDocument(batch).toJson(QJsonDocument::Compact),
-         [this, table, accessToken, batches, next, done](const Reply &r) {
+         [this, table, accessToken, batches, next, stamps, done](const Reply &r) {
              if (r.status < 200 || r.status >= 300) return done(errorOf(r, Kind::Rest));
-             upsertBatches(table, accessToken, batches, next + 1, done);
+             // An answer without stamps (none to read) leaves them unknown:
+             // the rows are then read again once, never missed.
+             stamps->insert(stampsOf(QJsonDocument::fromJson(r.body).array()));
+             upsertBatches(table, accessToken, batches, next + 1, stamps, done);
          });
 }
 

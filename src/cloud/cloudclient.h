@@ -57,6 +57,9 @@ using CloudStatus = CloudResult<Done>;
 template <typename T>
 using CloudCallback = std::function<void(CloudResult<T>)>;
 
+// The modification time (`updated_at`, as the database wrote it) of rows, by id.
+using CloudStamps = QHash<QString, QString>;
+
 // A signed-in session of the back end. Its tokens are secrets: they live in
 // memory and in the system keychain, never in a file, a log line or an alert.
 struct CloudSession {
@@ -128,10 +131,11 @@ public:
     // after the last id of the one before (not at an offset), so a row
     // deleted or added meanwhile never shifts another one out of the read.
     void selectAll(const QString &table, const QString &accessToken, CloudCallback<QJsonArray> done);
-    // The rows whose modification time (`updated_at`, set by the database) is
-    // at or after `since` (ISO 8601), paged like selectAll.
-    void selectChanged(const QString &table, const QString &accessToken, const QString &since,
-                       CloudCallback<QJsonArray> done);
+    // The ids and modification times (`updated_at`, set by the database) of
+    // the rows changed at or after `since` (ISO 8601), paged like selectAll:
+    // no row is read whole.
+    void selectChangedStamps(const QString &table, const QString &accessToken, const QString &since,
+                             CloudCallback<CloudStamps> done);
     // Only the ids of every row, paged like selectAll.
     void selectIds(const QString &table, const QString &accessToken, CloudCallback<QStringList> done);
     // The rows with these ids (those that exist), IdBatch ids per request.
@@ -144,9 +148,10 @@ public:
     // send every column of the table in each row (null for an absent
     // field); a field that one row lacks but another row of the call has is
     // written as null. Sent in batches of UpsertBatch; a later row with the
-    // same (user_id, id) wins over an earlier one.
+    // same (user_id, id) wins over an earlier one. Answers the stamp the
+    // database gave each row.
     void upsert(const QString &table, const QString &accessToken, const QJsonArray &rows,
-                CloudCallback<Done> done);
+                CloudCallback<CloudStamps> done);
     // Deletes the row `id` of `userId`; succeeds also when there was none.
     void deleteRow(const QString &table, const QString &accessToken, const QString &id, const QString &userId,
                    CloudCallback<Done> done);
@@ -173,7 +178,8 @@ private:
     void readByIds(const QString &table, const QString &accessToken, std::shared_ptr<QStringList> ids,
                    qsizetype next, std::shared_ptr<QJsonArray> rows, CloudCallback<QJsonArray> done);
     void upsertBatches(const QString &table, const QString &accessToken,
-                       std::shared_ptr<QList<QJsonArray>> batches, qsizetype next, CloudCallback<Done> done);
+                       std::shared_ptr<QList<QJsonArray>> batches, qsizetype next,
+                       std::shared_ptr<CloudStamps> stamps, CloudCallback<CloudStamps> done);
 
     CloudConfig m_config;
     // Made on the first request, not at start: a network manager costs

@@ -85,7 +85,11 @@ void DeepLinkHandler::handleCallback(const QString &url, std::function<void()> f
         qCInfo(lcCloud).noquote() << "[DeepLink] Supabase session established successfully:"
                                   << session.email();
         m_outcome.signedIn = true;
-        m_account.triggerSync([finished](const Status &) { finished(); });
+        // The sign-in has started its pass already where one can run: that
+        // is the pass to wait for, not one more after it.
+        auto passed = [finished](const Status &) { finished(); };
+        if (m_account.syncRunning()) return m_account.afterRunningPass(passed);
+        m_account.triggerSync(passed);
     };
     auto withTokens = [this, access, refresh, established, finished] {
         if (access.isEmpty() || refresh.isEmpty()) return false;

@@ -33,7 +33,7 @@ Q_LOGGING_CATEGORY(lcSync, "vantrel.sync")
 
 namespace {
 
-const QString LastSyncedKey = QStringLiteral("korvel_last_synced");
+const QString &LastSyncedKey = CloudAccount::LastSyncedKey;
 
 // Runs `then` on a later turn of the event loop, unless `context` is gone
 // by then.
@@ -68,6 +68,8 @@ constexpr qsizetype StoreStep = 4000;
 // Records looked up per turn of the event loop while an upload of the
 // changed records builds its rows.
 constexpr qsizetype FindStep = 200;
+// Stamps of changed rows compared with this device's per turn of the loop.
+constexpr qsizetype StampStep = 2000;
 
 // Notes of the tracking: the lower bound of the next read of a table's
 // changes, and the local time of the last full pass.
@@ -147,14 +149,15 @@ struct Table<Project> {
         return s.getProjectsAfter(after, limit);
     }
     static Status save(RecordStore &s, const Project &r) { return s.saveProject(r); }
-    static Status remove(RecordStore &s, const QString &id) { return s.deleteProject(id, true); }
+    static Result<RecordChanges> remove(RecordStore &s, const QString &id) {
+        return s.deleteProject(id, true);
+    }
     static Result<std::optional<Project>> find(RecordStore &s, const QString &id) {
         return s.findProject(id);
     }
     static constexpr qsizetype writeStep = WriteStep;
     static qsizetype weight(const Project &) { return 1; }
     static QList<Project> &written(RecordChanges &c) { return c.projects; }
-    static QSet<QString> &removed(RecordChanges &c) { return c.removedProjects; }
     static QList<Project> samples(const SampleSet &set) { return set.projects; }
 };
 template <>
@@ -167,12 +170,11 @@ struct Table<Tag> {
         return s.getTagsAfter(after, limit);
     }
     static Status save(RecordStore &s, const Tag &r) { return s.saveTag(r); }
-    static Status remove(RecordStore &s, const QString &id) { return s.deleteTag(id, true); }
+    static Result<RecordChanges> remove(RecordStore &s, const QString &id) { return s.deleteTag(id, true); }
     static Result<std::optional<Tag>> find(RecordStore &s, const QString &id) { return s.findTag(id); }
     static constexpr qsizetype writeStep = WriteStep;
     static qsizetype weight(const Tag &) { return 1; }
     static QList<Tag> &written(RecordChanges &c) { return c.tags; }
-    static QSet<QString> &removed(RecordChanges &c) { return c.removedTags; }
     static QList<Tag> samples(const SampleSet &set) { return set.tags; }
 };
 template <>
@@ -185,12 +187,11 @@ struct Table<Task> {
         return s.getTasksAfter(after, limit);
     }
     static Status save(RecordStore &s, const Task &r) { return s.saveTask(r); }
-    static Status remove(RecordStore &s, const QString &id) { return s.deleteTask(id, true); }
+    static Result<RecordChanges> remove(RecordStore &s, const QString &id) { return s.deleteTask(id, true); }
     static Result<std::optional<Task>> find(RecordStore &s, const QString &id) { return s.findTask(id); }
     static constexpr qsizetype writeStep = WriteStep;
     static qsizetype weight(const Task &) { return 1; }
     static QList<Task> &written(RecordChanges &c) { return c.tasks; }
-    static QSet<QString> &removed(RecordChanges &c) { return c.removedTasks; }
     static QList<Task> samples(const SampleSet &set) { return set.tasks; }
 };
 template <>
@@ -203,14 +204,15 @@ struct Table<Subtask> {
         return s.getSubtasksAfter(after, limit);
     }
     static Status save(RecordStore &s, const Subtask &r) { return s.saveSubtask(r); }
-    static Status remove(RecordStore &s, const QString &id) { return s.deleteSubtask(id, true); }
+    static Result<RecordChanges> remove(RecordStore &s, const QString &id) {
+        return s.deleteSubtask(id, true);
+    }
     static Result<std::optional<Subtask>> find(RecordStore &s, const QString &id) {
         return s.findSubtask(id);
     }
     static constexpr qsizetype writeStep = WriteStep;
     static qsizetype weight(const Subtask &) { return 1; }
     static QList<Subtask> &written(RecordChanges &c) { return c.subtasks; }
-    static QSet<QString> &removed(RecordChanges &c) { return c.removedSubtasks; }
     static QList<Subtask> samples(const SampleSet &set) { return set.subtasks; }
 };
 template <>
@@ -223,7 +225,9 @@ struct Table<Attachment> {
         return s.getAttachmentsAfter(after, limit);
     }
     static Status save(RecordStore &s, const Attachment &r) { return s.saveAttachment(r); }
-    static Status remove(RecordStore &s, const QString &id) { return s.deleteAttachment(id, true); }
+    static Result<RecordChanges> remove(RecordStore &s, const QString &id) {
+        return s.deleteAttachment(id, true);
+    }
     static Result<std::optional<Attachment>> find(RecordStore &s, const QString &id) {
         return s.findAttachment(id);
     }
@@ -231,7 +235,6 @@ struct Table<Attachment> {
     // An attachment carries its file: about one row per 512 bytes of it.
     static qsizetype weight(const Attachment &r) { return 1 + (r.content ? r.content->size() / 512 : 0); }
     static QList<Attachment> &written(RecordChanges &c) { return c.attachments; }
-    static QSet<QString> &removed(RecordChanges &c) { return c.removedAttachments; }
     static QList<Attachment> samples(const SampleSet &) { return {}; }
 };
 
@@ -309,8 +312,9 @@ QString SyncEngine::lastSyncedText(const QDateTime &now) {
 
 // What a pass wrote here and removed, in the order it did so, a run of
 // one kind (a table's writes, or its removals) per entry. The store takes
-// the entries in that order: a removal then also takes what its delete took
-// along from records written before it (a task's project, a task's subtasks).
+// the entries in that order; a removal carries what its delete answered it
+// took along (a project's sub-projects and its tasks' project, a task's
+// subtasks), records written earlier in the pass included.
 struct SyncEngine::ChangeLog {
     QList<RecordChanges> entries;
     int lastKind = -1;
@@ -322,11 +326,11 @@ struct SyncEngine::ChangeLog {
         }
         if (!records.isEmpty()) Table<T>::written(entry(Table<T>::index * 2)).append(std::move(records));
     }
+    // What the deletes of a table's records took, as they answered it.
     template <typename T>
-    void removed(const QStringList &ids) {
-        if (ids.isEmpty()) return;
-        QSet<QString> &into = Table<T>::removed(entry(Table<T>::index * 2 + 1));
-        for (const QString &id : ids) into.insert(id);
+    void removed(const RecordChanges &gone) {
+        if (gone.isEmpty()) return;
+        entry(Table<T>::index * 2 + 1).addRemovals(gone);
     }
 
 private:
@@ -357,6 +361,8 @@ struct SyncEngine::Pass {
     std::array<QJsonArray, 5> fetched;
     std::array<std::optional<CloudError>, 5> fetchErrors;
     int fetchesLeft = 0;
+    // A local read that failed while the fetches ran.
+    QString localError;
     bool firstPass = false;
     // What the pass wrote here, for the store; and the store's revision when
     // the pass began (a change the store made itself since then may be newer
@@ -501,7 +507,7 @@ void sendBatch(Steps s, qsizetype from, std::function<void()> next) {
     const int count = static_cast<int>(rows.size());
     QPointer<SyncEngine> engine(s.engine);
     s.account.upsertRows(QLatin1String(Table<T>::name), rows,
-                         [s, next, count, engine, at, sentMarks, sentIds](const CloudStatus &r) {
+                         [s, next, count, engine, at, sentMarks, sentIds](const CloudResult<CloudStamps> &r) {
                              if (!engine) return;
                              if (!r.ok()) {
                                  sendFailed<T>(s, r.error());
@@ -509,8 +515,8 @@ void sendBatch(Steps s, qsizetype from, std::function<void()> next) {
                              }
                              if (SyncTracking *tracking = s.pass->tracking) {
                                  const QString table = QLatin1String(Table<T>::name);
-                                 Status st = tracking->confirmSent(table, sentMarks);
-                                 if (st) st = tracking->confirm(table, sentIds);
+                                 Status st = tracking->confirmSent(table, sentMarks, r.value());
+                                 if (st) st = tracking->confirm(table, sentIds, r.value());
                                  if (!st) return s.unexpected(st.error());
                              }
                              s.pass->summary.sent += count;
@@ -541,7 +547,8 @@ struct TableApply {
     };
     QHash<QString, T> before;
     QSet<QString> deletedHere;
-    QSet<QString> cloudIds;
+    // The ids of the fetched rows, with the cloud's stamp of each.
+    SyncTracking::Stamps cloudIds;
     QList<Write> writes;
     QList<T> removals;
     // With tracking: the ids confirmed after the upload, and the local
@@ -588,6 +595,7 @@ struct TableApply {
             const Result<bool> ready = prepare(s);
             if (!ready) return failure(ready.error());
             if (ready.value()) {
+                if (const auto &hook = s.engine->applyHook()) hook(QLatin1String(Table<T>::name));
                 before.reserve(pass.local<T>().size());
                 stage = -1;
                 at = 0;
@@ -614,7 +622,7 @@ struct TableApply {
                     stamp.isValid() && (!pass.newest[i].isValid() || pass.newest[i] < stamp))
                     pass.newest[i] = stamp;
                 T incoming = Table<T>::fromJson(o);
-                cloudIds.insert(incoming.id);
+                cloudIds.insert(incoming.id, o.value(QLatin1String("updated_at")).toString());
                 if (deletedHere.contains(incoming.id)) continue;
                 const auto read = before.constFind(incoming.id);
                 // Nothing to write; a sample giving way still has its mark
@@ -679,7 +687,7 @@ struct TableApply {
             return false;
         }
         const qsizetype end = std::min(removals.size(), at + Table<T>::writeStep);
-        QStringList gone;
+        RecordChanges gone;
         Status removed = s.records.writeTogether([&]() -> Status {
             for (qsizetype k = at; k < end; ++k) {
                 if (Status st = removeOne(s, removals.at(k), gone); !st) return st;
@@ -698,15 +706,13 @@ struct TableApply {
             // The cloud's ids as read are what it holds now: confirmed a
             // slice per step.
             const QString table = QLatin1String(Table<T>::name);
-            if (confirming.isEmpty() && !cloudIds.isEmpty()) {
-                confirming = QStringList(cloudIds.cbegin(), cloudIds.cend());
-                cloudIds.clear();
-            }
+            if (confirming.isEmpty() && !cloudIds.isEmpty()) confirming = cloudIds.keys();
             if (!confirming.isEmpty()) {
                 const QStringList slice = confirming.mid(0, IndexStep);
                 confirming.remove(0, slice.size());
                 confirmedNow.subtract(QSet<QString>(slice.cbegin(), slice.cend()));
-                if (Status st = tracking->confirm(table, slice); !st) return failure(st.error());
+                if (Status st = tracking->confirm(table, slice, cloudIds); !st) return failure(st.error());
+                if (confirming.isEmpty()) cloudIds.clear();
                 if (!confirming.isEmpty()) return false;
             }
             // What is left of the ids confirmed before is gone from the cloud.
@@ -729,8 +735,15 @@ struct TableApply {
         if (!here) return failure(here.error());
         if (!here.value()) {
             // Deleted here after the pass read it: the tombstone carries
-            // that to the cloud next time; do not bring it back.
+            // that to the cloud next time; do not bring it back. A pass of
+            // changes read no record: the tombstone, looked at in this very
+            // transaction, tells a deletion made since the apply began.
             if (w.read) return success();
+            if (pass.tracking) {
+                auto tombstoned = pass.tracking->tombstoned(QLatin1String(Table<T>::name), w.incoming.id);
+                if (!tombstoned) return failure(tombstoned.error());
+                if (tombstoned.value()) return success();
+            }
         } else {
             const T &current = *here.value();
             if (content(current) == content(w.incoming)) {
@@ -784,7 +797,7 @@ struct TableApply {
         return success();
     }
 
-    Status removeOne(const Steps &s, const T &r, QStringList &gone) {
+    Status removeOne(const Steps &s, const T &r, RecordChanges &gone) {
         auto &pass = *s.pass;
         auto here = Table<T>::find(s.records, r.id);
         if (!here) return failure(here.error());
@@ -799,8 +812,9 @@ struct TableApply {
             if (!marked) return failure(marked.error());
             if (marked.value()) return success();
         }
-        if (Status removed = Table<T>::remove(s.records, r.id); !removed) return removed;
-        gone.append(r.id);
+        auto removed = Table<T>::remove(s.records, r.id);
+        if (!removed) return failure(removed.error());
+        gone.addRemovals(removed.value());
         ++pass.summary.removed;
         return success();
     }
@@ -923,6 +937,30 @@ void runApply(Steps s, std::shared_ptr<ApplySteps> all, qsizetype next, std::fun
 }
 
 }  // namespace
+
+// The ids of the rows of `left` whose stamp this device does not know, a
+// share of them per turn of the event loop (a read of changes after a large
+// upload lists tens of thousands); `then` with all of them. A local failure
+// is kept for the apply to report.
+void compareStamps(Steps s, const QString &table, std::shared_ptr<CloudStamps> left, QStringList unknown,
+                   std::function<void(const QStringList &)> then) {
+    CloudStamps share;
+    for (auto it = left->begin(); it != left->end() && share.size() < StampStep;) {
+        share.insert(it.key(), it.value());
+        it = left->erase(it);
+    }
+    auto found = s.pass->tracking->unknownStamps(table, share);
+    if (!found) {
+        s.pass->localError = found.error();
+        return then({});
+    }
+    unknown += found.value();
+    if (left->isEmpty()) return then(unknown);
+    QPointer<SyncEngine> engine(s.engine);
+    onNextTurn(s.engine, [s, table, left, unknown, then, engine] {
+        if (engine) compareStamps(s, table, left, unknown, then);
+    });
+}
 
 // A pass of changes only: the marked records go up, the rows changed since
 // the last read come down, and a count of each table tells whether rows were
@@ -1065,14 +1103,18 @@ void sendMarked(Steps s, std::shared_ptr<QList<SyncTracking::Mark>> marks, qsize
     const int count = static_cast<int>(rows.size());
     QPointer<SyncEngine> engine(s.engine);
     s.account.upsertRows(
-        QLatin1String(Table<T>::name), rows, [s, marks, at, next, count, sent, engine](const CloudStatus &r) {
+        QLatin1String(Table<T>::name), rows,
+        [s, marks, at, next, count, sent, engine](const CloudResult<CloudStamps> &r) {
             if (!engine) return;
             if (!r.ok()) {
                 // The records stay marked and go with the next pass.
                 sendFailed<T>(s, r.error());
                 return next();
             }
-            if (Status st = s.pass->tracking->confirmSent(QLatin1String(Table<T>::name), sent); !st)
+            // The stamps the cloud gave them: the next read of changes knows
+            // these rows and does not take them whole again.
+            if (Status st = s.pass->tracking->confirmSent(QLatin1String(Table<T>::name), sent, r.value());
+                !st)
                 return s.unexpected(st.error());
             s.pass->summary.sent += count;
             Q_EMIT engine->progress(s.pass->summary.sent, s.pass->summary.received);
@@ -1101,7 +1143,7 @@ struct GoneApply {
         const QString table = QLatin1String(Table<T>::name);
         SyncTracking &tracking = *s.pass->tracking;
         const qsizetype end = std::min(ids.size(), at + Table<T>::writeStep);
-        QStringList gone;
+        RecordChanges gone;
         Status done = s.records.writeTogether([&]() -> Status {
             for (qsizetype k = at; k < end; ++k) {
                 const QString &id = ids.at(k);
@@ -1112,8 +1154,9 @@ struct GoneApply {
                 auto marked = tracking.isMarked(table, id);
                 if (!marked) return failure(marked.error());
                 if (marked.value()) continue;
-                if (Status st = Table<T>::remove(s.records, id); !st) return st;
-                gone.append(id);
+                auto removed = Table<T>::remove(s.records, id);
+                if (!removed) return failure(removed.error());
+                gone.addRemovals(removed.value());
                 ++s.pass->summary.removed;
             }
             return success();
@@ -1361,6 +1404,7 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
             s.pass->problem = QStringLiteral("signed out");
             return s.finish(false);
         }
+        if (!s.pass->localError.isEmpty()) return s.unexpected(s.pass->localError);
         QStringList failed;
         for (int i = 0; i < 5; ++i) {
             if (s.pass->fetchErrors[i]) failed << QLatin1String(TableNames[i]);
@@ -1419,10 +1463,22 @@ void SyncEngine::syncDataWithCloud(const QString &userId, std::function<void(boo
                 if (!note) return s.unexpected(note.error());
                 since = note.value();
             }
-            if (since)
-                s.account.readChanged(table, *since, arrived);
-            else
+            if (!since) {
                 s.account.readTable(table, arrived);
+                continue;
+            }
+            // Only the stamps of the rows changed since; whole rows only for
+            // those this device has not written or read with that stamp.
+            s.account.readChangedStamps(
+                table, *since, [s, table, arrived, engine](const CloudResult<CloudStamps> &r) {
+                    if (!engine) return;
+                    if (!r.ok()) return arrived(r.error());
+                    compareStamps(s, table, std::make_shared<CloudStamps>(r.value()), {},
+                                  [s, table, arrived](const QStringList &unknown) {
+                                      if (unknown.isEmpty()) return arrived(QJsonArray());
+                                      s.account.readByIds(table, unknown, arrived);
+                                  });
+                });
         }
     };
 
@@ -1551,6 +1607,7 @@ RecordChanges nextShare(RecordChanges &from) {
     share.removedTasks = std::exchange(from.removedTasks, {});
     share.removedSubtasks = std::exchange(from.removedSubtasks, {});
     share.removedAttachments = std::exchange(from.removedAttachments, {});
+    share.unprojectedTasks = std::exchange(from.unprojectedTasks, {});
     share.projects = takeFront(from.projects, StoreStep);
     share.tags = takeFront(from.tags, StoreStep);
     share.tasks = takeFront(from.tasks, StoreStep);
@@ -1601,9 +1658,13 @@ void SyncEngine::install() {
                 self->m_changes.reset();
                 return done(failure(QStringLiteral("signed out")));
             }
-            const QString text = lastSyncedText(self->m_store.clock().now());
-            if (Status stored = self->m_pages.setItem(LastSyncedKey, text); !stored)
-                qCWarning(lcSync).noquote() << "Failed to sync:" << stored.error();
+            const QDateTime now = self->m_store.clock().now();
+            const QString text = lastSyncedText(now);
+            Status stored = self->m_pages.setItem(LastSyncedKey, text);
+            if (stored)
+                stored =
+                    self->m_pages.setItem(CloudAccount::LastSyncedUtcKey, now.toUTC().toString(Qt::ISODate));
+            if (!stored) qCWarning(lcSync).noquote() << "Failed to sync:" << stored.error();
             self->m_store.setLastSyncedAt(text);
             // The store's update on turns of its own: the write above may
             // have waited for the disk.

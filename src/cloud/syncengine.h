@@ -79,6 +79,11 @@ public:
         m_afterMarkStep = std::move(afterStep);
     }
 
+    // Runs once each table's apply has read what is known here (its
+    // tombstones), before it writes anything (tests change records there).
+    void setApplyHook(std::function<void(const QString &table)> hook) { m_applyHook = std::move(hook); }
+    [[nodiscard]] const std::function<void(const QString &)> &applyHook() const { return m_applyHook; }
+
     // One pass for `userId`; answers true when it completed. Never fails
     // towards its caller: failures are logged.
     void syncDataWithCloud(const QString &userId, std::function<void(bool)> done);
@@ -118,6 +123,7 @@ private:
     bool m_fullRequested = false;
     int m_markStep = MarkStep;
     std::function<void()> m_afterMarkStep;
+    std::function<void(const QString &)> m_applyHook;
     SyncSummary m_summary;
     QString m_problem;
     // What the last completed pass wrote here, not yet in the store, and the

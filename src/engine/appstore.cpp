@@ -36,20 +36,21 @@ QList<T> replacedById(const QList<T> &list, const T &record) {
     return out;
 }
 
-template <typename T, typename Pred>
-QList<T> without(const QList<T> &list, Pred drop) {
-    QList<T> out;
-    out.reserve(list.size());
-    for (const T &r : list) {
-        if (!drop(r)) out.append(r);
-    }
-    return out;
-}
-
 template <typename T>
 const T *findById(const QList<T> &list, const QString &id) {
     auto it = std::find_if(list.cbegin(), list.cend(), [&](const T &r) { return r.id == id; });
     return it == list.cend() ? nullptr : &*it;
+}
+
+// The records of `list` whose ids are in `ids`, each with its place.
+template <typename T>
+QList<Placed<T>> placedOf(const QList<T> &list, const QSet<QString> &ids) {
+    QList<Placed<T>> out;
+    if (ids.isEmpty()) return out;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (ids.contains(list.at(i).id)) out.append({i, list.at(i)});
+    }
+    return out;
 }
 
 OptText nonEmpty(const OptText &v) {
@@ -248,12 +249,6 @@ Status AppStore::loadAllData() {
     return success();
 }
 
-bool RecordChanges::isEmpty() const {
-    return projects.isEmpty() && tags.isEmpty() && tasks.isEmpty() && subtasks.isEmpty() &&
-           attachments.isEmpty() && removedProjects.isEmpty() && removedTags.isEmpty() &&
-           removedTasks.isEmpty() && removedSubtasks.isEmpty() && removedAttachments.isEmpty();
-}
-
 namespace {
 
 // `list` without the records `drop` names and with `written` in place of
@@ -302,20 +297,10 @@ bool merge(QList<T> &list, QList<T> written, Drop drop) {
 
 void AppStore::applyRecordChanges(RecordChanges changes) {
     if (changes.isEmpty()) return;
-    // A project's removal takes its sub-projects along; their tasks lose
-    // their project.
-    auto removedProject = [&](const Project &p) {
-        return changes.removedProjects.contains(p.id) ||
-               (p.parent_id && changes.removedProjects.contains(*p.parent_id));
-    };
-    QSet<QString> goneProjects = changes.removedProjects;
-    for (const QList<Project> *list : {&std::as_const(m_projects), &std::as_const(changes.projects)}) {
-        for (const Project &p : *list) {
-            if (removedProject(p)) goneProjects.insert(p.id);
-        }
-    }
     QList<Project> projects = m_projects;
-    const bool projectsChanged = merge(projects, std::move(changes.projects), removedProject);
+    const bool projectsChanged = merge(projects, std::move(changes.projects), [&](const Project &p) {
+        return changes.removedProjects.contains(p.id);
+    });
     QList<Tag> tags = m_tags;
     const bool tagsChanged = merge(tags, std::move(changes.tags),
                                    [&](const Tag &t) { return changes.removedTags.contains(t.id); });
@@ -335,9 +320,9 @@ void AppStore::applyRecordChanges(RecordChanges changes) {
     }
     QList<Task> tasks = m_tasks;
     bool tasksChanged = false;
-    if (!goneProjects.isEmpty()) {
+    if (!changes.unprojectedTasks.isEmpty()) {
         for (Task &t : tasks) {
-            if (t.project_id && goneProjects.contains(*t.project_id)) {
+            if (t.project_id && changes.unprojectedTasks.contains(t.id)) {
                 t.project_id.reset();
                 tasksChanged = true;
             }
@@ -346,25 +331,29 @@ void AppStore::applyRecordChanges(RecordChanges changes) {
     tasksChanged = merge(tasks, std::move(changes.tasks),
                          [&](const Task &t) { return changes.removedTasks.contains(t.id); }) ||
                    tasksChanged;
-    // A task's removal takes its subtasks and attachments along.
     QList<Subtask> subtasks = m_subtasks;
     const bool subtasksChanged = merge(subtasks, std::move(changes.subtasks), [&](const Subtask &r) {
-        return changes.removedSubtasks.contains(r.id) || changes.removedTasks.contains(r.task_id);
+        return changes.removedSubtasks.contains(r.id);
     });
     // Attachments are kept without their content, as the load keeps them.
     for (Attachment &a : changes.attachments) a.content.reset();
     QList<Attachment> attachments = m_attachments;
     const bool attachmentsChanged =
-        merge(attachments, std::move(changes.attachments), [&](const Attachment &r) {
-            return changes.removedAttachments.contains(r.id) || changes.removedTasks.contains(r.task_id);
-        });
+        merge(attachments, std::move(changes.attachments),
+              [&](const Attachment &r) { return changes.removedAttachments.contains(r.id); });
 
     if (projectsChanged) setProjects(std::move(projects));
     if (tagsChanged) setTags(std::move(tags));
     if (tasksChanged) setTasks(std::move(tasks));
     for (const QString &id : std::as_const(rescheduled)) clearReminderKeys(id);
+    for (const QString &id : std::as_const(changes.removedTasks)) clearReminderKeys(id);
     if (subtasksChanged) setSubtasks(std::move(subtasks));
     if (attachmentsChanged) setAttachments(std::move(attachments));
+    if (changes.removedTasks.contains(m_selectedTaskId)) setSelectedTaskId(QString());
+    if (m_listFilter.is(ListFilter::Kind::Project) && changes.removedProjects.contains(m_listFilter.id()))
+        setListFilter(ListFilter::of(ListFilter::Kind::Inbox));
+    if (m_listFilter.is(ListFilter::Kind::Tag) && changes.removedTags.contains(m_listFilter.id()))
+        setListFilter(ListFilter::of(ListFilter::Kind::Today));
     bumpRevision();
 }
 
@@ -397,36 +386,12 @@ Status AppStore::updateProject(Project project) {
 }
 
 Status AppStore::deleteProject(QString id) {
+    auto changes = m_records.deleteProject(id);
+    if (!changes) return failure(changes.error());
     UndoSnapshot before{UndoSnapshot::Kind::ProjectDeleted, {}, {}, {}, {}, {}};
-    for (qsizetype i = 0; i < m_projects.size(); ++i) {
-        if (m_projects.at(i).id == id || m_projects.at(i).parent_id == id)
-            before.projects.append({i, m_projects.at(i)});
-    }
-    if (Status s = m_records.deleteProject(id); !s) return s;
-    QSet<QString> gone{id};
-    for (const Project &p : std::as_const(m_projects)) {
-        if (p.parent_id == id) gone.insert(p.id);
-    }
-    setProjects(without(m_projects, [&](const Project &p) { return p.id == id || p.parent_id == id; }));
-
-    bool tasksTouched = false;
-    QList<Task> tasks;
-    tasks.reserve(m_tasks.size());
-    for (Task t : std::as_const(m_tasks)) {
-        if (t.project_id && gone.contains(*t.project_id)) {
-            t.project_id.reset();
-            tasksTouched = true;
-        }
-        tasks.append(std::move(t));
-    }
-    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
-        if (m_tasks.at(i).project_id && gone.contains(*m_tasks.at(i).project_id))
-            before.tasks.append({i, m_tasks.at(i)});
-    }
-    if (tasksTouched) setTasks(std::move(tasks));
-    if (m_listFilter.is(ListFilter::Kind::Project) && gone.contains(m_listFilter.id()))
-        setListFilter(ListFilter::of(ListFilter::Kind::Inbox));
-    bumpRevision();
+    before.projects = placedOf(m_projects, changes.value().removedProjects);
+    before.tasks = placedOf(m_tasks, changes.value().unprojectedTasks);
+    applyRecordChanges(std::move(changes).value());
     applySyncRule();
     Q_EMIT undoableChange(before);
     return success();
@@ -458,14 +423,11 @@ Status AppStore::updateTag(Tag tag) {
 }
 
 Status AppStore::deleteTag(QString id) {
+    auto changes = m_records.deleteTag(id);
+    if (!changes) return failure(changes.error());
     UndoSnapshot before{UndoSnapshot::Kind::TagDeleted, {}, {}, {}, {}, {}};
-    for (qsizetype i = 0; i < m_tags.size(); ++i) {
-        if (m_tags.at(i).id == id) before.tags.append({i, m_tags.at(i)});
-    }
-    if (Status s = m_records.deleteTag(id); !s) return s;
-    setTags(without(m_tags, [&](const Tag &t) { return t.id == id; }));
-    if (m_listFilter.isTag(id)) setListFilter(ListFilter::of(ListFilter::Kind::Today));
-    bumpRevision();
+    before.tags = placedOf(m_tags, changes.value().removedTags);
+    applyRecordChanges(std::move(changes).value());
     applySyncRule();
     Q_EMIT undoableChange(before);
     return success();
@@ -520,36 +482,25 @@ Status AppStore::updateTask(Task task) {
 }
 
 Status AppStore::deleteTask(QString id) {
-    UndoSnapshot before{UndoSnapshot::Kind::TaskDeleted, {}, {}, {}, {}, {}};
-    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
-        if (m_tasks.at(i).id == id) before.tasks.append({i, m_tasks.at(i)});
-    }
-    for (qsizetype i = 0; i < m_subtasks.size(); ++i) {
-        if (m_subtasks.at(i).task_id == id) before.subtasks.append({i, m_subtasks.at(i)});
-    }
-    const bool ownsAttachment = std::any_of(m_attachments.cbegin(), m_attachments.cend(),
-                                            [&](const Attachment &a) { return a.task_id == id; });
-    if (ownsAttachment) {
-        // The undo puts the files back whole: their content, which the list
-        // does not hold, comes from the record store.
+    // The undo puts the files back whole: their content, which the list
+    // does not hold, is read before the delete takes them.
+    QList<Attachment> files;
+    if (std::any_of(m_attachments.cbegin(), m_attachments.cend(),
+                    [&](const Attachment &a) { return a.task_id == id; })) {
         auto stored = m_records.getAttachments(id);
         if (!stored) return failure(stored.error());
-        for (qsizetype i = 0; i < m_attachments.size(); ++i) {
-            if (m_attachments.at(i).task_id != id) continue;
-            const Attachment *full = findById(stored.value(), m_attachments.at(i).id);
-            before.attachments.append({i, full ? *full : m_attachments.at(i)});
-        }
+        files = std::move(stored).value();
     }
-    if (Status s = m_records.deleteTask(id); !s) return s;
-    setTasks(without(m_tasks, [&](const Task &t) { return t.id == id; }));
-    const bool ownsSubtask = std::any_of(m_subtasks.cbegin(), m_subtasks.cend(),
-                                         [&](const Subtask &s) { return s.task_id == id; });
-    if (ownsSubtask) setSubtasks(without(m_subtasks, [&](const Subtask &s) { return s.task_id == id; }));
-    if (ownsAttachment)
-        setAttachments(without(m_attachments, [&](const Attachment &a) { return a.task_id == id; }));
-    if (m_selectedTaskId == id) setSelectedTaskId(QString());
-    clearReminderKeys(id);
-    bumpRevision();
+    auto changes = m_records.deleteTask(id);
+    if (!changes) return failure(changes.error());
+    UndoSnapshot before{UndoSnapshot::Kind::TaskDeleted, {}, {}, {}, {}, {}};
+    before.tasks = placedOf(m_tasks, changes.value().removedTasks);
+    before.subtasks = placedOf(m_subtasks, changes.value().removedSubtasks);
+    before.attachments = placedOf(m_attachments, changes.value().removedAttachments);
+    for (Placed<Attachment> &p : before.attachments) {
+        if (const Attachment *full = findById(files, p.record.id)) p.record = *full;
+    }
+    applyRecordChanges(std::move(changes).value());
     applySyncRule();
     if (!before.tasks.isEmpty()) Q_EMIT undoableChange(before);
     return success();
@@ -621,13 +572,11 @@ Status AppStore::toggleSubtaskStatus(QString id) {
 }
 
 Status AppStore::deleteSubtask(QString id) {
+    auto changes = m_records.deleteSubtask(id);
+    if (!changes) return failure(changes.error());
     UndoSnapshot before{UndoSnapshot::Kind::SubtaskDeleted, {}, {}, {}, {}, {}};
-    for (qsizetype i = 0; i < m_subtasks.size(); ++i) {
-        if (m_subtasks.at(i).id == id) before.subtasks.append({i, m_subtasks.at(i)});
-    }
-    if (Status s = m_records.deleteSubtask(id); !s) return s;
-    setSubtasks(without(m_subtasks, [&](const Subtask &s) { return s.id == id; }));
-    bumpRevision();
+    before.subtasks = placedOf(m_subtasks, changes.value().removedSubtasks);
+    applyRecordChanges(std::move(changes).value());
     applySyncRule();
     if (!before.subtasks.isEmpty()) Q_EMIT undoableChange(before);
     return success();
@@ -722,9 +671,9 @@ Result<Attachment> AppStore::addAttachment(QString taskId, QString name, const O
 }
 
 Status AppStore::deleteAttachment(QString id) {
-    if (Status s = m_records.deleteAttachment(id); !s) return s;
-    setAttachments(without(m_attachments, [&](const Attachment &a) { return a.id == id; }));
-    bumpRevision();
+    auto changes = m_records.deleteAttachment(id);
+    if (!changes) return failure(changes.error());
+    applyRecordChanges(std::move(changes).value());
     applySyncRule();
     return success();
 }

@@ -2,6 +2,7 @@
 
 #include "listfilter.h"
 #include "records.h"
+#include "recordstore.h"
 #include "result.h"
 #include "undo.h"
 
@@ -54,24 +55,6 @@ struct NewTask {
     OptText recurrence_end_date;
     OptInt reminder_1;
     OptInt reminder_2;
-};
-
-// Records written to the record store by someone who knows exactly what
-// they wrote (a synchronisation pass): the records as stored, and the ids
-// removed. A removal takes along what the record store's delete takes.
-struct RecordChanges {
-    QList<Project> projects;
-    QList<Tag> tags;
-    QList<Task> tasks;
-    QList<Subtask> subtasks;
-    QList<Attachment> attachments;
-    QSet<QString> removedProjects;
-    QSet<QString> removedTags;
-    QSet<QString> removedTasks;
-    QSet<QString> removedSubtasks;
-    QSet<QString> removedAttachments;
-
-    [[nodiscard]] bool isEmpty() const;
 };
 
 // The one in-memory owner of everything the interface shows. One AppStore per
@@ -141,9 +124,11 @@ public:
     // Actions.
     Q_INVOKABLE void setLanguage(const QString &code);
     Status loadAllData();  // never fails towards the caller; returns the failure for logging/tests
-    // Brings the lists up to date with `changes` without reading every record
-    // again: the lists then hold what loadAllData would read, and only the
-    // lists that changed emit their signals.
+    // Brings the lists up to date with `changes` (a record store's answer:
+    // its deletes list everything they took along) without reading every
+    // record again: the lists then hold what loadAllData would read, only
+    // the lists that changed emit their signals, and a removed record is no
+    // longer selected, shown as the list or waiting to remind.
     void applyRecordChanges(RecordChanges changes);
     // The one writer of the list filter; QML passes its text form.
     void setListFilter(const ListFilter &filter);

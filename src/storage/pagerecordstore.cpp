@@ -83,14 +83,18 @@ PageRecordStore::PageRecordStore(PageStorage &pages) : m_pages(pages) {}
 
 // A record without dependants: the row goes and, unless the sync asked, its tombstone comes.
 template <typename T>
-Status PageRecordStore::deleteOne(const QString &id, bool fromSync) {
-    return m_pages.editArrays([&](ArrayEdit &edit) -> Status {
+Result<RecordChanges> PageRecordStore::deleteOne(const QString &id, bool fromSync) {
+    Status st = m_pages.editArrays([&](ArrayEdit &edit) -> Status {
         auto list = arrayOf<T>(edit);
         if (!list) return failure(list.error());
         removeWhere(*list.value(), [&](const QJsonValue &v) { return textOf(v, "id") == id; });
         if (fromSync) return success();
         return addTombstones(edit, Kind<T>::table, QJsonArray{QJsonObject{{QStringLiteral("id"), id}}});
     });
+    if (!st) return failure(st.error());
+    RecordChanges changes;
+    removedIds<T>(changes).insert(id);
+    return changes;
 }
 
 // ---- Projects ----
@@ -103,8 +107,9 @@ Status PageRecordStore::saveProject(const Project &p) {
     return storeRecord(m_pages, p);
 }
 
-Status PageRecordStore::deleteProject(const QString &id, bool fromSync) {
-    return m_pages.editArrays([&](ArrayEdit &edit) -> Status {
+Result<RecordChanges> PageRecordStore::deleteProject(const QString &id, bool fromSync) {
+    RecordChanges changes;
+    Status done = m_pages.editArrays([&](ArrayEdit &edit) -> Status {
         auto projects = arrayOf<Project>(edit);
         if (!projects) return failure(projects.error());
         // The project first, then its sub-projects, as their tombstones are written.
@@ -124,12 +129,16 @@ Status PageRecordStore::deleteProject(const QString &id, bool fromSync) {
             QJsonObject o = list.at(i).toObject();
             const QJsonValue pid = o.value(QLatin1String("project_id"));
             if (pid.isString() && gone.contains(pid.toString())) {
+                changes.unprojectedTasks.insert(textOf(o, "id"));
                 o.remove(QLatin1String("project_id"));
                 list.replace(i, o);
             }
         }
+        changes.removedProjects = gone;
         return fromSync ? success() : addTombstones(edit, Kind<Project>::table, removed);
     });
+    if (!done) return failure(done.error());
+    return changes;
 }
 
 // ---- Tags ----
@@ -142,7 +151,7 @@ Status PageRecordStore::saveTag(const Tag &t) {
     return storeRecord(m_pages, t);
 }
 
-Status PageRecordStore::deleteTag(const QString &id, bool fromSync) {
+Result<RecordChanges> PageRecordStore::deleteTag(const QString &id, bool fromSync) {
     return deleteOne<Tag>(id, fromSync);
 }
 
@@ -156,8 +165,9 @@ Status PageRecordStore::saveTask(const Task &t) {
     return storeRecord(m_pages, t);
 }
 
-Status PageRecordStore::deleteTask(const QString &id, bool fromSync) {
-    return m_pages.editArrays([&](ArrayEdit &edit) -> Status {
+Result<RecordChanges> PageRecordStore::deleteTask(const QString &id, bool fromSync) {
+    RecordChanges changes;
+    Status done = m_pages.editArrays([&](ArrayEdit &edit) -> Status {
         auto tasks = arrayOf<Task>(edit);
         if (!tasks) return failure(tasks.error());
         removeWhere(*tasks.value(), [&](const QJsonValue &v) { return textOf(v, "id") == id; });
@@ -168,6 +178,9 @@ Status PageRecordStore::deleteTask(const QString &id, bool fromSync) {
         auto ofTask = [&](const QJsonValue &v) { return textOf(v, "task_id") == id; };
         const QJsonArray removedSubtasks = removeWhere(*subtasks.value(), ofTask);
         const QJsonArray removedAttachments = removeWhere(*attachments.value(), ofTask);
+        changes.removedTasks.insert(id);
+        for (const QJsonValue &v : removedSubtasks) changes.removedSubtasks.insert(textOf(v, "id"));
+        for (const QJsonValue &v : removedAttachments) changes.removedAttachments.insert(textOf(v, "id"));
         if (fromSync) return success();
         if (auto st =
                 addTombstones(edit, Kind<Task>::table, QJsonArray{QJsonObject{{QStringLiteral("id"), id}}});
@@ -176,6 +189,8 @@ Status PageRecordStore::deleteTask(const QString &id, bool fromSync) {
         if (auto st = addTombstones(edit, Kind<Subtask>::table, removedSubtasks); !st) return st;
         return addTombstones(edit, Kind<Attachment>::table, removedAttachments);
     });
+    if (!done) return failure(done.error());
+    return changes;
 }
 
 // ---- Subtasks ----
@@ -188,7 +203,7 @@ Status PageRecordStore::saveSubtask(const Subtask &s) {
     return storeRecord(m_pages, s);
 }
 
-Status PageRecordStore::deleteSubtask(const QString &id, bool fromSync) {
+Result<RecordChanges> PageRecordStore::deleteSubtask(const QString &id, bool fromSync) {
     return deleteOne<Subtask>(id, fromSync);
 }
 
@@ -202,7 +217,7 @@ Status PageRecordStore::saveAttachment(const Attachment &a) {
     return storeRecord(m_pages, a);
 }
 
-Status PageRecordStore::deleteAttachment(const QString &id, bool fromSync) {
+Result<RecordChanges> PageRecordStore::deleteAttachment(const QString &id, bool fromSync) {
     return deleteOne<Attachment>(id, fromSync);
 }
 

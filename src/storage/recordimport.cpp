@@ -313,13 +313,13 @@ public:
 private:
     template <typename T>
     Status removeAbsent(const QList<T> &local, const QList<T> &file, const char *table,
-                        Status (RecordStore::*remove)(const QString &, bool)) {
+                        Result<RecordChanges> (RecordStore::*remove)(const QString &, bool)) {
         const QSet<QString> keep = idsOf(file);
         for (const T &r : local) {
             if (keep.contains(r.id)) continue;
             if (auto st = m_records.trackDeletion(QLatin1String(table), r.id); !st) return st;
             // Without tombstones of its own: the one above is the record's.
-            if (auto st = (m_records.*remove)(r.id, true); !st) return st;
+            if (auto st = (m_records.*remove)(r.id, true); !st) return failure(st.error());
             ++summary.removed;
         }
         return success();

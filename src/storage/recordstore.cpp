@@ -7,6 +7,22 @@
 
 namespace vantrel {
 
+bool RecordChanges::isEmpty() const {
+    return projects.isEmpty() && tags.isEmpty() && tasks.isEmpty() && subtasks.isEmpty() &&
+           attachments.isEmpty() && removedProjects.isEmpty() && removedTags.isEmpty() &&
+           removedTasks.isEmpty() && removedSubtasks.isEmpty() && removedAttachments.isEmpty() &&
+           unprojectedTasks.isEmpty();
+}
+
+void RecordChanges::addRemovals(const RecordChanges &other) {
+    removedProjects.unite(other.removedProjects);
+    removedTags.unite(other.removedTags);
+    removedTasks.unite(other.removedTasks);
+    removedSubtasks.unite(other.removedSubtasks);
+    removedAttachments.unite(other.removedAttachments);
+    unprojectedTasks.unite(other.unprojectedTasks);
+}
+
 namespace {
 
 template <typename T>

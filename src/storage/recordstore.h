@@ -4,16 +4,52 @@
 #include "result.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace vantrel {
 
 class Database;     // SQLite connection (database.h)
 class PageStorage;  // persistent key-value store (pagestorage.h)
+
+// What changed in the stored records, for whoever keeps them in memory: the
+// records written (as stored), the ids removed, and the tasks whose project
+// a removal cleared. A delete answers everything it took along, so the rule
+// of what a deletion takes lives in the record store alone.
+struct RecordChanges {
+    QList<Project> projects;
+    QList<Tag> tags;
+    QList<Task> tasks;
+    QList<Subtask> subtasks;
+    QList<Attachment> attachments;
+    QSet<QString> removedProjects;
+    QSet<QString> removedTags;
+    QSet<QString> removedTasks;
+    QSet<QString> removedSubtasks;
+    QSet<QString> removedAttachments;
+    // Tasks that lost their project because it was removed; they keep their
+    // places in the lists.
+    QSet<QString> unprojectedTasks;
+
+    [[nodiscard]] bool isEmpty() const;
+    // Adds the removals of `other` (what a later delete took) to these.
+    void addRemovals(const RecordChanges &other);
+};
+
+// The ids of one kind a change set removes.
+template <typename T>
+QSet<QString> &removedIds(RecordChanges &c) {
+    if constexpr (std::is_same_v<T, Project>) return c.removedProjects;
+    if constexpr (std::is_same_v<T, Tag>) return c.removedTags;
+    if constexpr (std::is_same_v<T, Task>) return c.removedTasks;
+    if constexpr (std::is_same_v<T, Subtask>) return c.removedSubtasks;
+    if constexpr (std::is_same_v<T, Attachment>) return c.removedAttachments;
+}
 
 // The one way the rest of the program reads, writes and deletes records.
 // Two implementations: SqliteRecordStore on the database, and PageRecordStore
@@ -23,7 +59,8 @@ class PageStorage;  // persistent key-value store (pagestorage.h)
 //
 // A delete writes a tombstone for the record and for every dependant it
 // takes along (unless `fromSync`: the other side deleted it already), and
-// tombstones and removed rows land together or not at all.
+// tombstones and removed rows land together or not at all. It answers the
+// change set of everything it removed or changed.
 class RecordStore {
 public:
     virtual ~RecordStore() = default;
@@ -31,26 +68,26 @@ public:
     virtual Result<QList<Project>> getProjects() = 0;
     virtual Status saveProject(const Project &p) = 0;
     // Takes the sub-projects along; the project's tasks lose their project.
-    virtual Status deleteProject(const QString &id, bool fromSync = false) = 0;
+    virtual Result<RecordChanges> deleteProject(const QString &id, bool fromSync = false) = 0;
 
     virtual Result<QList<Tag>> getTags() = 0;
     virtual Status saveTag(const Tag &t) = 0;
-    virtual Status deleteTag(const QString &id, bool fromSync = false) = 0;
+    virtual Result<RecordChanges> deleteTag(const QString &id, bool fromSync = false) = 0;
 
     virtual Result<QList<Task>> getTasks() = 0;
     virtual Status saveTask(const Task &t) = 0;
     // Takes the task's subtasks and attachments along.
-    virtual Status deleteTask(const QString &id, bool fromSync = false) = 0;
+    virtual Result<RecordChanges> deleteTask(const QString &id, bool fromSync = false) = 0;
 
     // Every subtask, or those of `taskId`.
     virtual Result<QList<Subtask>> getSubtasks(const QString &taskId = {}) = 0;
     virtual Status saveSubtask(const Subtask &s) = 0;
-    virtual Status deleteSubtask(const QString &id, bool fromSync = false) = 0;
+    virtual Result<RecordChanges> deleteSubtask(const QString &id, bool fromSync = false) = 0;
 
     // Every attachment, or those of `taskId`.
     virtual Result<QList<Attachment>> getAttachments(const QString &taskId = {}) = 0;
     virtual Status saveAttachment(const Attachment &a) = 0;
-    virtual Status deleteAttachment(const QString &id, bool fromSync = false) = 0;
+    virtual Result<RecordChanges> deleteAttachment(const QString &id, bool fromSync = false) = 0;
     // Every attachment without its content (the data URL): names, types and
     // sizes, which is all the interface keeps in memory. The content is read
     // with getAttachments or findAttachment when it is needed.

@@ -432,15 +432,35 @@ SqliteRecordStore::SqliteRecordStore(std::shared_ptr<Database> db) : m_db(std::m
 
 // A record without dependants: its tombstone (unless the sync asked), then the row.
 template <typename T>
-Status SqliteRecordStore::deleteOne(const QString &id, bool fromSync) {
+Result<RecordChanges> SqliteRecordStore::deleteOne(const QString &id, bool fromSync) {
     const QString table = QLatin1String(Sql<T>::table);
-    return m_db->transaction([&]() -> Status {
+    Status st = m_db->transaction([&]() -> Status {
         if (!fromSync) {
             if (auto st = trackDeletion(table, id); !st) return st;
         }
         return run(*m_db, QStringLiteral("DELETE FROM %1 WHERE id = $1").arg(table), {id});
     });
+    if (!st) return failure(st.error());
+    RecordChanges changes;
+    removedIds<T>(changes).insert(id);
+    return changes;
 }
+
+namespace {
+
+// What a delete of `id` takes along, read before its statements run: the
+// ids each query answers (bound to `id`) go to the set beside it.
+Status readTakenAlong(Database &db, const QString &id,
+                      std::initializer_list<std::pair<const char *, QSet<QString> *>> queries) {
+    for (const auto &[sql, into] : queries) {
+        Status st =
+            db.forEach(QString::fromLatin1(sql), {id}, [&](const Row &row) { into->insert(row.text(0)); });
+        if (!st) return st;
+    }
+    return success();
+}
+
+}  // namespace
 
 // ---- Projects ----
 
@@ -502,8 +522,20 @@ Status SqliteRecordStore::saveProject(const Project &p) {
     return upsert(*m_db, p);
 }
 
-Status SqliteRecordStore::deleteProject(const QString &id, bool fromSync) {
-    return m_db->transaction([&]() -> Status {
+Result<RecordChanges> SqliteRecordStore::deleteProject(const QString &id, bool fromSync) {
+    RecordChanges changes;
+    Status done = m_db->transaction([&]() -> Status {
+        // What the delete takes along, as the statements below and the
+        // foreign keys will: the direct sub-projects, and the project of
+        // the tasks of all of them.
+        changes.removedProjects.insert(id);
+        Status read =
+            readTakenAlong(*m_db, id,
+                           {{"SELECT id FROM projects WHERE parent_id = $1", &changes.removedProjects},
+                            {"SELECT id FROM tasks WHERE project_id = $1 OR project_id IN "
+                             "(SELECT id FROM projects WHERE parent_id = $1)",
+                             &changes.unprojectedTasks}});
+        if (!read) return read;
         // The project's own tombstone must be written; those of its
         // sub-projects are best effort, so a failure there never keeps the
         // user's delete from happening.
@@ -527,6 +559,8 @@ Status SqliteRecordStore::deleteProject(const QString &id, bool fromSync) {
         if (auto st = run(*m_db, QStringLiteral("DELETE FROM projects WHERE id = $1"), {id}); !st) return st;
         return run(*m_db, QStringLiteral("UPDATE tasks SET project_id = NULL WHERE project_id = $1"), {id});
     });
+    if (!done) return failure(done.error());
+    return changes;
 }
 
 // ---- Tags ----
@@ -539,7 +573,7 @@ Status SqliteRecordStore::saveTag(const Tag &t) {
     return upsert(*m_db, t);
 }
 
-Status SqliteRecordStore::deleteTag(const QString &id, bool fromSync) {
+Result<RecordChanges> SqliteRecordStore::deleteTag(const QString &id, bool fromSync) {
     return deleteOne<Tag>(id, fromSync);
 }
 
@@ -555,8 +589,16 @@ Status SqliteRecordStore::saveTask(const Task &t) {
     return st;
 }
 
-Status SqliteRecordStore::deleteTask(const QString &id, bool fromSync) {
-    return m_db->transaction([&]() -> Status {
+Result<RecordChanges> SqliteRecordStore::deleteTask(const QString &id, bool fromSync) {
+    RecordChanges changes;
+    Status done = m_db->transaction([&]() -> Status {
+        // The task takes its subtasks and attachments along.
+        changes.removedTasks.insert(id);
+        Status read =
+            readTakenAlong(*m_db, id,
+                           {{"SELECT id FROM subtasks WHERE task_id = $1", &changes.removedSubtasks},
+                            {"SELECT id FROM attachments WHERE task_id = $1", &changes.removedAttachments}});
+        if (!read) return read;
         if (!fromSync) {
             if (auto st = trackDeletion(QStringLiteral("tasks"), id); !st) return st;
             // The dependants' tombstones are best effort, as a sub-project's.
@@ -585,6 +627,8 @@ Status SqliteRecordStore::deleteTask(const QString &id, bool fromSync) {
             return st;
         return run(*m_db, QStringLiteral("DELETE FROM attachments WHERE task_id = $1"), {id});
     });
+    if (!done) return failure(done.error());
+    return changes;
 }
 
 // ---- Subtasks ----
@@ -599,7 +643,7 @@ Status SqliteRecordStore::saveSubtask(const Subtask &s) {
     return upsert(*m_db, s);
 }
 
-Status SqliteRecordStore::deleteSubtask(const QString &id, bool fromSync) {
+Result<RecordChanges> SqliteRecordStore::deleteSubtask(const QString &id, bool fromSync) {
     return deleteOne<Subtask>(id, fromSync);
 }
 
@@ -623,7 +667,7 @@ Status SqliteRecordStore::saveAttachment(const Attachment &a) {
     return upsert(*m_db, a);
 }
 
-Status SqliteRecordStore::deleteAttachment(const QString &id, bool fromSync) {
+Result<RecordChanges> SqliteRecordStore::deleteAttachment(const QString &id, bool fromSync) {
     return deleteOne<Attachment>(id, fromSync);
 }
 

@@ -16,24 +16,24 @@ public:
 
     Result<QList<Project>> getProjects() override;
     Status saveProject(const Project &p) override;
-    Status deleteProject(const QString &id, bool fromSync = false) override;
+    Result<RecordChanges> deleteProject(const QString &id, bool fromSync = false) override;
 
     Result<QList<Tag>> getTags() override;
     Status saveTag(const Tag &t) override;
-    Status deleteTag(const QString &id, bool fromSync = false) override;
+    Result<RecordChanges> deleteTag(const QString &id, bool fromSync = false) override;
 
     Result<QList<Task>> getTasks() override;
     Status saveTask(const Task &t) override;
-    Status deleteTask(const QString &id, bool fromSync = false) override;
+    Result<RecordChanges> deleteTask(const QString &id, bool fromSync = false) override;
 
     Result<QList<Subtask>> getSubtasks(const QString &taskId = {}) override;
     Status saveSubtask(const Subtask &s) override;
-    Status deleteSubtask(const QString &id, bool fromSync = false) override;
+    Result<RecordChanges> deleteSubtask(const QString &id, bool fromSync = false) override;
 
     Result<QList<Attachment>> getAttachments(const QString &taskId = {}) override;
     Result<QList<Attachment>> getAttachmentsWithoutContent() override;
     Status saveAttachment(const Attachment &a) override;
-    Status deleteAttachment(const QString &id, bool fromSync = false) override;
+    Result<RecordChanges> deleteAttachment(const QString &id, bool fromSync = false) override;
 
     Result<std::optional<Project>> findProject(const QString &id) override;
     Result<std::optional<Tag>> findTag(const QString &id) override;
@@ -61,7 +61,7 @@ public:
 
 private:
     template <typename T>
-    Status deleteOne(const QString &id, bool fromSync);
+    Result<RecordChanges> deleteOne(const QString &id, bool fromSync);
 
     std::shared_ptr<Database> m_db;
 };

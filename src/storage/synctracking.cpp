@@ -2,6 +2,9 @@
 
 #include "database.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <iterator>
 
@@ -24,11 +27,22 @@ Status SyncTracking::createSchema(Database &db) {
         "CREATE TABLE IF NOT EXISTS sync_pending (table_name TEXT NOT NULL, record_id TEXT NOT NULL, "
         "change INTEGER NOT NULL, PRIMARY KEY (table_name, record_id)) WITHOUT ROWID",
         "CREATE TABLE IF NOT EXISTS sync_confirmed (table_name TEXT NOT NULL, record_id TEXT NOT NULL, "
-        "PRIMARY KEY (table_name, record_id)) WITHOUT ROWID",
+        "stamp TEXT, PRIMARY KEY (table_name, record_id)) WITHOUT ROWID",
         "CREATE TABLE IF NOT EXISTS sync_state (key TEXT PRIMARY KEY, value TEXT)",
     };
     for (const char *sql : tables) {
         if (Status st = run(db, QString::fromLatin1(sql)); !st) return st;
+    }
+    // A database from before the cloud's stamps were kept gains their column.
+    bool stamped = false;
+    Status st =
+        db.forEach(QStringLiteral("SELECT 1 FROM pragma_table_info('sync_confirmed') WHERE name = 'stamp'"),
+                   {}, [&](const Row &) { stamped = true; });
+    if (!st) return st;
+    if (!stamped) {
+        if (Status added = run(db, QStringLiteral("ALTER TABLE sync_confirmed ADD COLUMN stamp TEXT"));
+            !added)
+            return added;
     }
     for (const char *table : RecordTables) {
         const QString t = QString::fromLatin1(table);
@@ -170,7 +184,20 @@ Status SyncTracking::unmark(const QString &table, const QString &id) {
                {table, id});
 }
 
-Status SyncTracking::confirmSent(const QString &table, const QList<Mark> &sent) {
+namespace {
+
+// Confirms `id` with the cloud's stamp of it (none: unknown, so the next
+// read of the row's changes takes it whole).
+Status confirmOne(Database &db, const QString &table, const QString &id, const QString &stamp) {
+    return run(db,
+               QStringLiteral("INSERT INTO sync_confirmed (table_name, record_id, stamp) VALUES ($1, $2, $3) "
+                              "ON CONFLICT (table_name, record_id) DO UPDATE SET stamp = excluded.stamp"),
+               {table, id, stamp.isEmpty() ? QVariant() : QVariant(stamp)});
+}
+
+}  // namespace
+
+Status SyncTracking::confirmSent(const QString &table, const QList<Mark> &sent, const Stamps &stamps) {
     return m_db.transaction([&]() -> Status {
         for (const Mark &m : sent) {
             if (Status st = run(m_db,
@@ -179,29 +206,44 @@ Status SyncTracking::confirmSent(const QString &table, const QList<Mark> &sent) 
                                 {table, m.id, m.change});
                 !st)
                 return st;
-            if (Status st = run(m_db,
-                                QStringLiteral("INSERT OR IGNORE INTO sync_confirmed (table_name, record_id) "
-                                               "VALUES ($1, $2)"),
-                                {table, m.id});
-                !st)
-                return st;
+            if (Status st = confirmOne(m_db, table, m.id, stamps.value(m.id)); !st) return st;
         }
         return success();
     });
 }
 
-Status SyncTracking::confirm(const QString &table, const QStringList &ids) {
+Status SyncTracking::confirm(const QString &table, const QStringList &ids, const Stamps &stamps) {
     return m_db.transaction([&]() -> Status {
         for (const QString &id : ids) {
-            if (Status st = run(m_db,
-                                QStringLiteral("INSERT OR IGNORE INTO sync_confirmed (table_name, record_id) "
-                                               "VALUES ($1, $2)"),
-                                {table, id});
-                !st)
-                return st;
+            if (Status st = confirmOne(m_db, table, id, stamps.value(id)); !st) return st;
         }
         return success();
     });
+}
+
+Result<QStringList> SyncTracking::unknownStamps(const QString &table, const Stamps &cloud) {
+    QStringList out;
+    if (cloud.isEmpty()) return out;
+    // One statement over the whole list, handed over as a JSON object.
+    QJsonObject stamps;
+    for (auto it = cloud.constBegin(); it != cloud.constEnd(); ++it) stamps.insert(it.key(), it.value());
+    Status st =
+        m_db.forEach(QStringLiteral("SELECT j.key FROM json_each($2) AS j WHERE NOT EXISTS (SELECT 1 FROM "
+                                    "sync_confirmed AS c WHERE c.table_name = $1 AND c.record_id = j.key AND "
+                                    "c.stamp = j.value)"),
+                     {table, QString::fromUtf8(QJsonDocument(stamps).toJson(QJsonDocument::Compact))},
+                     [&](const Row &row) { out.append(row.text(0)); });
+    if (!st) return failure(st.error());
+    return out;
+}
+
+Result<bool> SyncTracking::tombstoned(const QString &table, const QString &id) {
+    bool found = false;
+    Status st = m_db.forEach(
+        QStringLiteral("SELECT 1 FROM deleted_records WHERE table_name = $1 AND record_id = $2 LIMIT 1"),
+        {table, id}, [&](const Row &) { found = true; });
+    if (!st) return failure(st.error());
+    return found;
 }
 
 Status SyncTracking::unconfirm(const QString &table, const QStringList &ids) {

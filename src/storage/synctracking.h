@@ -2,6 +2,7 @@
 
 #include "result.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -21,7 +22,8 @@ class Database;
 //   with a fresh random change number; a record stays marked until an upload
 //   of it succeeded and it has not changed again since.
 // - sync_confirmed: the ids the cloud holds as far as this device knows (it
-//   took them from here, or they came from it).
+//   took them from here, or they came from it), each with the cloud's
+//   modification time of the copy this device last wrote or read, when known.
 // - sync_state: the user the two tables above belong to, and the pass's
 //   notes (the high-water mark of each table's reads, the last full pass).
 class SyncTracking {
@@ -79,11 +81,20 @@ public:
     // what the cloud holds (the pass just wrote it).
     Status unmark(const QString &table, const QString &id);
 
+    // The cloud's modification times (its `updated_at`, as it wrote them) by id.
+    using Stamps = QHash<QString, QString>;
+
     // The cloud took these records: each mark goes unless the record changed
-    // again since it was read, and each id counts as confirmed.
-    Status confirmSent(const QString &table, const QList<Mark> &sent);
-    // These ids are in the cloud.
-    Status confirm(const QString &table, const QStringList &ids);
+    // again since it was read, and each id counts as confirmed, with the
+    // cloud's stamp of it when `stamps` has one.
+    Status confirmSent(const QString &table, const QList<Mark> &sent, const Stamps &stamps = {});
+    // These ids are in the cloud (with these stamps where known).
+    Status confirm(const QString &table, const QStringList &ids, const Stamps &stamps = {});
+    // The ids of the cloud's rows `cloud` whose stamp differs from the one
+    // confirmed here: changed since this device last wrote or read them.
+    Result<QStringList> unknownStamps(const QString &table, const Stamps &cloud);
+    // A tombstone of the record is waiting to go to the cloud.
+    Result<bool> tombstoned(const QString &table, const QString &id);
     // These ids are no longer in the cloud.
     Status unconfirm(const QString &table, const QStringList &ids);
     Result<QSet<QString>> confirmed(const QString &table);

@@ -941,6 +941,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         conflict_names = [self.column(columns, n, table) for n in args["on_conflict"].split(",")] \
             if "on_conflict" in args else None
         representation = prefer.get("return") == "representation"
+        # The representation holds the columns `select` names, or all of them.
+        select = args.get("select", "*").strip() or "*"
+        if select == "*":
+            shown = sql.SQL("to_jsonb(_w) - '_inserted'")
+        else:
+            shown = sql.SQL("(select to_jsonb(_r) from (select {}) _r)").format(
+                sql.SQL(", ").join(sql.SQL("_w.{}").format(sql.Identifier(self.column(columns, c.strip(), table)))
+                                   for c in select.split(",")))
 
         def run(cur):
             if not names:
@@ -961,7 +969,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     statement += sql.SQL(" on conflict") + target + sql.SQL(" do nothing")
             statement = sql.SQL("with _w as ({} returning _t.*, (_t.xmax = 0) as _inserted) "
                                 "select count(*) filter (where _inserted), count(*), "
-                                "coalesce(json_agg(to_jsonb(_w) - '_inserted'), '[]')::text from _w").format(statement)
+                                "coalesce(json_agg({}), '[]')::text from _w").format(statement, shown)
             cur.execute(statement, (json.dumps(rows),))
             inserted, _, body = cur.fetchone()
             status = 201 if inserted or not rows else 200

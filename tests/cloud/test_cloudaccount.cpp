@@ -1,7 +1,6 @@
 // Sign-in, session and secrets of the cloud account against the stand-in,
 // with the session in a real (private) keychain.
 #include "appstore.h"
-#include "cli.h"
 #include "clock.h"
 #include "cloudaccount.h"
 #include "cloudfixture.h"
@@ -16,6 +15,8 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -109,6 +110,19 @@ class TestCloudAccount : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_home;
     [[nodiscard]] QString home() const { return m_home->path(); }
+
+    // One `vantrel` command on this test's data folder, as its own process.
+    int runCommand(const QStringList &args, QString *output = nullptr, QString *errors = nullptr) const {
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VANTREL_HOME"), home());
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(VANTREL_CLI_PATH), args);
+        if (!cli.waitForFinished(60000)) return -1;
+        if (output) *output = QString::fromUtf8(cli.readAllStandardOutput());
+        if (errors) *errors = QString::fromUtf8(cli.readAllStandardError());
+        return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -299,35 +313,66 @@ private Q_SLOTS:
         QVERIFY(!restarted.account.signedIn());
     }
 
-    // The command line signs in, tells the state and signs out; its
-    // output carries the address and the alerts, never a secret.
+    // The command line as a user runs it, each command a process of its
+    // own: the sign-in reaches the keychain and runs its first pass, the next
+    // command finds the session, the sign-out takes it away; the output
+    // carries the address, the alerts and sync's line, never a secret.
     void commandLine() {
-        qputenv("VANTREL_HOME", home().toUtf8());
-        auto run = [](const QStringList &args, QString *output = nullptr) {
-            QString out;
-            QString err;
-            QTextStream o(&out);
-            QTextStream e(&err);
-            const int status = runCli(args, o, e);
-            if (output) *output = out;
-            return status;
-        };
         QString out;
-        QCOMPARE(run({QStringLiteral("login"), QStringLiteral("--no-browser")}, &out), 0);
+        QCOMPARE(runCommand({QStringLiteral("status"), QStringLiteral("--json")}, &out), 0);
+        QCOMPARE(out, QStringLiteral("{\"lastSyncedAt\":null,\"user\":null}\n"));
+        QCOMPARE(runCommand({QStringLiteral("login"), QStringLiteral("--no-browser")}, &out), 0);
         const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1);
         const QString callback = approve(QUrl(lines.first()), QStringLiteral("ann@example.com"));
-        QCOMPARE(run({QStringLiteral("deeplink"), callback}, &out), 0);
-        QCOMPARE(out, QStringLiteral("Deep Link Intercettato dall'app: korvel://auth-callback\n"));
-        QCOMPARE(run({QStringLiteral("status"), QStringLiteral("--json")}, &out), 0);
-        QCOMPARE(out, QStringLiteral("{\"lastSyncedAt\":null,\"user\":\"ann@example.com\"}\n"));
+        QCOMPARE(runCommand({QStringLiteral("deeplink"), callback}, &out), 0);
+        const QStringList shown = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0], QStringLiteral("Deep Link Intercettato dall'app: korvel://auth-callback"));
+        QVERIFY2(shown[1].startsWith(QLatin1String("synced: sent ")), qPrintable(out));
+        QVERIFY(!control("GET", QStringLiteral("/_standin/control/rows?table=tasks")).toArray().isEmpty());
+
+        QCOMPARE(runCommand({QStringLiteral("status"), QStringLiteral("--json")}, &out), 0);
+        const QJsonObject status = QJsonDocument::fromJson(out.toUtf8()).object();
+        QCOMPARE(status[QStringLiteral("user")].toString(), QStringLiteral("ann@example.com"));
+        const QString last = status[QStringLiteral("lastSyncedAt")].toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"))
+                     .match(last)
+                     .hasMatch(),
+                 qPrintable(out));
+        QVERIFY(qAbs(QDateTime::fromString(last, Qt::ISODate).secsTo(QDateTime::currentDateTimeUtc())) < 120);
+        QCOMPARE(runCommand({QStringLiteral("status")}, &out), 0);
+        QVERIFY(out.startsWith(QLatin1String("Signed in as ann@example.com\nLast sync: ")));
+        QVERIFY(!out.contains(last));  // the display text, not the ISO form
+
         // The same callback again: its code is spent.
-        QCOMPARE(run({QStringLiteral("deeplink"), callback}, &out), 1);
+        QCOMPARE(runCommand({QStringLiteral("deeplink"), callback}, &out), 1);
         QVERIFY(out.contains(QLatin1String("Errore Auth: ")));
-        QCOMPARE(run({QStringLiteral("logout")}), 0);
-        QCOMPARE(run({QStringLiteral("status"), QStringLiteral("--json")}, &out), 0);
+        QCOMPARE(runCommand({QStringLiteral("logout")}), 0);
+        QCOMPARE(runCommand({QStringLiteral("status"), QStringLiteral("--json")}, &out), 0);
         QCOMPARE(out, QStringLiteral("{\"lastSyncedAt\":null,\"user\":null}\n"));
-        qunsetenv("VANTREL_HOME");
+        QVERIFY(Program(home()).secret(CloudAccount::SessionKey).isEmpty());
+    }
+
+    // A sign-in whose first pass fails: sync's exit status and reason, and
+    // the session stays for the next command.
+    void commandLineSignInWhosePassFails() {
+        QString out;
+        QCOMPARE(runCommand({QStringLiteral("login"), QStringLiteral("--no-browser")}, &out), 0);
+        const QString callback = approve(QUrl(out.trimmed()), QStringLiteral("ann@example.com"));
+        control("POST", QStringLiteral("/_standin/control/faults"),
+                QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("/rest/v1/")},
+                                       {QStringLiteral("action"), QStringLiteral("status")},
+                                       {QStringLiteral("status"), 500}}});
+        QString errors;
+        QCOMPARE(runCommand({QStringLiteral("deeplink"), callback}, &out, &errors), 1);
+        QCOMPARE(out, QStringLiteral("Deep Link Intercettato dall'app: korvel://auth-callback\n"));
+        QVERIFY2(errors.endsWith(QLatin1String("\nvantrel: sync failed: server error\n")),
+                 qPrintable(errors));
+        control("DELETE", QStringLiteral("/_standin/control/faults"));
+        QCOMPARE(runCommand({QStringLiteral("status"), QStringLiteral("--json")}, &out), 0);
+        QCOMPARE(out, QStringLiteral("{\"lastSyncedAt\":null,\"user\":\"ann@example.com\"}\n"));
+        QCOMPARE(runCommand({QStringLiteral("sync")}, &out), 0);
     }
 
     // After a sign-in, a renewal and a sign-out, no token, code or verifier

@@ -26,8 +26,10 @@ class TestCloudTables : public QObject {
     CloudSession m_ann;
     CloudSession m_bob;
 
-    std::optional<CloudStatus> upsert(const CloudSession &as, const QString &table, const QJsonArray &rows) {
-        return await<CloudStatus>([&](auto done) { m_client->upsert(table, as.accessToken, rows, done); });
+    std::optional<CloudResult<CloudStamps>> upsert(const CloudSession &as, const QString &table,
+                                                   const QJsonArray &rows) {
+        return await<CloudResult<CloudStamps>>(
+            [&](auto done) { m_client->upsert(table, as.accessToken, rows, done); });
     }
     QJsonArray rowsOf(const CloudSession &as, const QString &table) {
         const auto r = await<CloudResult<QJsonArray>>(
@@ -61,6 +63,10 @@ private Q_SLOTS:
         QCOMPARE(back.size(), 2345);
         QCOMPARE(back.first()[QStringLiteral("id")].toString(), QStringLiteral("t00000"));
         QCOMPARE(back.last()[QStringLiteral("id")].toString(), QStringLiteral("t02344"));
+        // The upsert's answer gives each row's stamp exactly as a read shows it.
+        QCOMPARE(stored->value().size(), 2345);
+        QCOMPARE(stored->value().value(QStringLiteral("t02344")),
+                 back.last()[QStringLiteral("updated_at")].toString());
         QCOMPARE(rowsOf(m_bob, QStringLiteral("tags")).size(), 0);
     }
 

@@ -86,6 +86,29 @@ NewTask newTask(const QString &title) {
     return t;
 }
 
+// `count` tasks "bulk0000", "bulk0001", ... written straight to the
+// database, as another writer would (no pass is started).
+Status addBulkTasks(Device &d, int count) {
+    return d.records.writeTogether([&]() -> Status {
+        for (int i = 0; i < count; ++i) {
+            Task t;
+            t.id = QStringLiteral("bulk%1").arg(i, 4, 10, QLatin1Char('0'));
+            t.title = t.id;
+            if (Status st = d.records.saveTask(t); !st) return st;
+        }
+        return success();
+    });
+}
+
+// A task's title changed as the user changes it, which also asks for a pass.
+bool retitle(Device &d, const QString &taskId, const QString &title) {
+    const Task *found = d.store.findTask(taskId);
+    if (!found) return false;
+    Task t = *found;
+    t.title = title;
+    return d.store.updateTask(t).ok();
+}
+
 bool waitHeld(int count) {
     return QTest::qWaitFor(
         [&] {
@@ -211,17 +234,13 @@ private Q_SLOTS:
     // the database does, the task without its project.
     void storeTakesThePassInItsOrder() {
         Device a;
-        QVERIFY(a.signIn(m_ann));
-        QVERIFY(a.sync());
+        QVERIFY(a.signIn(m_ann) && a.sync());
         Device b;
-        QVERIFY(b.signIn(m_ann));
-        QVERIFY(b.sync());
+        QVERIFY(b.signIn(m_ann) && b.sync());
 
         // The first device: the task edited and sent; then its project
         // deleted while the task's own upload (now without it) is refused.
-        Task p1 = *a.store.findTask(QStringLiteral("p1"));
-        p1.title = QStringLiteral("edited on the first device");
-        QVERIFY(a.store.updateTask(p1).ok());
+        QVERIFY(retitle(a, QStringLiteral("p1"), QStringLiteral("edited on the first device")));
         QVERIFY(a.sync());
         fault({{QStringLiteral("method"), QStringLiteral("POST")},
                {QStringLiteral("path"), QStringLiteral("/rest/v1/tasks")},
@@ -323,17 +342,7 @@ private Q_SLOTS:
     void largeTablesArriveWhole() {
         Device d;
         QVERIFY(d.signIn(m_ann));
-        QVERIFY(d.records
-                    .writeTogether([&]() -> Status {
-                        for (int i = 0; i < 2500; ++i) {
-                            Task t;
-                            t.id = QStringLiteral("bulk%1").arg(i, 4, 10, QLatin1Char('0'));
-                            t.title = t.id;
-                            if (Status st = d.records.saveTask(t); !st) return st;
-                        }
-                        return success();
-                    })
-                    .ok());
+        QVERIFY(addBulkTasks(d, 2500).ok());
         QVERIFY(d.sync());
         QVERIFY(d.sync());
         QCOMPARE(d.ids("tasks").size(), 2509);
@@ -553,17 +562,7 @@ private Q_SLOTS:
         Device d;
         QVERIFY(d.signIn(m_ann));
         if (extraTasks > 0) {
-            QVERIFY(d.records
-                        .writeTogether([&]() -> Status {
-                            for (int i = 0; i < extraTasks; ++i) {
-                                Task t;
-                                t.id = QStringLiteral("bulk%1").arg(i, 4, 10, QLatin1Char('0'));
-                                t.title = t.id;
-                                if (Status st = d.records.saveTask(t); !st) return st;
-                            }
-                            return success();
-                        })
-                        .ok());
+            QVERIFY(addBulkTasks(d, extraTasks).ok());
         }
         QVERIFY(d.sync());
         Device other;
@@ -706,6 +705,82 @@ private Q_SLOTS:
         QCOMPARE(cloudIds(QStringLiteral("tasks"), m_ann.userId()), d.ids("tasks"));
         QVERIFY(other.sync());
         QCOMPARE(other.ids("tasks"), d.ids("tasks"));
+    }
+
+    // A pass of changes takes whole only the rows this device has not
+    // written or read as the cloud now holds them: none right after a large
+    // upload (the upload's answer gave every row's stamp), none after a
+    // pass with nothing changed, only the row edited elsewhere after that.
+    void passesReadBackNoRowTheyKnow() {
+        Device d;
+        QVERIFY(d.signIn(m_ann));
+        QVERIFY(addBulkTasks(d, 1200).ok());
+        // Whole rows read, as "GET table" for each read by filter or by id.
+        const auto wholeReads = [] {
+            QStringList out;
+            for (const QJsonValue &r :
+                 control("GET", QStringLiteral("/_standin/control/requests")).toArray()) {
+                const QJsonObject o = r.toObject();
+                if (o[QStringLiteral("method")] == QStringLiteral("GET") &&
+                    o[QStringLiteral("query")].toString().startsWith(QLatin1String("select=*")))
+                    out << o[QStringLiteral("path")].toString();
+            }
+            return out;
+        };
+        QVERIFY(d.sync());  // the first pass: full
+        Task edited = d.records.findTask(QStringLiteral("bulk0007")).value().value();
+        edited.title = QStringLiteral("edited here");
+        QVERIFY(d.records.saveTask(edited).ok());
+        for (int pass = 0; pass < 3; ++pass) {  // an upload of one change, then nothing changed
+            control("DELETE", QStringLiteral("/_standin/control/requests"));
+            QVERIFY(d.sync());
+            QCOMPARE(wholeReads(), QStringList());
+        }
+
+        Device other;
+        QVERIFY(other.signIn(m_ann) && other.sync());
+        QVERIFY(retitle(other, QStringLiteral("p1"), QStringLiteral("edited elsewhere")));
+        QVERIFY(other.sync());
+        control("DELETE", QStringLiteral("/_standin/control/requests"));
+        QVERIFY(d.sync());
+        QCOMPARE(wholeReads(), QStringList{QStringLiteral("/rest/v1/tasks")});
+        QCOMPARE(d.engine.lastSummary().received, 1);
+        QCOMPARE(d.title(QStringLiteral("p1")), QStringLiteral("edited elsewhere"));
+        control("DELETE", QStringLiteral("/_standin/control/requests"));
+        QVERIFY(d.sync());
+        QCOMPARE(wholeReads(), QStringList());
+        QCOMPARE(cloudIds(QStringLiteral("tasks"), m_ann.userId()), d.ids("tasks"));
+    }
+
+    // A record deleted here while a pass of changes applies its table,
+    // after the apply read the tombstones and before it writes the cloud's
+    // newer copy of it: it stays deleted, here and then in the cloud, also
+    // through a full pass on either device.
+    void deletionDuringTheApplyStaysDeleted() {
+        Device d;
+        QVERIFY(d.signIn(m_ann) && d.sync());
+        Device other;
+        QVERIFY(other.signIn(m_ann) && other.sync());
+        QVERIFY(retitle(other, QStringLiteral("p1"), QStringLiteral("edited elsewhere")));
+        QVERIFY(other.sync());
+
+        bool deleted = false;
+        d.engine.setApplyHook([&](const QString &table) {
+            if (table != QLatin1String("tasks") || deleted) return;
+            deleted = true;
+            QVERIFY(d.store.deleteTask(QStringLiteral("p1")).ok());
+        });
+        QVERIFY(d.sync());
+        QVERIFY(deleted);
+        d.engine.setApplyHook({});
+        QVERIFY(!d.ids("tasks").contains(QStringLiteral("p1")));
+        QCOMPARE(storeDiffersFromDatabase(d), QString());
+        QVERIFY(d.sync());
+        QVERIFY(!cloudIds(QStringLiteral("tasks"), m_ann.userId()).contains(QStringLiteral("p1")));
+        QVERIFY(d.sync(true));
+        QVERIFY(!d.ids("tasks").contains(QStringLiteral("p1")));
+        QVERIFY(other.sync(true));
+        QVERIFY(!other.ids("tasks").contains(QStringLiteral("p1")));
     }
 
     // Changes made one after the other go up in one pass.

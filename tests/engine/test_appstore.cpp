@@ -508,11 +508,17 @@ private Q_SLOTS:
         QVERIFY(f.store->addSubtask(other.id, QStringLiteral("Its step")).ok());
         QVERIFY(f.store->notifiedTaskIds().contains(seeded.task + QStringLiteral("_0")));
 
-        RecordChanges changes;
-        QVERIFY(f.records->deleteProject(seeded.parent, true).ok());  // takes the sub-project along
-        changes.removedProjects.insert(seeded.parent);
-        QVERIFY(f.records->deleteTask(other.id, true).ok());  // takes its subtask along
-        changes.removedTasks.insert(other.id);
+        // Each delete answers what it took along: the sub-project and the
+        // project of their tasks; the task's subtask.
+        auto projectGone = f.records->deleteProject(seeded.parent, true);
+        QVERIFY(projectGone.ok());
+        QCOMPARE(projectGone.value().removedProjects, (QSet<QString>{seeded.parent, seeded.child}));
+        QVERIFY(projectGone.value().unprojectedTasks.contains(other.id));
+        auto taskGone = f.records->deleteTask(other.id, true);
+        QVERIFY(taskGone.ok());
+        QCOMPARE(taskGone.value().removedSubtasks.size(), 1);
+        RecordChanges changes = projectGone.value();
+        changes.addRemovals(taskGone.value());
         Task fromCloud;
         fromCloud.id = QStringLiteral("from-the-cloud");
         fromCloud.title = QStringLiteral("Urgent");

@@ -59,8 +59,9 @@ QStringList tombstones(RecordStore &store) {
     return out;
 }
 
-void verifyOk(const Status &st) {
-    if (!st) QFAIL(qPrintable(st.error()));
+template <typename T>
+void verifyOk(const Result<T> &r) {
+    if (!r) QFAIL(qPrintable(r.error()));
 }
 
 }  // namespace
@@ -406,11 +407,27 @@ void TestRecordStore::fromSyncWritesNoTombstone() {
     verifyOk(store.saveAttachment(attachment(QStringLiteral("a"), QStringLiteral("t"))));
     verifyOk(store.saveAttachment(attachment(QStringLiteral("a2"), QStringLiteral("u"))));
 
-    verifyOk(store.deleteProject(QStringLiteral("p"), true));
-    verifyOk(store.deleteTag(QStringLiteral("g"), true));
-    verifyOk(store.deleteSubtask(QStringLiteral("s2"), true));
-    verifyOk(store.deleteAttachment(QStringLiteral("a2"), true));
-    verifyOk(store.deleteTask(QStringLiteral("t"), true));
+    // Each delete answers everything it removed or changed.
+    using Ids = QSet<QString>;
+    const auto project = store.deleteProject(QStringLiteral("p"), true);
+    verifyOk(project);
+    QCOMPARE(project.value().removedProjects, (Ids{QStringLiteral("p"), QStringLiteral("sub")}));
+    QCOMPARE(project.value().unprojectedTasks, Ids{QStringLiteral("t")});
+    const auto tag = store.deleteTag(QStringLiteral("g"), true);
+    verifyOk(tag);
+    QCOMPARE(tag.value().removedTags, Ids{QStringLiteral("g")});
+    const auto subtask = store.deleteSubtask(QStringLiteral("s2"), true);
+    verifyOk(subtask);
+    QCOMPARE(subtask.value().removedSubtasks, Ids{QStringLiteral("s2")});
+    const auto file = store.deleteAttachment(QStringLiteral("a2"), true);
+    verifyOk(file);
+    QCOMPARE(file.value().removedAttachments, Ids{QStringLiteral("a2")});
+    const auto task = store.deleteTask(QStringLiteral("t"), true);
+    verifyOk(task);
+    QCOMPARE(task.value().removedTasks, Ids{QStringLiteral("t")});
+    QCOMPARE(task.value().removedSubtasks, Ids{QStringLiteral("s")});
+    QCOMPARE(task.value().removedAttachments, Ids{QStringLiteral("a")});
+    QVERIFY(task.value().removedProjects.isEmpty() && task.value().unprojectedTasks.isEmpty());
 
     QVERIFY(store.getDeletedRecords().value().isEmpty());
     // Everything else about the deletes still happens.
@@ -685,9 +702,8 @@ void TestRecordStore::deletesLandWhole() {
                          .arg(failingTable))
                 .ok());
 
-    const Status deleted = failingTable == QLatin1String("projects")
-                               ? store.deleteProject(QStringLiteral("p"))
-                               : store.deleteTask(QStringLiteral("t"));
+    const auto deleted = failingTable == QLatin1String("projects") ? store.deleteProject(QStringLiteral("p"))
+                                                                   : store.deleteTask(QStringLiteral("t"));
     QVERIFY(!deleted.ok());
     QVERIFY(tombstones(store).isEmpty());
     QCOMPARE(ids(store.getTasks().value()), QStringList{QStringLiteral("t")});
