@@ -345,14 +345,49 @@ bool isNameCharacter(QChar c) {
 
 constexpr int kMaxProjectWords = 4;
 
+// Reads a project name as "+Name" compares it: white space and combining
+// marks left out, an accented letter as its base letter, case folded.
+class NameKeyReader {
+public:
+    explicit NameKeyReader(QStringView text) : m_text(text) {}
+
+    // The next character of the key, or 0 at the end.
+    char32_t next() {
+        while (m_index < m_text.size()) {
+            char32_t c = m_text.at(m_index).unicode();
+            ++m_index;
+            if (QChar::isHighSurrogate(c) && m_index < m_text.size() && m_text.at(m_index).isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(char16_t(c), m_text.at(m_index).unicode());
+                ++m_index;
+            }
+            if (QChar::isSpace(c) || QChar::isMark(c)) continue;
+            if (c >= 0xC0 && QChar::decompositionTag(c) == QChar::Canonical) {
+                const QString parts = QChar::decomposition(c);
+                if (!parts.isEmpty()) c = parts.at(0).unicode();
+            }
+            return QChar::toCaseFolded(c);
+        }
+        return 0;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_index = 0;
+};
+
+bool sameProjectName(QStringView typed, QStringView name) {
+    NameKeyReader a(typed);
+    NameKeyReader b(name);
+    for (;;) {
+        const char32_t c = a.next();
+        if (c != b.next()) return false;
+        if (c == 0) return true;
+    }
+}
+
 OptText projectFound(Reading &reading, const Patterns &p, const QList<Project> &projects) {
     const QString &text = reading.text();
     if (projects.isEmpty() || !text.contains(u'+')) return std::nullopt;
-    QHash<QString, QString> byKey;  // the first project of each key wins
-    for (const Project &project : projects) {
-        const QString key = projectMatchKey(project.name);
-        if (!key.isEmpty() && !byKey.contains(key)) byKey.insert(key, project.id);
-    }
     OptText found;
     firstAccepted(p.projectMark, text, [&](const QRegularExpressionMatch &m) {
         // The words after "+", then the longest run of them that names a project.
@@ -370,10 +405,13 @@ OptText projectFound(Reading &reading, const Patterns &p, const QList<Project> &
         }
         for (qsizetype n = wordEnds.size(); n > 0; --n) {
             const qsizetype end = wordEnds.at(n - 1);
-            const QString typed = text.mid(m.capturedEnd(), end - m.capturedEnd());
-            const auto project = byKey.constFind(projectMatchKey(typed));
-            if (project == byKey.cend()) continue;
-            found = *project;
+            const QStringView typed = QStringView(text).sliced(m.capturedEnd(), end - m.capturedEnd());
+            // The first project of the list with that name.
+            const auto project = std::find_if(projects.cbegin(), projects.cend(), [&](const Project &pr) {
+                return sameProjectName(typed, pr.name);
+            });
+            if (project == projects.cend()) continue;
+            found = project->id;
             reading.take(m.capturedStart(), end - m.capturedStart(), QuickEntryKind::Project);
             return true;
         }
@@ -608,16 +646,6 @@ std::optional<QDate> findDate(Reading &reading, const Patterns &p, const QDate &
 }
 
 }  // namespace
-
-QString projectMatchKey(const QString &name) {
-    const QString decomposed = name.normalized(QString::NormalizationForm_D);
-    QString key;
-    key.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (!c.isMark() && !c.isSpace()) key += c;
-    }
-    return key.toCaseFolded();
-}
 
 QuickEntryResult parseQuickEntry(const QString &text, const QDateTime &now, const QList<Project> &projects,
                                  const QList<TextRange> &keptAsText) {

@@ -53,8 +53,4 @@ struct QuickEntryResult {
                                                const QList<Project> &projects = {},
                                                const QList<TextRange> &keptAsText = {});
 
-// A project name as `+Name` compares it: case folded, without accents and
-// white space.
-[[nodiscard]] QString projectMatchKey(const QString &name);
-
 }  // namespace vantrel
