@@ -1,5 +1,6 @@
 #include "quickadd.h"
 
+#include "catalogue.h"
 #include "dates.h"
 #include "quickentry.h"
 
@@ -94,6 +95,40 @@ bool keepPartAsText(TaskForm &form, const QuickEntryResult &parsed, qsizetype po
 bool foundAnything(const QuickEntryResult &parsed) {
     return hasValue(parsed.date) || hasValue(parsed.time) || parsed.priority != 0 ||
            hasValue(parsed.projectId) || parsed.recurrence != QLatin1String("none");
+}
+
+QVariantList previewChips(const QuickEntryResult &parsed, const QList<Project> &projects,
+                          const QString &language) {
+    QVariantList chips;
+    const auto chip = [&](const char *kind, const char *icon, const QString &text) {
+        chips.append(QVariantMap{{QStringLiteral("kind"), QLatin1String(kind)},
+                                 {QStringLiteral("icon"), QLatin1String(icon)},
+                                 {QStringLiteral("text"), text}});
+    };
+    if (parsed.recurrence == QLatin1String("custom")) {
+        chip("recurrence", "repeat",
+             QStringLiteral("%1 %2 %3")
+                 .arg(translate(QStringLiteral("repeat_every"), language))
+                 .arg(parsed.recurrenceInterval.value_or(1))
+                 .arg(translate(QStringLiteral("days"), language)));
+    } else if (parsed.recurrence != QLatin1String("none")) {
+        chip("recurrence", "repeat", translate(QStringLiteral("recurrence_") + parsed.recurrence, language));
+    }
+    if (parsed.recurrenceEndDate) {
+        chip("until", "event_busy",
+             translate(QStringLiteral("repeat_until"), language) + u' ' +
+                 formatShortDate(*parsed.recurrenceEndDate, language));
+    }
+    static const char *const priorityKeys[] = {"", "priority_label_low", "priority_label_med",
+                                               "priority_label_high"};
+    if (parsed.priority >= 1 && parsed.priority <= 3)
+        chip("priority", "flag", translate(QLatin1String(priorityKeys[parsed.priority]), language));
+    if (parsed.projectId) {
+        const auto project = std::find_if(projects.cbegin(), projects.cend(),
+                                          [&](const Project &p) { return p.id == *parsed.projectId; });
+        if (project != projects.cend()) chip("project", "folder", project->name);
+    }
+    return chips;
 }
 
 QVariantList quickEntryPartList(const QuickEntryResult &parsed) {

@@ -60,6 +60,12 @@ bool keepPartAsText(TaskForm &form, const QuickEntryResult &parsed, qsizetype po
 // priority, a project or a recurrence.
 [[nodiscard]] bool foundAnything(const QuickEntryResult &parsed);
 
+// The "Detected" preview's chips beside the date and time, in `language`:
+// [{kind, icon, text}] for the recurrence, its end date, the priority and
+// the project (named from `projects`), each only when found.
+[[nodiscard]] QVariantList previewChips(const QuickEntryResult &parsed, const QList<Project> &projects,
+                                        const QString &language);
+
 // The recognised parts for a view: {start, length, kind} with kind one of
 // "date", "time", "recurrence", "until", "priority", "project".
 [[nodiscard]] QVariantList quickEntryPartList(const QuickEntryResult &parsed);

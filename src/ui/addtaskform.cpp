@@ -207,4 +207,9 @@ void AddTaskForm::dismissAddedElsewhere() {
     Q_EMIT addedElsewhereChanged();
 }
 
+QVariantList AddTaskForm::previewChips() const {
+    return m_store ? vantrel::previewChips(m_parsed, m_store->projects(), m_store->language())
+                   : QVariantList();
+}
+
 }  // namespace vantrel

@@ -49,6 +49,8 @@ class AddTaskForm : public QObject {
     Q_PROPERTY(QString parsedUntil READ parsedUntil NOTIFY changed)
     // The recognised stretches of the text: [{start, length, kind}].
     Q_PROPERTY(QVariantList parts READ parts NOTIFY changed)
+    // The preview's chips beside the date and time: [{kind, icon, text}].
+    Q_PROPERTY(QVariantList previewChips READ previewChips NOTIFY changed)
     Q_PROPERTY(bool showProjectField READ showProjectField NOTIFY contextChanged)
     // [{id, name}], first the literal "Inbox" with an empty id.
     Q_PROPERTY(QVariantList projectChoices READ projectChoices NOTIFY contextChanged)
@@ -98,6 +100,7 @@ public:
     }
     [[nodiscard]] QString parsedUntil() const { return m_parsed.recurrenceEndDate.value_or(QString()); }
     [[nodiscard]] QVariantList parts() const { return quickEntryPartList(m_parsed); }
+    [[nodiscard]] QVariantList previewChips() const;
     // Reads the recognised part at `position` of the text (or just before
     // it) as plain words for this entry; false when there is none.
     Q_INVOKABLE bool keepAsText(int position);

@@ -593,4 +593,8 @@ void CalendarModel::refresh() {
     Q_EMIT viewChanged();
 }
 
+QVariantList CalendarModel::previewChips() const {
+    return m_store ? vantrel::previewChips(m_parsed, m_store->projects(), language()) : QVariantList();
+}
+
 }  // namespace vantrel

@@ -85,6 +85,8 @@ class CalendarModel : public QObject {
     Q_PROPERTY(QString parsedProjectName READ parsedProjectName NOTIFY quickTextChanged)
     Q_PROPERTY(QString parsedRecurrence READ parsedRecurrence NOTIFY quickTextChanged)
     Q_PROPERTY(QVariantList parts READ parts NOTIFY quickTextChanged)
+    // The preview's chips beside the date and time: [{kind, icon, text}].
+    Q_PROPERTY(QVariantList previewChips READ previewChips NOTIFY quickTextChanged)
 
 public:
     // Roles of `days`: date, dayNumber, label (the day written out), weekday
@@ -125,6 +127,7 @@ public:
     [[nodiscard]] QString parsedProjectName() const;
     [[nodiscard]] QString parsedRecurrence() const { return m_parsed.recurrence; }
     [[nodiscard]] QVariantList parts() const { return quickEntryPartList(m_parsed); }
+    [[nodiscard]] QVariantList previewChips() const;
     // Reads the recognised part at `position` of the quick-add text (or just
     // before it) as plain words for this entry; false when there is none.
     Q_INVOKABLE bool keepAsText(int position);

@@ -228,4 +228,9 @@ void QuickAddController::close() {
         qCInfo(lcQuickAdd, "Close quick-add window (browser mock)");
 }
 
+QVariantList QuickAddController::previewChips() const {
+    return m_store ? vantrel::previewChips(m_parsed, m_store->projects(), m_store->language())
+                   : QVariantList();
+}
+
 }  // namespace vantrel

@@ -56,6 +56,8 @@ class QuickAddController : public QObject {
     Q_PROPERTY(QString parsedUntil READ parsedUntil NOTIFY previewChanged)
     // The recognised stretches of the text: [{start, length, kind}].
     Q_PROPERTY(QVariantList parts READ parts NOTIFY previewChanged)
+    // The preview's chips beside the date and time: [{kind, icon, text}].
+    Q_PROPERTY(QVariantList previewChips READ previewChips NOTIFY previewChanged)
     // [{value, name}]: no project first (value empty), then the project tree.
     Q_PROPERTY(QVariantList projectOptions READ projectOptions NOTIFY projectOptionsChanged)
 
@@ -109,6 +111,7 @@ public:
     }
     [[nodiscard]] QString parsedUntil() const { return m_parsed.recurrenceEndDate.value_or(QString()); }
     [[nodiscard]] QVariantList parts() const { return quickEntryPartList(m_parsed); }
+    [[nodiscard]] QVariantList previewChips() const;
     [[nodiscard]] QVariantList projectOptions() const;
     // Reads the recognised part at `position` of the text (or just before
     // it) as plain words for this entry; false when there is none.
