@@ -1,5 +1,6 @@
-// Quick-entry parsing speed: the typed phrases of the five languages, and
-// long pasted texts that must cost no more than their length.
+// Quick-entry parsing speed: the typed phrases of the five languages (dates
+// and times alone, and whole tasks with recurrence, priority and project),
+// and long pasted texts that must cost no more than their length.
 #include "quickentry.h"
 
 #include <QFile>
@@ -15,8 +16,8 @@ namespace {
 
 const QDateTime kNow(QDate(2025, 3, 5), QTime(10, 0));
 
-QStringList phrases() {
-    QFile file(QStringLiteral(VANTREL_BENCH_DATA "/parser_phrases.txt"));
+QStringList phrases(const char *name = "parser_phrases.txt") {
+    QFile file(QStringLiteral(VANTREL_BENCH_DATA "/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) std::abort();
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
@@ -34,6 +35,35 @@ void BM_ParsePhrase(benchmark::State &state) {
     state.SetLabel(QStringLiteral("%1 phrases").arg(corpus.size()).toStdString());
 }
 BENCHMARK(BM_ParsePhrase)->Unit(benchmark::kMicrosecond);
+
+// Projects "+Name" is matched against: a user's list of a few dozen.
+QList<Project> projects() {
+    QList<Project> list;
+    const QStringList names{QStringLiteral("Casa Nuova"), QStringLiteral("Lavoro"), QStringLiteral("Work"),
+                            QStringLiteral("Personal"), QStringLiteral("Café Olé")};
+    for (int i = 0; i < 40; ++i) {
+        const QString name = i < names.size() ? names.at(i) : QStringLiteral("Project %1").arg(i);
+        list.append(Project{QStringLiteral("p%1").arg(i), name, {}, {}, {}, {}});
+    }
+    return list;
+}
+
+// Whole tasks as users type them in the five languages: recurrence, "until",
+// priority marks, +Project, "in N days", ISO dates and times, with a quarter
+// of the date phrases above mixed in; the goal is below 20 µs per phrase.
+void BM_ParseWholeTask(benchmark::State &state) {
+    const QStringList corpus = phrases("parser_phrases_whole.txt");
+    const QList<Project> list = projects();
+    qsizetype next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parseQuickEntry(corpus.at(next), kNow, list));
+        if (++next == corpus.size()) next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(
+        QStringLiteral("%1 phrases, %2 projects").arg(corpus.size()).arg(list.size()).toStdString());
+}
+BENCHMARK(BM_ParseWholeTask)->Unit(benchmark::kMicrosecond);
 
 // Long inputs of the shapes that make careless patterns backtrack. The
 // fitted complexity of each shape should be N.

@@ -47,7 +47,8 @@ const char *const Usage =
     "Usage: vantrel <command> [options]\n"
     "\n"
     "Commands:\n"
-    "  parse [--now YYYY-MM-DDTHH:MM] [TEXT...]   show the date, time and title found in TEXT\n"
+    "  parse [--now YYYY-MM-DDTHH:MM] [TEXT...]   show the date, time, title, priority, project and\n"
+    "                                             recurrence found in TEXT\n"
     "                                             (without TEXT: one line of output per input line)\n"
     "  add [--now YYYY-MM-DDTHH:MM] TEXT...       add a task as the quick-add window does\n"
     "  list [today|week|overdue|inbox|PROJECT_ID|tag:TAG_ID] [--json] [--now ...]\n"
@@ -153,7 +154,13 @@ QJsonValue textOrNull(const OptText &v) {
 QJsonObject parseJson(const QuickEntryResult &r) {
     return {{QStringLiteral("date"), textOrNull(r.date)},
             {QStringLiteral("time"), textOrNull(r.time)},
-            {QStringLiteral("title"), r.title}};
+            {QStringLiteral("title"), r.title},
+            {QStringLiteral("priority"), r.priority},
+            {QStringLiteral("project_id"), textOrNull(r.projectId)},
+            {QStringLiteral("recurrence"), r.recurrence},
+            {QStringLiteral("recurrence_interval"),
+             r.recurrenceInterval ? QJsonValue(*r.recurrenceInterval) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("recurrence_end_date"), textOrNull(r.recurrenceEndDate)}};
 }
 
 // The records as stored, for the commands that only read them: no store is
@@ -332,18 +339,34 @@ private:
 
     static QDateTime nowOf(const Options &o) { return o.now.value_or(QDateTime::currentDateTime()); }
 
+    // The projects "+Name" may name. A data folder where nothing has been
+    // stored yet has none, and stays untouched.
+    std::optional<QList<Project>> storedProjects(const QDateTime &now) {
+        if (isFreshHome()) return QList<Project>();
+        StoredRecords stored(now);
+        Result<QList<Project>> projects = stored.records().getProjects();
+        if (!projects) {
+            fail(projects.error());
+            return std::nullopt;
+        }
+        return projects.value();
+    }
+
     int parse(const QStringList &args) {
         const auto o = options(args, false);
         if (!o) return CliRejected;
         const QDateTime now = nowOf(*o);
+        if (o->words.isEmpty() && !m_in) return reject(QStringLiteral("vantrel: parse needs TEXT"));
+        const std::optional<QList<Project>> projects = storedProjects(now);
+        if (!projects) return CliFailed;
         if (!o->words.isEmpty()) {
-            m_out << compact(parseJson(parseQuickEntry(o->words.join(QLatin1Char(' ')), now))) << '\n';
+            m_out << compact(parseJson(parseQuickEntry(o->words.join(QLatin1Char(' ')), now, *projects)))
+                  << '\n';
             return CliOk;
         }
-        if (!m_in) return reject(QStringLiteral("vantrel: parse needs TEXT"));
         QString line;
         while (m_in->readLineInto(&line)) {
-            m_out << compact(parseJson(parseQuickEntry(line, now))) << '\n';
+            m_out << compact(parseJson(parseQuickEntry(line, now, *projects))) << '\n';
             m_out.flush();
         }
         return CliOk;
@@ -355,10 +378,12 @@ private:
         QuickAddForm form;
         form.text = o->words.join(QLatin1Char(' '));
         const QDateTime now = nowOf(*o);
-        const std::optional<NewTask> task = quickAddTask(form, now);
-        if (!task) return reject(QStringLiteral("vantrel: add needs the text of the task"));
+        if (form.text.trimmed().isEmpty())
+            return reject(QStringLiteral("vantrel: add needs the text of the task"));
         Session session(now);
         if (Status s = session.load(); !s) return fail(s.error());
+        const std::optional<NewTask> task = quickAddTask(form, session.store().projects(), now);
+        if (!task) return fail(QStringLiteral("nothing to add"));
         const Result<Task> added = session.store().addTask(*task);
         if (!added) return fail(added.error());
         m_out << compact(toJson(added.value())) << '\n';

@@ -62,6 +62,9 @@ const Row Rows[] = {
     {"a11y_no_due_date", "senza scadenza", "no due date", "sin fecha", "sans échéance", "ohne Fälligkeit"},
     {"a11y_subtasks_done", "sottoattività completate", "subtasks done", "subtareas completadas", "sous-tâches terminées",
      "Unteraufgaben erledigt"},
+    {"quick_entry_keep_as_text", "Clic o Ctrl+Backspace: lascia come testo", "Click or Ctrl+Backspace: keep as text",
+     "Clic o Ctrl+Retroceso: dejar como texto", "Clic ou Ctrl+Retour arrière : garder comme texte",
+     "Klick oder Strg+Rücktaste: als Text behalten"},
 };
 // clang-format on
 

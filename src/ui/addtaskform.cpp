@@ -33,7 +33,9 @@ void AddTaskForm::setStore(AppStore *store) {
     if (m_store) {
         connect(m_store, &AppStore::projectsChanged, this, [this] {
             m_projectChoices.reset();
+            reparse();
             Q_EMIT contextChanged();
+            Q_EMIT changed();
         });
         connect(m_store, &AppStore::activeFilterChanged, this, &AddTaskForm::contextChanged);
         connect(m_store, &AppStore::languageChanged, this, &AddTaskForm::changed);
@@ -54,7 +56,7 @@ void AddTaskForm::assign(T &field, const T &value) {
 
 void AddTaskForm::setText(const QString &v) {
     if (m_form.text == v) return;
-    m_form.text = v;
+    setFormText(m_form, v);
     reparse();
     Q_EMIT changed();
 }
@@ -98,26 +100,35 @@ void AddTaskForm::setReminder(const QString &v) {
 
 void AddTaskForm::reparse() {
     if (m_form.text.trimmed().isEmpty() || !m_store) {
-        m_parsedDate.reset();
-        m_parsedTime.reset();
+        m_parsed = {};
         return;
     }
-    const QuickEntryResult r = parseQuickEntry(m_form.text, m_store->clock().now());
-    m_parsedDate = r.date;
-    m_parsedTime = r.time;
+    m_parsed = parseForm(m_form, m_store->projects(), m_store->clock().now());
+}
+
+bool AddTaskForm::keepAsText(int position) {
+    if (!keepPartAsText(m_form, m_parsed, position)) return false;
+    reparse();
+    Q_EMIT changed();
+    return true;
 }
 
 bool AddTaskForm::hasPreview() const {
-    return canSubmit() && (hasValue(m_parsedDate) || hasValue(m_parsedTime));
+    return canSubmit() && foundAnything(m_parsed);
 }
 
 QString AddTaskForm::previewDate() const {
-    if (!hasPreview() || !hasValue(m_parsedDate)) return {};
-    return formatShortDate(*m_parsedDate, m_store ? m_store->language() : QString());
+    if (!hasPreview() || !hasValue(m_parsed.date)) return {};
+    return formatShortDate(*m_parsed.date, m_store ? m_store->language() : QString());
 }
 
 QString AddTaskForm::previewTime() const {
-    return hasPreview() ? m_parsedTime.value_or(QString()) : QString();
+    return hasPreview() ? m_parsed.time.value_or(QString()) : QString();
+}
+
+QString AddTaskForm::parsedProjectName() const {
+    const Project *p = m_store && m_parsed.projectId ? m_store->findProject(*m_parsed.projectId) : nullptr;
+    return p ? p->name : QString();
 }
 
 bool AddTaskForm::showProjectField() const {
@@ -194,6 +205,11 @@ void AddTaskForm::dismissAddedElsewhere() {
     if (m_addedElsewhere.isEmpty()) return;
     m_addedElsewhere.clear();
     Q_EMIT addedElsewhereChanged();
+}
+
+QVariantList AddTaskForm::previewChips() const {
+    return m_store ? vantrel::previewChips(m_parsed, m_store->projects(), m_store->language())
+                   : QVariantList();
 }
 
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 
 #include "appstore.h"
 #include "quickadd.h"
+#include "quickentry.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -38,6 +39,18 @@ class AddTaskForm : public QObject {
     Q_PROPERTY(bool hasPreview READ hasPreview NOTIFY changed)
     Q_PROPERTY(QString previewDate READ previewDate NOTIFY changed)
     Q_PROPERTY(QString previewTime READ previewTime NOTIFY changed)
+    // What the text says beside the date and time, while it is not blank:
+    // the controls show these where the user picked nothing.
+    Q_PROPERTY(int parsedPriority READ parsedPriority NOTIFY changed)
+    Q_PROPERTY(QString parsedProject READ parsedProject NOTIFY changed)  // project id, or empty
+    Q_PROPERTY(QString parsedProjectName READ parsedProjectName NOTIFY changed)
+    Q_PROPERTY(QString parsedRecurrence READ parsedRecurrence NOTIFY changed)
+    Q_PROPERTY(int parsedInterval READ parsedInterval NOTIFY changed)
+    Q_PROPERTY(QString parsedUntil READ parsedUntil NOTIFY changed)
+    // The recognised stretches of the text: [{start, length, kind}].
+    Q_PROPERTY(QVariantList parts READ parts NOTIFY changed)
+    // The preview's chips beside the date and time: [{kind, icon, text}].
+    Q_PROPERTY(QVariantList previewChips READ previewChips NOTIFY changed)
     Q_PROPERTY(bool showProjectField READ showProjectField NOTIFY contextChanged)
     // [{id, name}], first the literal "Inbox" with an empty id.
     Q_PROPERTY(QVariantList projectChoices READ projectChoices NOTIFY contextChanged)
@@ -78,6 +91,19 @@ public:
     [[nodiscard]] bool hasPreview() const;
     [[nodiscard]] QString previewDate() const;
     [[nodiscard]] QString previewTime() const;
+    [[nodiscard]] int parsedPriority() const { return static_cast<int>(m_parsed.priority); }
+    [[nodiscard]] QString parsedProject() const { return m_parsed.projectId.value_or(QString()); }
+    [[nodiscard]] QString parsedProjectName() const;
+    [[nodiscard]] QString parsedRecurrence() const { return m_parsed.recurrence; }
+    [[nodiscard]] int parsedInterval() const {
+        return static_cast<int>(m_parsed.recurrenceInterval.value_or(1));
+    }
+    [[nodiscard]] QString parsedUntil() const { return m_parsed.recurrenceEndDate.value_or(QString()); }
+    [[nodiscard]] QVariantList parts() const { return quickEntryPartList(m_parsed); }
+    [[nodiscard]] QVariantList previewChips() const;
+    // Reads the recognised part at `position` of the text (or just before
+    // it) as plain words for this entry; false when there is none.
+    Q_INVOKABLE bool keepAsText(int position);
     [[nodiscard]] bool showProjectField() const;
     [[nodiscard]] QVariantList projectChoices() const;
 
@@ -106,8 +132,7 @@ private:
 
     QPointer<AppStore> m_store;
     TaskForm m_form;
-    OptText m_parsedDate;
-    OptText m_parsedTime;
+    QuickEntryResult m_parsed;
     QSet<QString> m_unfinished;
     QVariantMap m_addedElsewhere;
     // projectChoices as last built: QML reads the list once per element it

@@ -3,6 +3,7 @@
 #include "catalogue.h"
 #include "clock.h"
 #include "dates.h"
+#include "quickadd.h"
 #include "quickentry.h"
 #include "rebind.h"
 
@@ -356,48 +357,55 @@ bool CalendarModel::dropOnHour(const QString &taskId, const QString &time) {
 }
 
 void CalendarModel::setQuickText(const QString &text) {
-    if (text == m_quickText) return;
-    m_quickText = text;
+    if (text == m_quick.text) return;
+    setFormText(m_quick, text);
     reparse();
 }
 
 void CalendarModel::reparse() {
-    OptText date;
-    OptText time;
-    if (m_store && canAdd()) {
-        const QuickEntryResult parsed = parseQuickEntry(m_quickText, m_store->clock().now());
-        date = parsed.date;
-        time = parsed.time;
-    }
-    m_parsedDate = date;
-    m_parsedTime = time;
+    m_parsed = m_store && canAdd() ? parseForm(m_quick, m_store->projects(), m_store->clock().now())
+                                   : QuickEntryResult();
     Q_EMIT quickTextChanged();
 }
 
+bool CalendarModel::keepAsText(int position) {
+    if (!keepPartAsText(m_quick, m_parsed, position)) return false;
+    reparse();
+    return true;
+}
+
 bool CalendarModel::hasPreview() const {
-    return canAdd() && (hasValue(m_parsedDate) || hasValue(m_parsedTime));
+    return canAdd() && foundAnything(m_parsed);
 }
 
 QString CalendarModel::previewDate() const {
-    return hasPreview() && hasValue(m_parsedDate) ? formatShortDate(*m_parsedDate, language()) : QString();
+    return hasPreview() && hasValue(m_parsed.date) ? formatShortDate(*m_parsed.date, language()) : QString();
 }
 
 QString CalendarModel::previewTime() const {
-    return hasPreview() && hasValue(m_parsedTime) ? *m_parsedTime : QString();
+    return hasPreview() && hasValue(m_parsed.time) ? *m_parsed.time : QString();
 }
 
+QString CalendarModel::parsedProjectName() const {
+    const Project *p = m_store && m_parsed.projectId ? m_store->findProject(*m_parsed.projectId) : nullptr;
+    return p ? p->name : QString();
+}
+
+// The task as the task list's form would add it, on the selected day when
+// the text names no date.
 bool CalendarModel::addQuickTask() {
     if (!m_store || !canAdd()) return false;
-    const QuickEntryResult parsed = parseQuickEntry(m_quickText, m_store->clock().now());
-    NewTask args;
-    args.title = parsed.title;
-    args.due_date = hasValue(parsed.date) ? parsed.date : OptText(formatLocalDate(m_selected));
-    args.due_time = parsed.time;
-    if (const auto r = m_store->addTask(args); !r.ok()) {
+    const QDateTime now = m_store->clock().now();
+    std::optional<NewTask> args = newTaskFromForm(m_quick, std::nullopt, m_store->projects(), now);
+    if (!args) return false;
+    const QuickEntryResult parsed = parseForm(m_quick, m_store->projects(), now);
+    args->due_date = hasValue(parsed.date) ? parsed.date : OptText(formatLocalDate(m_selected));
+    if (const auto r = m_store->addTask(*args); !r.ok()) {
         qCWarning(lcCalendar) << "Failed to add task:" << r.error();
         return false;
     }
-    setQuickText(QString());
+    m_quick = {};
+    reparse();
     return true;
 }
 
@@ -583,6 +591,10 @@ void CalendarModel::refresh() {
         m_sideDay = m_selected;
     }
     Q_EMIT viewChanged();
+}
+
+QVariantList CalendarModel::previewChips() const {
+    return m_store ? vantrel::previewChips(m_parsed, m_store->projects(), language()) : QVariantList();
 }
 
 }  // namespace vantrel

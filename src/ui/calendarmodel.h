@@ -1,6 +1,8 @@
 #pragma once
 
 #include "appstore.h"
+#include "quickadd.h"
+#include "quickentry.h"
 #include "records.h"
 #include "rowlistmodel.h"
 
@@ -78,6 +80,13 @@ class CalendarModel : public QObject {
     Q_PROPERTY(bool hasPreview READ hasPreview NOTIFY quickTextChanged)
     Q_PROPERTY(QString previewDate READ previewDate NOTIFY quickTextChanged)
     Q_PROPERTY(QString previewTime READ previewTime NOTIFY quickTextChanged)
+    // What the quick-add text says beside the date and time, and where.
+    Q_PROPERTY(int parsedPriority READ parsedPriority NOTIFY quickTextChanged)
+    Q_PROPERTY(QString parsedProjectName READ parsedProjectName NOTIFY quickTextChanged)
+    Q_PROPERTY(QString parsedRecurrence READ parsedRecurrence NOTIFY quickTextChanged)
+    Q_PROPERTY(QVariantList parts READ parts NOTIFY quickTextChanged)
+    // The preview's chips beside the date and time: [{kind, icon, text}].
+    Q_PROPERTY(QVariantList previewChips READ previewChips NOTIFY quickTextChanged)
 
 public:
     // Roles of `days`: date, dayNumber, label (the day written out), weekday
@@ -108,12 +117,20 @@ public:
     [[nodiscard]] RowListModel *dayTasks() const { return m_dayTasks; }
     [[nodiscard]] QString draggedTaskId() const { return m_draggedTaskId; }
 
-    [[nodiscard]] QString quickText() const { return m_quickText; }
+    [[nodiscard]] QString quickText() const { return m_quick.text; }
     void setQuickText(const QString &text);
-    [[nodiscard]] bool canAdd() const { return !m_quickText.trimmed().isEmpty(); }
+    [[nodiscard]] bool canAdd() const { return !m_quick.text.trimmed().isEmpty(); }
     [[nodiscard]] bool hasPreview() const;
     [[nodiscard]] QString previewDate() const;
     [[nodiscard]] QString previewTime() const;
+    [[nodiscard]] int parsedPriority() const { return static_cast<int>(m_parsed.priority); }
+    [[nodiscard]] QString parsedProjectName() const;
+    [[nodiscard]] QString parsedRecurrence() const { return m_parsed.recurrence; }
+    [[nodiscard]] QVariantList parts() const { return quickEntryPartList(m_parsed); }
+    [[nodiscard]] QVariantList previewChips() const;
+    // Reads the recognised part at `position` of the quick-add text (or just
+    // before it) as plain words for this entry; false when there is none.
+    Q_INVOKABLE bool keepAsText(int position);
 
     // Navigation.
     Q_INVOKABLE void previous();
@@ -169,9 +186,8 @@ private:
     RowListModel *m_hours;
     RowListModel *m_dayTasks;
     QString m_draggedTaskId;
-    QString m_quickText;
-    OptText m_parsedDate;
-    OptText m_parsedTime;
+    TaskForm m_quick;  // only the text and the words kept as text
+    QuickEntryResult m_parsed;
 };
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "dates.h"
 #include "hostservices.h"
+#include "projecttree.h"
 #include "quickadd.h"
 #include "quickentry.h"
 #include "rebind.h"
@@ -25,8 +26,15 @@ QuickAddController::QuickAddController(QObject *parent) : QObject(parent) {}
 
 void QuickAddController::setStore(AppStore *store) {
     if (!rebind(m_store, store, this)) return;
-    if (m_store) connect(m_store, &AppStore::languageChanged, this, &QuickAddController::updatePreview);
+    if (m_store) {
+        connect(m_store, &AppStore::languageChanged, this, &QuickAddController::updatePreview);
+        connect(m_store, &AppStore::projectsChanged, this, [this] {
+            updatePreview();
+            Q_EMIT projectOptionsChanged();
+        });
+    }
     Q_EMIT storeChanged();
+    Q_EMIT projectOptionsChanged();
     updatePreview();
 }
 
@@ -37,7 +45,7 @@ void QuickAddController::setHost(HostServices *host) {
 
 void QuickAddController::setText(const QString &text) {
     if (m_form.text == text) return;
-    m_form.text = text;
+    setFormText(m_form, text);
     Q_EMIT formChanged();
     updatePreview();
 }
@@ -52,6 +60,12 @@ void QuickAddController::setPriority(int priority) {
 void QuickAddController::setDate(const QString &date) {
     if (m_form.date == date || (!date.isEmpty() && !isValidLocalDate(date))) return;
     m_form.date = date;
+    Q_EMIT formChanged();
+}
+
+void QuickAddController::setProject(const QString &project) {
+    if (m_form.project == project) return;
+    m_form.project = project;
     Q_EMIT formChanged();
 }
 
@@ -146,15 +160,40 @@ QVariantList QuickAddController::reminderOptions() const {
             option(QStringLiteral("1440"), "reminder_1d")};
 }
 
-void QuickAddController::updatePreview() {
-    QString date;
-    QString time;
-    if (m_store && !m_form.text.trimmed().isEmpty()) {
-        const QuickEntryResult parsed = parseQuickEntry(m_form.text, m_store->clock().now());
-        if (parsed.date) date = formatShortDate(*parsed.date, m_store->language());
-        if (parsed.time) time = *parsed.time;
+QVariantList QuickAddController::projectOptions() const {
+    QVariantList out{
+        QVariantMap{{QStringLiteral("value"), QString()}, {QStringLiteral("name"), QStringLiteral("Inbox")}}};
+    if (m_store) {
+        for (const ProjectChoice &c : orderProjectTree(m_store->projects()))
+            out.append(QVariantMap{{QStringLiteral("value"), c.id}, {QStringLiteral("name"), c.name}});
     }
-    if (date == m_previewDate && time == m_previewTime) return;
+    return out;
+}
+
+QString QuickAddController::parsedProjectName() const {
+    const Project *p = m_store && m_parsed.projectId ? m_store->findProject(*m_parsed.projectId) : nullptr;
+    return p ? p->name : QString();
+}
+
+bool QuickAddController::hasPreview() const {
+    return foundAnything(m_parsed);
+}
+
+bool QuickAddController::keepAsText(int position) {
+    if (!keepPartAsText(m_form, m_parsed, position)) return false;
+    Q_EMIT formChanged();
+    updatePreview();
+    return true;
+}
+
+void QuickAddController::updatePreview() {
+    QuickEntryResult parsed;
+    if (m_store && !m_form.text.trimmed().isEmpty())
+        parsed = parseForm(m_form, m_store->projects(), m_store->clock().now());
+    const QString date = parsed.date ? formatShortDate(*parsed.date, m_store->language()) : QString();
+    const QString time = parsed.time.value_or(QString());
+    if (parsed == m_parsed && date == m_previewDate && time == m_previewTime) return;
+    m_parsed = parsed;
     m_previewDate = date;
     m_previewTime = time;
     Q_EMIT previewChanged();
@@ -162,7 +201,7 @@ void QuickAddController::updatePreview() {
 
 bool QuickAddController::submit() {
     if (!m_store || !canSave()) return false;
-    const std::optional<NewTask> task = quickAddTask(m_form, m_store->clock().now());
+    const std::optional<NewTask> task = quickAddTask(m_form, m_store->projects(), m_store->clock().now());
     if (!task) return false;
     const Result<Task> added = m_store->addTask(*task);
     if (!added) {
@@ -187,6 +226,11 @@ void QuickAddController::close() {
         m_host->hideWindow(QStringLiteral("quick-add"));
     else
         qCInfo(lcQuickAdd, "Close quick-add window (browser mock)");
+}
+
+QVariantList QuickAddController::previewChips() const {
+    return m_store ? vantrel::previewChips(m_parsed, m_store->projects(), m_store->language())
+                   : QVariantList();
 }
 
 }  // namespace vantrel

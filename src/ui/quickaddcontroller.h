@@ -3,6 +3,7 @@
 #include "appstore.h"
 #include "hostservices.h"
 #include "quickadd.h"
+#include "quickentry.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -28,6 +29,8 @@ class QuickAddController : public QObject {
     // Picked date (YYYY-MM-DD) and time (HH:MM); only real dates and times
     // are taken.
     Q_PROPERTY(QString date READ date WRITE setDate NOTIFY formChanged)
+    // A picked project id; empty for none.
+    Q_PROPERTY(QString project READ project WRITE setProject NOTIFY formChanged)
     Q_PROPERTY(QString time READ time WRITE setTime NOTIFY formChanged)
     Q_PROPERTY(QString recurrence READ recurrence WRITE setRecurrence NOTIFY formChanged)
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY formChanged)
@@ -43,6 +46,20 @@ class QuickAddController : public QObject {
     Q_PROPERTY(bool hasPreview READ hasPreview NOTIFY previewChanged)
     Q_PROPERTY(QString previewDate READ previewDate NOTIFY previewChanged)  // short date, or empty
     Q_PROPERTY(QString previewTime READ previewTime NOTIFY previewChanged)  // "HH:MM", or empty
+    // What the text says beside the date and time: the controls show these
+    // where the user picked nothing.
+    Q_PROPERTY(int parsedPriority READ parsedPriority NOTIFY previewChanged)
+    Q_PROPERTY(QString parsedProject READ parsedProject NOTIFY previewChanged)  // project id, or empty
+    Q_PROPERTY(QString parsedProjectName READ parsedProjectName NOTIFY previewChanged)
+    Q_PROPERTY(QString parsedRecurrence READ parsedRecurrence NOTIFY previewChanged)
+    Q_PROPERTY(int parsedInterval READ parsedInterval NOTIFY previewChanged)
+    Q_PROPERTY(QString parsedUntil READ parsedUntil NOTIFY previewChanged)
+    // The recognised stretches of the text: [{start, length, kind}].
+    Q_PROPERTY(QVariantList parts READ parts NOTIFY previewChanged)
+    // The preview's chips beside the date and time: [{kind, icon, text}].
+    Q_PROPERTY(QVariantList previewChips READ previewChips NOTIFY previewChanged)
+    // [{value, name}]: no project first (value empty), then the project tree.
+    Q_PROPERTY(QVariantList projectOptions READ projectOptions NOTIFY projectOptionsChanged)
 
     // Choices of the select fields: {value, key} with key a message key.
     Q_PROPERTY(QVariantList priorityOptions READ priorityOptions CONSTANT)
@@ -63,6 +80,8 @@ public:
     void setPriority(int priority);
     [[nodiscard]] QString date() const { return m_form.date; }
     void setDate(const QString &date);
+    [[nodiscard]] QString project() const { return m_form.project; }
+    void setProject(const QString &project);
     [[nodiscard]] QString time() const { return m_form.time; }
     void setTime(const QString &time);
     [[nodiscard]] QString recurrence() const { return m_form.recurrence; }
@@ -79,9 +98,24 @@ public:
     [[nodiscard]] bool showUntil() const { return m_form.recurrence != QLatin1String("none"); }
     [[nodiscard]] QColor priorityColor() const;
 
-    [[nodiscard]] bool hasPreview() const { return !m_previewDate.isEmpty() || !m_previewTime.isEmpty(); }
+    [[nodiscard]] bool hasPreview() const;
     [[nodiscard]] QString previewDate() const { return m_previewDate; }
     [[nodiscard]] QString previewTime() const { return m_previewTime; }
+
+    [[nodiscard]] int parsedPriority() const { return static_cast<int>(m_parsed.priority); }
+    [[nodiscard]] QString parsedProject() const { return m_parsed.projectId.value_or(QString()); }
+    [[nodiscard]] QString parsedProjectName() const;
+    [[nodiscard]] QString parsedRecurrence() const { return m_parsed.recurrence; }
+    [[nodiscard]] int parsedInterval() const {
+        return static_cast<int>(m_parsed.recurrenceInterval.value_or(1));
+    }
+    [[nodiscard]] QString parsedUntil() const { return m_parsed.recurrenceEndDate.value_or(QString()); }
+    [[nodiscard]] QVariantList parts() const { return quickEntryPartList(m_parsed); }
+    [[nodiscard]] QVariantList previewChips() const;
+    [[nodiscard]] QVariantList projectOptions() const;
+    // Reads the recognised part at `position` of the text (or just before
+    // it) as plain words for this entry; false when there is none.
+    Q_INVOKABLE bool keepAsText(int position);
 
     [[nodiscard]] QVariantList priorityOptions() const;
     [[nodiscard]] QVariantList recurrenceOptions() const;
@@ -105,6 +139,7 @@ Q_SIGNALS:
     void hostChanged();
     void formChanged();
     void previewChanged();
+    void projectOptionsChanged();
     // A task was saved (its id).
     void saved(const QString &taskId);
 
@@ -113,7 +148,8 @@ private:
 
     QPointer<AppStore> m_store;
     QPointer<HostServices> m_host;
-    TaskForm m_form;  // never a project: the window adds to no list
+    TaskForm m_form;  // the window adds to no list: a project only when picked or typed
+    QuickEntryResult m_parsed;
     QString m_previewDate;
     QString m_previewTime;
     QSet<QString> m_unfinished;

@@ -102,19 +102,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
         const QString now = QStringLiteral("2025-03-05T10:00");
+        // With none of the record fields found: priority 0, recurrence "none", nulls.
+        const auto line = [](const char *date, const char *time, const char *title) {
+            return QStringLiteral(
+                       R"({"date":%1,"priority":0,"project_id":null,"recurrence":"none",)"
+                       R"("recurrence_end_date":null,"recurrence_interval":null,"time":%2,"title":"%3"})"
+                       "\n")
+                .arg(date ? u'"' + QLatin1String(date) + u'"' : QStringLiteral("null"),
+                     time ? u'"' + QLatin1String(time) + u'"' : QStringLiteral("null"),
+                     QString::fromUtf8(title));
+        };
         QTest::newRow("words joined")
             << QStringList{"parse", "--now", now, "Chiamare", "il", "dentista", "domani", "alle", "10"} << ""
-            << "{\"date\":\"2025-03-06\",\"time\":\"10:00\",\"title\":\"Chiamare il dentista\"}\n";
-        QTest::newRow("nothing found: nulls") << QStringList{"parse", "--now=" + now, "Buy milk"} << ""
-                                              << "{\"date\":null,\"time\":null,\"title\":\"Buy milk\"}\n";
-        QTest::newRow("-- ends the options")
-            << QStringList{"parse", "--now", now, "--", "--json", "tomorrow"} << ""
-            << "{\"date\":\"2025-03-06\",\"time\":null,\"title\":\"--json\"}\n";
+            << line("2025-03-06", "10:00", "Chiamare il dentista");
+        QTest::newRow("nothing found: nulls")
+            << QStringList{"parse", "--now=" + now, "Buy milk"} << "" << line(nullptr, nullptr, "Buy milk");
+        QTest::newRow("-- ends the options") << QStringList{"parse", "--now", now, "--", "--json", "tomorrow"}
+                                             << "" << line("2025-03-06", nullptr, "--json");
         QTest::newRow("one line per input line")
             << QStringList{"parse", "--now", now} << "next friday 3pm gym\n12 März Zahnarzt\n\n"
-            << "{\"date\":\"2025-03-07\",\"time\":\"15:00\",\"title\":\"gym\"}\n"
-               "{\"date\":\"2025-03-12\",\"time\":null,\"title\":\"Zahnarzt\"}\n"
-               "{\"date\":null,\"time\":null,\"title\":\"\"}\n";
+            << line("2025-03-07", "15:00", "gym") + line("2025-03-12", nullptr, "Zahnarzt") +
+                   line(nullptr, nullptr, "");
     }
 
     void parse() {

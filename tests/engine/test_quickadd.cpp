@@ -75,7 +75,7 @@ private Q_SLOTS:
         QFETCH(QString, time);
         QFETCH(OptInt, reminder);
 
-        const auto task = quickAddTask(input, QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+        const auto task = quickAddTask(input, {}, QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
         QVERIFY(task.has_value());
         QCOMPARE(task->title, title);
         QCOMPARE(task->due_date.value_or(QString()), date);
@@ -87,7 +87,7 @@ private Q_SLOTS:
     }
 
     void blankTextSavesNothing() {
-        QCOMPARE(quickAddTask(form(" \t "), QDateTime::currentDateTime()).has_value(), false);
+        QCOMPARE(quickAddTask(form(" \t "), {}, QDateTime::currentDateTime()).has_value(), false);
     }
 
     void formOptionsCarryOver() {
@@ -96,7 +96,7 @@ private Q_SLOTS:
         f.recurrence = QStringLiteral("custom");
         f.interval = 0;  // the form never goes below 1
         f.until = QStringLiteral("2025-06-30");
-        const auto task = quickAddTask(f, QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+        const auto task = quickAddTask(f, {}, QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
         QCOMPARE(task->priority, 2);
         QCOMPARE(task->recurrence, QStringLiteral("custom"));
         QCOMPARE(task->recurrence_interval, 1);
@@ -138,10 +138,10 @@ private Q_SLOTS:
                                                           << ""
                                                           << ""
                                                           << "";
-        QTest::newRow("quick-add never files into a project") << ""
-                                                              << "p2"
-                                                              << ""
-                                                              << "";
+        QTest::newRow("quick-add files into the picked project") << ""
+                                                                 << "p2"
+                                                                 << "p2"
+                                                                 << "";
     }
 
     void listContext() {
@@ -154,11 +154,81 @@ private Q_SLOTS:
                                       Project{QStringLiteral("p2"), QStringLiteral("Two"), {}, {}, {}, {}}};
         QuickAddForm f = form(QStringLiteral("Write"));
         f.project = pickedProject;
-        const auto task = list.isEmpty() ? quickAddTask(f, now)
+        const auto task = list.isEmpty() ? quickAddTask(f, projects, now)
                                          : newTaskFromForm(f, ListFilter::parse(list), projects, now);
         QVERIFY(task.has_value());
         QCOMPARE(task->project_id.value_or(QString()), project);
         QCOMPARE(task->due_date.value_or(QString()), date);
+    }
+
+    // What the text says and what the controls say: a control set by hand
+    // wins; a typed "+Name" wins over the list's project.
+    void textAndControls_data() {
+        QTest::addColumn<QString>("list");  // "" for the quick-add window
+        QTest::addColumn<QuickAddForm>("input");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<qint64>("priority");
+        QTest::addColumn<QString>("project");  // "" for none
+        QTest::addColumn<QString>("recurrence");
+        QTest::addColumn<qint64>("interval");
+        QTest::addColumn<QString>("until");  // "" for none
+
+        QTest::newRow("all read from the text")
+            << "inbox" << form("Rent every month p1 +Two") << "Rent" << qint64(3) << "p2"
+            << "monthly" << qint64(1) << "";
+        QTest::newRow("every n days") << "inbox" << form("Water every 3 days") << "Water" << qint64(0) << ""
+                                      << "custom" << qint64(3) << "";
+        QuickAddForm priority = form("Call p1");
+        priority.priority = 1;
+        QTest::newRow("a picked priority wins") << "inbox" << priority << "Call" << qint64(1) << ""
+                                                << "none" << qint64(1) << "";
+        QuickAddForm recurrence = form("Water every 3 days until 30/6");
+        recurrence.recurrence = QStringLiteral("weekly");
+        QTest::newRow("a picked recurrence wins, the typed end date stays")
+            << "inbox" << recurrence << "Water" << qint64(0) << ""
+            << "weekly" << qint64(1) << "2025-06-30";
+        QuickAddForm until = form("Pills every day until 31/12/2025");
+        until.until = QStringLiteral("2025-06-30");
+        QTest::newRow("a picked end date wins") << "inbox" << until << "Pills" << qint64(0) << ""
+                                                << "daily" << qint64(1) << "2025-06-30";
+        QTest::newRow("+Name wins over the list's project")
+            << "p1" << form("Write +two") << "Write" << qint64(0) << "p2"
+            << "none" << qint64(1) << "";
+        QuickAddForm picked = form("Write +two");
+        picked.project = QStringLiteral("p1");
+        QTest::newRow("a picked project wins over +Name") << "inbox" << picked << "Write" << qint64(0) << "p1"
+                                                          << "none" << qint64(1) << "";
+        QTest::newRow("quick-add takes the typed project")
+            << "" << form("Write +Two") << "Write" << qint64(0) << "p2"
+            << "none" << qint64(1) << "";
+        QuickAddForm kept = form("Meet Paris every day");
+        kept.keptAsText = {TextRange{11, 9}};
+        QTest::newRow("switched-off words stay in the title")
+            << "inbox" << kept << "Meet Paris every day" << qint64(0) << ""
+            << "none" << qint64(1) << "";
+    }
+
+    void textAndControls() {
+        QFETCH(QString, list);
+        QFETCH(QuickAddForm, input);
+        QFETCH(QString, title);
+        QFETCH(qint64, priority);
+        QFETCH(QString, project);
+        QFETCH(QString, recurrence);
+        QFETCH(qint64, interval);
+        QFETCH(QString, until);
+        const QDateTime now(QDate(2025, 3, 5), QTime(10, 0));
+        const QList<Project> projects{Project{QStringLiteral("p1"), QStringLiteral("One"), {}, {}, {}, {}},
+                                      Project{QStringLiteral("p2"), QStringLiteral("Two"), {}, {}, {}, {}}};
+        const auto task = list.isEmpty() ? quickAddTask(input, projects, now)
+                                         : newTaskFromForm(input, ListFilter::parse(list), projects, now);
+        QVERIFY(task.has_value());
+        QCOMPARE(task->title, title);
+        QCOMPARE(task->priority, priority);
+        QCOMPARE(task->project_id.value_or(QString()), project);
+        QCOMPARE(task->recurrence, recurrence);
+        QCOMPARE(task->recurrence_interval, interval);
+        QCOMPARE(task->recurrence_end_date.value_or(QString()), until);
     }
 
     void listFilterText_data() {

@@ -611,6 +611,27 @@ private Q_SLOTS:
         QCOMPARE(t.recurrence, QStringLiteral("none"));
     }
 
+    // Priority, project and recurrence typed in the quick add reach the task.
+    void sidePanelAddsTheWholeTask() {
+        CalendarModel m;
+        m.setStore(&f->store);
+        const Project p = f->project(QStringLiteral("Casa Nuova"));
+        m.selectDay(QStringLiteral("2025-03-15"));
+        m.setQuickText(QStringLiteral("Water every 3 days p1 +casanuova until 30/6/2030 15:00"));
+        QVERIFY(m.hasPreview());
+        QCOMPARE(m.parsedProjectName(), p.name);
+        QVERIFY(m.addQuickTask());
+        const Task &t = f->store.tasks().first();
+        QCOMPARE(t.title, QStringLiteral("Water"));
+        QCOMPARE(t.priority, 3);
+        QCOMPARE(t.project_id, OptText(p.id));
+        QCOMPARE(t.recurrence, QStringLiteral("custom"));
+        QCOMPARE(t.recurrence_interval, 3);
+        QCOMPARE(t.recurrence_end_date, OptText(QStringLiteral("2030-06-30")));
+        QCOMPARE(t.due_date, OptText(f->day(0)));  // every 3 days starts today
+        QCOMPARE(t.due_time, OptText(QStringLiteral("15:00")));
+    }
+
     // Moving to another month keeps the selected day's rows; a change in the
     // store still reaches them while that day is off screen.
     void sidePanelFollowsTheStoreWhileItsDayIsNotShown() {

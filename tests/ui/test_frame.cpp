@@ -213,6 +213,30 @@ private Q_SLOTS:
         QVERIFY(!form.showUntil());
     }
 
+    // The window takes the project the text names, and a picked one over it.
+    void quickAddTakesTheTypedProject() {
+        QuickAddController form;
+        form.setStore(&m_support->store());
+        form.setText(QStringLiteral("Call the bank every monday p2 +WORK"));
+        QCOMPARE(form.parsedProject(), QStringLiteral("work"));
+        QVERIFY(form.hasPreview());
+        QVERIFY(form.submit());
+        QVariantMap task = m_support->newestTask();
+        QCOMPARE(task.value("title").toString(), QStringLiteral("Call the bank"));
+        QCOMPARE(task.value("project_id").toString(), QStringLiteral("work"));
+        QCOMPARE(task.value("priority").toInt(), 2);
+        QCOMPARE(task.value("recurrence").toString(), QStringLiteral("weekly"));
+
+        form.setText(QStringLiteral("Buy bread +work"));
+        form.setProject(QStringLiteral("shopping"));
+        QCOMPARE(form.projectOptions().first().toMap().value("value").toString(), QString());
+        QVERIFY(form.submit());
+        task = m_support->newestTask();
+        QCOMPARE(task.value("title").toString(), QStringLiteral("Buy bread"));
+        QCOMPARE(task.value("project_id").toString(), QStringLiteral("shopping"));
+        QCOMPARE(form.project(), QString());
+    }
+
     void quickAddKeepsTheTextWhenTheStoreRefuses() {
         QuickAddController form;
         form.setStore(&m_support->store());

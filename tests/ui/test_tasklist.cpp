@@ -81,6 +81,7 @@ private Q_SLOTS:
     void addForm_data();
     void addForm();
     void addFormResetsAndPreviews();
+    void addFormTakesWhatTheTextNames();
     void intervalFromText_data();
     void intervalFromText();
 };
@@ -472,6 +473,53 @@ void TestTaskList::addFormResetsAndPreviews() {
     QCOMPARE(form.until(), QString());
     QCOMPARE(form.reminder(), QString());
     QVERIFY(!form.hasPreview());
+}
+
+// Priority, project and recurrence typed in the text: shown before adding,
+// stored, and switched off for the entry by the part's position.
+void TestTaskList::addFormTakesWhatTheTextNames() {
+    ScreenFixture f;
+    f.store.setLanguage(QStringLiteral("en"));
+    const Project work = f.project(QStringLiteral("Work"));
+    const Project casa = f.project(QStringLiteral("Casa Nuova"));
+    f.store.setActiveFilter(work.id);
+    AddTaskForm form;
+    form.setStore(&f.store);
+
+    form.setText(QStringLiteral("Paint every 2 weeks !!! +casanuova"));
+    QVERIFY(form.hasPreview());
+    QCOMPARE(form.parsedPriority(), 3);
+    QCOMPARE(form.parsedProjectName(), casa.name);
+    QCOMPARE(form.parsedRecurrence(), QStringLiteral("custom"));
+    QCOMPARE(form.parsedInterval(), 14);
+    QCOMPARE(form.parts().size(), 3);
+    QVERIFY(form.submit());
+    const Task painted = f.store.tasks().constFirst();
+    QCOMPARE(painted.title, QStringLiteral("Paint"));
+    QCOMPARE(painted.priority, 3);
+    QCOMPARE(painted.project_id, OptText(casa.id));  // the typed project wins over the list's
+    QCOMPARE(painted.recurrence, QStringLiteral("custom"));
+    QCOMPARE(painted.recurrence_interval, 14);
+    QCOMPARE(painted.due_date, OptText(QStringLiteral("2025-03-10")));
+
+    // "every day" switched off stays text, also while the user types on.
+    form.setText(QStringLiteral("Meet Paris every day"));
+    QCOMPARE(form.parsedRecurrence(), QStringLiteral("daily"));
+    QVERIFY(!form.keepAsText(2));  // no part there
+    QVERIFY(form.keepAsText(int(form.text().indexOf(QStringLiteral("day")))));
+    QCOMPARE(form.parsedRecurrence(), QStringLiteral("none"));
+    QVERIFY(form.parts().isEmpty());
+    form.setText(QStringLiteral("Meet Paris every day 15:30"));
+    QCOMPARE(form.parsedRecurrence(), QStringLiteral("none"));
+    QCOMPARE(form.previewTime(), QStringLiteral("15:30"));
+    form.setPriority(1);  // picked by hand: wins over a typed mark
+    form.setText(QStringLiteral("Meet Paris every day 15:30 p3"));
+    QVERIFY(form.submit());
+    const Task met = f.store.tasks().constFirst();
+    QCOMPARE(met.title, QStringLiteral("Meet Paris every day"));
+    QCOMPARE(met.recurrence, QStringLiteral("none"));
+    QCOMPARE(met.priority, 1);
+    QCOMPARE(met.project_id, OptText(work.id));
 }
 
 void TestTaskList::intervalFromText_data() {

@@ -68,7 +68,9 @@ Rectangle {
                     }
                     Keys.onReturnPressed: root.cal.addQuickTask()
                     Keys.onEnterPressed: root.cal.addQuickTask()
+                    Keys.onPressed: (event) => marks.handleKey(event)
                     Accessible.name: I18n.strings.add_quick_task_placeholder
+                    ParsedTextMarks { id: marks; field: field; form: root.cal }
                 }
                 Rectangle {
                     objectName: "calendarAddButton"
@@ -107,6 +109,12 @@ Rectangle {
                                   text: root.cal.previewDate; fg: Theme.shade("indigo", 600); bg: Theme.shade("indigo", 500, 0.12) }
                     TaskRowChip { objectName: "calendarPreviewTime"; visible: root.cal.previewTime !== ""; icon: "schedule"
                                   text: root.cal.previewTime; fg: Theme.shade("indigo", 600); bg: Theme.shade("indigo", 500, 0.12) }
+                    Repeater {
+                        model: root.cal.previewChips
+                        TaskRowChip { required property var modelData; objectName: "calendarPreview_" + modelData.kind
+                                      icon: modelData.icon; text: modelData.text
+                                      fg: Theme.shade("indigo", 600); bg: Theme.shade("indigo", 500, 0.12) }
+                    }
                 }
             }
         }

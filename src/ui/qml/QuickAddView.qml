@@ -98,8 +98,10 @@ Item {
                 font.weight: Font.Medium
                 clip: true
                 onAccepted: controller.submit()
+                Keys.onPressed: (event) => marks.handleKey(event)
                 Accessible.role: Accessible.EditableText
                 Accessible.name: I18n.strings.quick_add_placeholder ?? ""
+                ParsedTextMarks { id: marks; field: textField; form: controller }
 
                 Text {
                     anchors.fill: parent
@@ -149,6 +151,15 @@ Item {
                         visible: controller.previewTime !== ""
                         icon: "schedule"
                         label: controller.previewTime
+                    }
+                    Repeater {
+                        model: controller.previewChips
+                        PreviewChip {
+                            required property var modelData
+                            objectName: "quickAddPreview_" + modelData.kind
+                            icon: modelData.icon
+                            label: modelData.text
+                        }
                     }
                 }
             }
@@ -200,15 +211,24 @@ Item {
                         icon: "flag"
                         iconColor: controller.priorityColor
                         options: controller.priorityOptions
-                        current: controller.priority
+                        current: controller.priority || controller.parsedPriority
                         onPicked: (value) => controller.priority = value
+                    }
+                    QuickAddChoice {
+                        objectName: "quickAddProject"
+                        label: I18n.strings.project ?? ""
+                        icon: "folder"
+                        options: controller.projectOptions
+                        texts: options.map(o => o.name)
+                        current: controller.project || controller.parsedProject
+                        onPicked: (value) => controller.project = value
                     }
                     QuickAddChoice {
                         objectName: "quickAddRecurrence"
                         label: I18n.strings.recurrence ?? ""
                         icon: "repeat"
                         options: controller.recurrenceOptions
-                        current: controller.recurrence
+                        current: controller.recurrence !== "none" ? controller.recurrence : controller.parsedRecurrence
                         onPicked: (value) => controller.recurrence = value
                     }
                     Row {

@@ -42,8 +42,10 @@ Rectangle {
                 selectByMouse: true
                 Keys.onReturnPressed: root.form.submit()
                 Keys.onEnterPressed: root.form.submit()
+                Keys.onPressed: (event) => marks.handleKey(event)
                 Accessible.role: Accessible.EditableText
                 Accessible.name: I18n.strings.add_task_placeholder ?? ""
+                ParsedTextMarks { id: marks; field: textField; form: root.form }
                 Text {
                     anchors.fill: parent
                     verticalAlignment: Text.AlignVCenter
@@ -77,6 +79,11 @@ Rectangle {
                               text: root.form.previewDate; fg: Theme.shade("indigo", 600); bg: Theme.shade("indigo", 500, 0.12) }
                 TaskRowChip { objectName: "previewTime"; visible: root.form.previewTime !== ""; icon: "schedule"
                               text: root.form.previewTime; fg: Theme.shade("indigo", 600); bg: Theme.shade("indigo", 500, 0.12) }
+                Repeater {
+                    model: root.form.previewChips
+                    TaskRowChip { required property var modelData; objectName: "preview_" + modelData.kind; icon: modelData.icon
+                                  text: modelData.text; fg: Theme.shade("indigo", 600); bg: Theme.shade("indigo", 500, 0.12) }
+                }
             }
         }
 
@@ -111,11 +118,13 @@ Rectangle {
                     objectName: "priorityChoice"
                     label: I18n.strings.priority ?? ""
                     icon: "flag"
-                    iconColor: root.form.priority === 3 ? Theme.shade("red", 500) : root.form.priority === 2 ? Theme.shade("orange", 500)
-                             : root.form.priority === 1 ? Theme.shade("blue", 500) : Theme.shade("zinc", 400)
+                    // What the text says where nothing was picked.
+                    readonly property int shown: root.form.priority || root.form.parsedPriority
+                    iconColor: shown === 3 ? Theme.shade("red", 500) : shown === 2 ? Theme.shade("orange", 500)
+                             : shown === 1 ? Theme.shade("blue", 500) : Theme.shade("zinc", 400)
                     choices: [{ value: 0, text: I18n.strings.no_priority }, { value: 1, text: I18n.strings.priority_low },
                               { value: 2, text: I18n.strings.priority_medium }, { value: 3, text: I18n.strings.priority_high }]
-                    value: root.form.priority
+                    value: shown
                     onChosen: (v) => root.form.priority = v
                 }
                 TaskListChoice {
@@ -126,7 +135,7 @@ Rectangle {
                     width: Math.min(implicitWidth, 200)
                     icon: "folder"
                     choices: root.form.projectChoices.map(c => ({ value: c.id, text: c.name }))
-                    value: root.form.project
+                    value: root.form.project || root.form.parsedProject
                     onChosen: (v) => root.form.project = v
                 }
                 TaskListChoice {
@@ -136,7 +145,7 @@ Rectangle {
                     choices: [{ value: "none", text: I18n.strings.recurrence_none }, { value: "daily", text: I18n.strings.recurrence_daily },
                               { value: "weekly", text: I18n.strings.recurrence_weekly }, { value: "monthly", text: I18n.strings.recurrence_monthly },
                               { value: "weekdays", text: I18n.strings.recurrence_weekdays }, { value: "custom", text: I18n.strings.recurrence_custom }]
-                    value: root.form.recurrence
+                    value: root.form.recurrence !== "none" ? root.form.recurrence : root.form.parsedRecurrence
                     onChosen: (v) => root.form.recurrence = v
                 }
                 Row {

@@ -275,7 +275,7 @@ Item {
             verify(showsFocus(view.textField));
             view.controller.recurrence = "custom";
             compare(walkTabChain(view),
-                    ["quickAddDate", "quickAddTime", "quickAddPriority", "quickAddRecurrence", "quickAddIntervalField",
+                    ["quickAddDate", "quickAddTime", "quickAddPriority", "quickAddProject", "quickAddRecurrence", "quickAddIntervalField",
                      "quickAddUntilField", "quickAddReminder", "quickAddSave", "quickAddClose"]);
         }
     }

@@ -52,6 +52,32 @@ Item {
             compare(Support.newestTask().title, "Call Anna");
         }
 
+        // What the text says is marked in the field and shown in the preview;
+        // a click on a mark, or Ctrl+Backspace just after it, keeps it as text.
+        function test_typedPartsAreMarkedAndCanBeKeptAsText() {
+            const view = makeList();
+            const field = findChild(view, "addTaskText");
+            mouseClick(field);
+            typeText("Meet Paris every day p1");
+            tryVerify(() => findChild(view, "parsedMark_recurrence") !== null);
+            verify(findChild(view, "parsedMark_priority") !== null);
+            verify(findChild(view, "preview_recurrence").visible);
+
+            const mark = findChild(view, "parsedMark_recurrence");
+            verify(mark.width > 0 && mark.x > 0);
+            mouseClick(mark);
+            tryVerify(() => findChild(view, "parsedMark_recurrence") === null);
+            keyClick(Qt.Key_Backspace, Qt.ControlModifier);
+            tryVerify(() => findChild(view, "parsedMark_priority") === null);
+            compare(field.text, "Meet Paris every day p1");
+
+            keyClick(Qt.Key_Return);
+            const task = Support.newestTask();
+            compare(task.title, "Meet Paris every day p1");
+            compare(task.recurrence, "none");
+            compare(task.priority, 0);
+        }
+
         // From the wide breakpoint on, each line of the list holds two cards'
         // pieces; below it one; back and forth on the same view.
         function test_cardsInTwoColumnsWhenWide() {
