@@ -3,6 +3,7 @@
 #include "appstore.h"
 #include "backup.h"
 #include "backuprestore.h"
+#include "caldavcommand.h"
 #include "clock.h"
 #include "cloudaccount.h"
 #include "cloudconfig.h"
@@ -70,6 +71,14 @@ const char *const Usage =
     "  import --ics FILE [--merge|--replace]      read the VTODOs (and dated VEVENTs) of an iCalendar file:\n"
     "                                             --merge adds the tasks that are missing, --replace makes\n"
     "                                             the tasks equal to FILE's (projects and tags stay)\n"
+    "  caldav connect URL --user NAME             connect to a CalDAV server (the password on standard "
+    "input),\n"
+    "                                             print its task lists and sync once\n"
+    "  caldav sync                                one sync pass with the CalDAV server (exit 3: not "
+    "connected)\n"
+    "  caldav status [--json]                     the CalDAV server, its lists and the time of the last "
+    "sync\n"
+    "  caldav disconnect                          forget the CalDAV server and its password; the tasks stay\n"
     "  search TEXT... [--json]                    find tasks by title, notes, subtasks and tags, ignoring "
     "case\n"
     "                                             and accents, grouped by project (completed ones included)\n"
@@ -288,6 +297,7 @@ public:
             if (!rest.isEmpty() && !full) return reject(QStringLiteral("vantrel: sync takes only --full"));
             return runSyncCommand(m_out, m_err, full);
         }
+        if (command == QLatin1String("caldav")) return runCalDavCommand(rest, m_out, m_err, m_in);
         if (command == QLatin1String("--register-desktop")) return registerDesktop(rest);
         return reject(QStringLiteral("vantrel: unknown command \"%1\" (try vantrel --help)").arg(command));
     }
