@@ -14,6 +14,8 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
+
 namespace vantrel {
 
 Q_LOGGING_CATEGORY(lcCalDav, "vantrel.caldav")
@@ -221,6 +223,9 @@ Discovery discoverLists(DavClient &client, const QUrl &start) {
         if (isTaskList(e)) out.lists.append(listOf(e));
     }
     if (out.lists.isEmpty()) return fail(QStringLiteral("the server has no task list"));
+    // Servers list collections in no set order: by address, the same list is the Inbox every time.
+    std::sort(out.lists.begin(), out.lists.end(),
+              [](const CalDavList &a, const CalDavList &b) { return a.url < b.url; });
     return out;
 }
 
@@ -316,7 +321,7 @@ private:
                 m_byRecord.insert(i.kind + u':' + i.recordId, i.url);
                 m_items.insert(i.url, i);
             });
-        if (!read) return read;
+        if (!read) return failure(read.error());
         // The sample data is this machine's introduction, never the user's tasks on a server.
         for (const QString &language : sampleLanguages()) {
             const SampleSet set = sampleRecords(language, m_now);

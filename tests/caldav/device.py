@@ -1,6 +1,6 @@
 """Another device on the test's CalDAV server, through python3-caldav.
 
-    device.py make-list NAME            create a task list, print its address
+    device.py make-list ID NAME         create a task list, print its address
     device.py add LIST UID SUMMARY [PROPERTY:VALUE ...]
     device.py get UID                   print the component's iCalendar text
     device.py set UID PROPERTY VALUE    change one property (the rest stays)
@@ -37,7 +37,8 @@ def find(uid):
 def main(args):
     command = args[0]
     if command == "make-list":
-        cal = client().principal().make_calendar(name=args[1], supported_calendar_component_set=["VTODO"])
+        cal = client().principal().make_calendar(name=args[2], cal_id=args[1],
+                                                supported_calendar_component_set=["VTODO"])
         print(cal.url)
     elif command == "add":
         cal = next(c for c in lists() if str(c.url) == args[1] or c.name == args[1])

@@ -51,6 +51,17 @@ QJsonObject backup(const QString &home) {
     return b;
 }
 
+// Subtasks by id, without their save time.
+QJsonObject subtasks(const QString &home) {
+    QJsonObject out;
+    for (const QJsonValue &v : backup(home).value(QStringLiteral("subtasks")).toArray()) {
+        QJsonObject s = v.toObject();
+        s.remove(QStringLiteral("created_at"));
+        out.insert(s.value(QStringLiteral("id")).toString(), s);
+    }
+    return out;
+}
+
 }  // namespace
 
 class TestIcsCli : public QObject {
@@ -76,8 +87,7 @@ private Q_SLOTS:
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringLiteral("added 0, updated 12, removed 1, kept 0\n"));
         QCOMPARE(tasks(b.path()), tasks(a.path()));
-        QCOMPARE(backup(b.path()).value(QStringLiteral("subtasks")),
-                 backup(a.path()).value(QStringLiteral("subtasks")));
+        QCOMPARE(subtasks(b.path()), subtasks(a.path()));
 
         // A merge of the same file keeps what is there.
         r = vantrel(b.path(), {QStringLiteral("import"), QStringLiteral("--ics"), file});
