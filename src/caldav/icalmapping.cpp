@@ -103,10 +103,17 @@ Result<Moment> readMoment(icalcomponent *c, icalproperty *p, const QString &name
         local = QDateTime(day, QTime(t.hour, t.minute, t.second), QTimeZone::utc()).toLocalTime();
     } else if (icalparameter *tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER)) {
         const char *zoneName = icalparameter_get_tzid(tzid);
-        icaltimezone *zone = zoneName ? zoneFor(c, zoneName) : nullptr;
-        if (!zone)
-            return propertyError(c, name, QStringLiteral("unknown time zone \"%1\"").arg(text(zoneName)));
-        local = QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, zone));
+        const QByteArray id(zoneName ? zoneName : "");
+        // A zone the system knows by its IANA name goes by the system's rules: the VTIMEZONE
+        // sent along says the same, and expanding it for every component is slow.
+        if (QTimeZone::isTimeZoneIdAvailable(id)) {
+            local = QDateTime(day, QTime(t.hour, t.minute, t.second), QTimeZone(id)).toLocalTime();
+        } else {
+            icaltimezone *zone = zoneName ? zoneFor(c, zoneName) : nullptr;
+            if (!zone)
+                return propertyError(c, name, QStringLiteral("unknown time zone \"%1\"").arg(text(zoneName)));
+            local = QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, zone));
+        }
     } else {
         local = QDateTime(day, QTime(t.hour, t.minute, t.second));  // floating: the local clock
     }

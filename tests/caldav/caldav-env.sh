@@ -4,7 +4,9 @@
 #     storage in a temporary folder;
 #   - a session D-Bus of its own with an unlocked gnome-keyring (Secret Service).
 # The command sees VANTREL_CALDAV_URL (the server's root), VANTREL_CALDAV_USER,
-# VANTREL_CALDAV_PASSWORD, VANTREL_CALDAV_LOG and DBUS_SESSION_BUS_ADDRESS.
+# VANTREL_CALDAV_PASSWORD, VANTREL_CALDAV_LOG, VANTREL_CALDAV_FAULTY_URL (the
+# server behind a proxy that fails the requests VANTREL_CALDAV_FAULTS names,
+# see faultproxy.py) and DBUS_SESSION_BUS_ADDRESS.
 # Everything is stopped and removed when it ends.
 #   tests/caldav/caldav-env.sh <command> [args...]
 set -euo pipefail
@@ -55,6 +57,14 @@ export VANTREL_CALDAV_LOG="$work/radicale.log"
 if ! wait_for 200 "$python" -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)"; then
   cat "$work/radicale.log" >&2; exit 1
 fi
+
+# The same server behind a proxy that fails the requests named in a file.
+export VANTREL_CALDAV_FAULTS="$work/faults"
+"$python" "$(dirname "$0")/faultproxy.py" "$VANTREL_CALDAV_URL" "$work/proxy-port" "$VANTREL_CALDAV_FAULTS" \
+  >"$work/proxy.log" 2>&1 &
+pids+=($!)
+if ! wait_for 200 test -s "$work/proxy-port"; then cat "$work/proxy.log" >&2; exit 1; fi
+export VANTREL_CALDAV_FAULTY_URL="http://127.0.0.1:$(cat "$work/proxy-port")/"
 
 export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"

@@ -238,6 +238,60 @@ private Q_SLOTS:
         QVERIFY(!here(QStringLiteral("srv-year")).isEmpty());
     }
 
+    // A request that fails leaves what it was to carry pending, and a server
+    // that goes away mid-pass changes nothing here that it did not confirm.
+    void faults() {
+        QTemporaryDir other;
+        const auto run = [&](const QStringList &args, const QByteArray &input = {}) {
+            Run r = process(QStringLiteral(VANTREL_CLI_PATH), args, other.path(), input);
+            m_outputs << r.out << r.err;
+            return r;
+        };
+        const auto failWith = [](const QByteArray &faults) {
+            QFile f(env("VANTREL_CALDAV_FAULTS"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(faults);
+        };
+        const QStringList syncArgs{QStringLiteral("caldav"), QStringLiteral("sync")};
+        QCOMPARE(run({QStringLiteral("caldav"), QStringLiteral("connect"), env("VANTREL_CALDAV_FAULTY_URL"),
+                      QStringLiteral("--user"), env("VANTREL_CALDAV_USER")},
+                     m_password.toUtf8() + '\n')
+                     .status,
+                 0);
+        QVERIFY(!task(other.path(), QStringLiteral("srv-year")).isEmpty());
+
+        // An addition and a deletion here while the server fails every write.
+        const QString made =
+            QJsonDocument::fromJson(run({QStringLiteral("add"), QStringLiteral("Made offline")}).out.toUtf8())
+                .object()
+                .value(QStringLiteral("id"))
+                .toString();
+        QCOMPARE(run({QStringLiteral("delete"), QStringLiteral("srv-year")}).status, 0);
+        failWith("PUT 503\nDELETE 503\n");
+        Run r = run(syncArgs);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QLatin1String("sync failed")), qPrintable(r.err));
+        QVERIFY(!serverUids().contains(made));
+        failWith("");
+        r = run(syncArgs);
+        QCOMPARE(r.status, 0);
+        QStringList uids = serverUids();
+        QVERIFY(uids.contains(made));
+        QVERIFY(!uids.contains(QStringLiteral("srv-year")));
+
+        // Changed there; the server goes away while the changes are fetched.
+        QCOMPARE(device({"set", made, "SUMMARY", "Made offline, renamed there"}).status, 0);
+        failWith("REPORT drop\n");
+        r = run(syncArgs);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(task(other.path(), made).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Made offline"));
+        failWith("");
+        QCOMPARE(run(syncArgs).status, 0);
+        QCOMPARE(task(other.path(), made).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Made offline, renamed there"));
+    }
+
     // The password is in no file of the data folder and in nothing printed.
     void passwordNowhere() {
         QDirIterator files(m_home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
