@@ -28,8 +28,9 @@ using namespace vantrel;
 namespace {
 
 void report(const char *name, qint64 ms, const PassSummary &s) {
-    std::printf("%-16s %6lld ms  sent %7.1f KiB  received %7.1f KiB  (%s)\n", name, static_cast<long long>(ms),
-                s.bytesSent / 1024.0, s.bytesReceived / 1024.0, qPrintable(s.text()));
+    std::printf("%-16s %6lld ms  sent %7.1f KiB  received %7.1f KiB  (%s)\n", name,
+                static_cast<long long>(ms), s.bytesSent / 1024.0, s.bytesReceived / 1024.0,
+                qPrintable(s.text()));
 }
 
 }  // namespace
@@ -70,7 +71,8 @@ int main(int argc, char **argv) {
 
     // An empty task list of its own on the server.
     DavClient client(user, password);
-    const QUrl list = root.resolved(QUrl(QStringLiteral("/%1/bench-%2/").arg(user).arg(now.toSecsSinceEpoch())));
+    const QUrl list =
+        root.resolved(QUrl(QStringLiteral("/%1/bench-%2/").arg(user).arg(now.toSecsSinceEpoch())));
     const DavResponse made = client.send("MKCALENDAR", list);
     if (!made.ok()) qFatal("MKCALENDAR answered %d", made.status);
     const Discovery found = discoverLists(client, list);

@@ -340,11 +340,14 @@ private:
         if (token.isEmpty() && !heads.isEmpty()) token = heads.first().ctag;
         bool complete = true;
         if (token.isEmpty() || token != list.syncToken) {
-            if (Status s = pull(list, complete); !s) return s;
+            // The changes since the last pass by the sync token (RFC 6578) where the server keeps
+            // one, else a listing of every ETag.
+            const bool incremental = !list.syncToken.isEmpty() && !heads.first().syncToken.isEmpty();
+            if (Status s = pull(list, incremental, token, complete); !s) return s;
         }
         if (Status s = push(list, inbox); !s) return s;
-        // The token from before this pass's own writes: the next pass lists
-        // the collection once more and finds them already known.
+        // The token from before this pass's own writes: the next pass sees
+        // them as changes whose ETags it knows already, and fetches nothing.
         if (!complete || m_listAgain) token.clear();
         m_listAgain = false;
         if (auto r = m_db->exec(QStringLiteral("UPDATE caldav_lists SET sync_token = $1 WHERE url = $2"),
@@ -361,14 +364,41 @@ private:
 
     // The server's changes to one list: what is new or has another ETag is
     // fetched, what is gone is deleted here.
-    Status pull(const CalDavList &list, bool &complete) {
+    Status pull(const CalDavList &list, bool incremental, QString &token, bool &complete) {
         const QUrl url(list.url);
-        const DavResponse listing = m_client.propfind(url, 1, "<d:getetag/><d:resourcetype/>");
-        if (!listing.ok()) return requestFailed(listing, url);
-        QHash<QString, QByteArray> there;
-        for (const DavEntry &e : parseMultistatus(listing.body, url)) {
-            if (e.resourceTypes.contains(QLatin1String("collection")) || e.status >= 300) continue;
-            there.insert(urlKey(e.url), e.etag);
+        QHash<QString, QByteArray> there;  // changed (or, listing all, every) component and its ETag
+        QSet<QString> removed;
+        bool listed = false;
+        if (incremental) {
+            const QByteArray body =
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:sync-collection xmlns:d=\"DAV:\">"
+                "<d:sync-token>" +
+                list.syncToken.toHtmlEscaped().toUtf8() +
+                "</d:sync-token><d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
+                "</d:sync-collection>";
+            const DavResponse r = m_client.report(url, 0, body);
+            if (r.status == 207) {
+                for (const DavEntry &e : parseMultistatus(r.body, url)) {
+                    if (e.status == 404)
+                        removed.insert(urlKey(e.url));
+                    else if (e.status < 300 && !e.resourceTypes.contains(QLatin1String("collection")))
+                        there.insert(urlKey(e.url), e.etag);
+                }
+                token = multistatusSyncToken(r.body);
+            } else if (r.status == 0 || r.status >= 500) {
+                return requestFailed(r, url);
+            } else {
+                incremental = false;  // a token the server no longer knows: list everything
+            }
+        }
+        if (!incremental) {
+            const DavResponse listing = m_client.propfind(url, 1, "<d:getetag/><d:resourcetype/>");
+            if (!listing.ok()) return requestFailed(listing, url);
+            for (const DavEntry &e : parseMultistatus(listing.body, url)) {
+                if (e.resourceTypes.contains(QLatin1String("collection")) || e.status >= 300) continue;
+                there.insert(urlKey(e.url), e.etag);
+            }
+            listed = true;
         }
         QStringList fetch;
         for (auto it = there.cbegin(); it != there.cend(); ++it) {
@@ -378,7 +408,8 @@ private:
         }
         QList<Item> gone;
         for (const Item &i : std::as_const(m_items)) {
-            if (i.listUrl == list.url && !there.contains(i.url)) gone.append(i);
+            if (i.listUrl == list.url && (listed ? !there.contains(i.url) : removed.contains(i.url)))
+                gone.append(i);
         }
         QList<DavEntry> fetched;
         for (qsizetype start = 0; start < fetch.size(); start += 200) {

@@ -123,6 +123,16 @@ QList<DavEntry> parseMultistatus(const QByteArray &body, const QUrl &base) {
     return out;
 }
 
+QString multistatusSyncToken(const QByteArray &body) {
+    QXmlStreamReader xml(body);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("multistatus")) return {};
+    while (xml.readNextStartElement()) {
+        if (xml.namespaceUri() == Dav && xml.name() == QLatin1String("sync-token")) return readText(xml);
+        xml.skipCurrentElement();
+    }
+    return {};
+}
+
 DavClient::DavClient(QString user, const QString &password)
     : m_authorization("Basic " + (user + u':' + password).toUtf8().toBase64()) {
     m_net.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);

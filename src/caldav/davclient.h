@@ -41,6 +41,8 @@ struct DavEntry {
 };
 
 QList<DavEntry> parseMultistatus(const QByteArray &xml, const QUrl &base);
+// The new sync token a sync-collection report answers with.
+QString multistatusSyncToken(const QByteArray &xml);
 
 class DavClient {
 public:

@@ -2,6 +2,7 @@
 
 #include "tasklist.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
@@ -393,6 +394,28 @@ void writeText(icalcomponent *c, icalproperty_kind kind, const OptText &value) {
     replaceProperty(c, kind, p);
 }
 
+// A copy of the VTIMEZONE written for a zone of the system's database, under
+// the zone's plain name, as the date-times refer to it, and from 1970 on
+// only; made once per zone (truncating expands the zone's rules).
+icalcomponent *zoneComponent(const QByteArray &id) {
+    static QMutex mutex;
+    static QHash<QByteArray, icalcomponent *> made;  // kept for the life of the program
+    const QMutexLocker lock(&mutex);
+    auto it = made.constFind(id);
+    if (it == made.cend()) {
+        icaltimezone *zone = icaltimezone_get_builtin_timezone(id.constData());
+        if (!zone) return nullptr;
+        icalcomponent *vtz = icalcomponent_new_clone(icaltimezone_get_component(zone));
+        if (icalproperty *p = icalcomponent_get_first_property(vtz, ICAL_TZID_PROPERTY))
+            icalproperty_set_tzid(p, id.constData());
+        removeProperties(vtz, ICAL_X_PROPERTY);
+        icaltimezone_truncate_vtimezone(vtz, icaltime_from_timet_with_zone(0, 0, utcZone()),
+                                        icaltime_null_time(), 0);
+        it = made.insert(id, vtz);
+    }
+    return icalcomponent_new_clone(*it);
+}
+
 }  // namespace
 
 QString localZoneId() {
@@ -446,7 +469,7 @@ Result<TodoFields> readTodo(icalcomponent *c) {
 
     QStringList rules;
     forEachProperty(c, ICAL_RRULE_PROPERTY,
-                    [&](icalproperty *p) { rules.append(text(icalproperty_get_value_as_string(p))); });
+                    [&](icalproperty *p) { rules.append(takeText(icalproperty_get_value_as_string_r(p))); });
     if (rules.size() == 1) {
         icalproperty *p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
         const std::optional<QDate> due =
@@ -645,16 +668,7 @@ QByteArray calendarText(icalcomponent *cal) {
     }
     for (const QByteArray &id : std::as_const(zones)) {
         if (icalcomponent_get_timezone(cal, id.constData())) continue;
-        icaltimezone *zone = icaltimezone_get_builtin_timezone(id.constData());
-        if (!zone) continue;
-        icalcomponent *vtz = icalcomponent_new_clone(icaltimezone_get_component(zone));
-        // Under the zone's plain name, as the date-times refer to it, and from 1970 on only.
-        if (icalproperty *p = icalcomponent_get_first_property(vtz, ICAL_TZID_PROPERTY))
-            icalproperty_set_tzid(p, id.constData());
-        removeProperties(vtz, ICAL_X_PROPERTY);
-        icaltimezone_truncate_vtimezone(vtz, icaltime_from_timet_with_zone(0, 0, utcZone()),
-                                        icaltime_null_time(), 0);
-        icalcomponent_add_component(cal, vtz);
+        if (icalcomponent *vtz = zoneComponent(id)) icalcomponent_add_component(cal, vtz);
     }
     return QByteArray(takeText(icalcomponent_as_ical_string_r(cal)).toUtf8());
 }

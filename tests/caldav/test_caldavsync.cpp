@@ -117,6 +117,13 @@ private Q_SLOTS:
         QVERIFY2(wrong.err.contains(QLatin1String("wrong user name or password")), qPrintable(wrong.err));
         QCOMPARE(status().value(QStringLiteral("connected")).toBool(), false);
         QCOMPARE(sync().status, 3);
+        // The password never goes over plain HTTP to another machine.
+        const Run plain = vantrel(
+            {QStringLiteral("caldav"), QStringLiteral("connect"),
+             QStringLiteral("http://calendar.example.org/"), QStringLiteral("--user"), QStringLiteral("ann")},
+            m_password.toUtf8() + '\n');
+        QCOMPARE(plain.status, 1);
+        QVERIFY2(plain.err.contains(QLatin1String("HTTPS")), qPrintable(plain.err));
     }
 
     // The first connect with tasks here: the server's come down, ours go up, the samples stay.
