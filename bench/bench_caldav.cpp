@@ -29,8 +29,8 @@ namespace {
 
 void report(const char *name, qint64 ms, const PassSummary &s) {
     std::printf("%-16s %6lld ms  sent %7.1f KiB  received %7.1f KiB  (%s)\n", name,
-                static_cast<long long>(ms), s.bytesSent / 1024.0, s.bytesReceived / 1024.0,
-                qPrintable(s.text()));
+                static_cast<long long>(ms), static_cast<double>(s.bytesSent) / 1024.0,
+                static_cast<double>(s.bytesReceived) / 1024.0, qPrintable(s.text()));
 }
 
 }  // namespace
