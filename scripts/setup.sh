@@ -14,7 +14,7 @@ PACKAGES=(
   libqt6svg6 qt6-svg-dev qt6-qpa-plugins
   libsqlite3-dev sqlite3 libicu-dev nlohmann-json3-dev libbenchmark-dev
   libx11-dev libxcb1-dev libxcb-keysyms1-dev
-  qtkeychain-qt6-dev libsecret-1-0
+  qtkeychain-qt6-dev libsecret-1-0 libical-dev radicale python3-caldav
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
   xvfb xauth x11-utils trayer dunst xdotool dbus dbus-x11 libnotify-bin
   at-spi2-core gir1.2-atspi-2.0 python3-pyatspi

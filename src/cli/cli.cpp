@@ -4,6 +4,7 @@
 #include "autostart.h"
 #include "backup.h"
 #include "backuprestore.h"
+#include "caldavcommand.h"
 #include "clock.h"
 #include "cloudaccount.h"
 #include "cloudconfig.h"
@@ -11,6 +12,7 @@
 #include "dates.h"
 #include "deeplinkhandler.h"
 #include "desktopentry.h"
+#include "icsfile.h"
 #include "initdatabase.h"
 #include "pagestorage.h"
 #include "paths.h"
@@ -57,6 +59,7 @@ const char *const Usage =
     "  done TASK_ID                               complete a task (a recurring one moves to its next date)\n"
     "  export [FILE]                              write a backup of every record to FILE or to standard "
     "output\n"
+    "  export --ics [FILE]                        write every task and subtask as an iCalendar VTODO\n"
     "  delete TASK_ID                             delete a task with its subtasks and attachments\n"
     "  login [--no-browser]                       start the Google sign-in: print its address (and open it)\n"
     "  deeplink ADDRESS                           handle a korvel:// address as the program does\n"
@@ -68,6 +71,17 @@ const char *const Usage =
     "  import FILE [--merge|--replace]            restore a backup: --merge (the default) adds the records "
     "that\n"
     "                                             are missing, --replace makes the local data equal to FILE\n"
+    "  import --ics FILE [--merge|--replace]      read the VTODOs (and dated VEVENTs) of an iCalendar file:\n"
+    "                                             --merge adds the tasks that are missing, --replace makes\n"
+    "                                             the tasks equal to FILE's (projects and tags stay)\n"
+    "  caldav connect URL --user NAME             connect to a CalDAV server (the password on standard "
+    "input),\n"
+    "                                             print its task lists and sync once\n"
+    "  caldav sync                                one sync pass with the CalDAV server (exit 3: not "
+    "connected)\n"
+    "  caldav status [--json]                     the CalDAV server, its lists and the time of the last "
+    "sync\n"
+    "  caldav disconnect                          forget the CalDAV server and its password; the tasks stay\n"
     "  autostart on|off|status                    start the desktop program hidden in the tray at login, or\n"
     "                                             not; status prints on or off\n"
     "  search TEXT... [--json]                    find tasks by title, notes, subtasks and tags, ignoring "
@@ -312,6 +326,7 @@ public:
             if (!rest.isEmpty() && !full) return reject(QStringLiteral("vantrel: sync takes only --full"));
             return runSyncCommand(m_out, m_err, full);
         }
+        if (command == QLatin1String("caldav")) return runCalDavCommand(rest, m_out, m_err, m_in);
         if (command == QLatin1String("--register-desktop")) return registerDesktop(rest);
         if (command == QLatin1String("autostart")) return autostart(rest);
         return reject(QStringLiteral("vantrel: unknown command \"%1\" (try vantrel --help)").arg(command));
@@ -509,11 +524,13 @@ private:
         return CliOk;
     }
 
-    int exportBackup(const QStringList &args) {
+    int exportBackup(QStringList args) {
+        const bool ics = args.removeAll(QStringLiteral("--ics")) > 0;
         const auto o = options(args, false);
         if (!o) return CliRejected;
         if (o->words.size() > 1) return reject(QStringLiteral("vantrel: export takes at most one FILE"));
         const QDateTime now = nowOf(*o);
+        if (ics) return exportIcs(o->words.value(0), now);
         // Written record by record as it is read: nothing is loaded whole.
         StoredRecords stored(now);
         if (o->words.isEmpty()) {
@@ -531,6 +548,26 @@ private:
         if (!written) return fail(written.error());
         if (!file.commit())
             return fail(QStringLiteral("cannot write %1: %2").arg(o->words.first(), file.errorString()));
+        return CliOk;
+    }
+
+    int exportIcs(const QString &path, const QDateTime &now) {
+        StoredRecords stored(now);
+        RecordStore &records = stored.records();
+        auto tasks = records.getTasks();
+        if (!tasks) return fail(tasks.error());
+        auto subtasks = records.getSubtasks();
+        if (!subtasks) return fail(subtasks.error());
+        auto tags = records.getTags();
+        if (!tags) return fail(tags.error());
+        const QByteArray text = writeIcs(tasks.value(), subtasks.value(), tags.value(), now);
+        if (path.isEmpty()) {
+            m_out << QString::fromUtf8(text);
+            return CliOk;
+        }
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+            return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return CliOk;
     }
 
@@ -712,7 +749,8 @@ private:
 
     // The whole file is checked before anything is written; a bad file is
     // refused with what is wrong and where, and changes nothing.
-    int importBackup(const QStringList &args) {
+    int importBackup(QStringList args) {
+        const bool ics = args.removeAll(QStringLiteral("--ics")) > 0;
         QStringList rest;
         std::optional<ImportMode> mode;
         for (const QString &arg : args) {
@@ -736,14 +774,36 @@ private:
         Session session(nowOf(*o));
         if (Status s = session.load(); !s) return fail(s.error());
         const ImportMode chosen = mode.value_or(ImportMode::Merge);
+        if (ics) return importIcsFile(session.store(), o->words.first(), bytes, chosen);
         const auto contents = readBackupFor(session.store(), bytes, chosen);
         if (!contents) return fail(QStringLiteral("%1: %2").arg(o->words.first(), contents.error()));
         const auto summary = restoreBackup(session.store(), contents.value(), chosen);
         if (!summary) return fail(summary.error());
-        const ImportSummary &r = summary.value();
+        return printSummary(summary.value());
+    }
+
+    int printSummary(const ImportSummary &r) {
         m_out << "added " << r.added << ", updated " << r.updated << ", removed " << r.removed << ", kept "
               << r.skipped << '\n';
         return CliOk;
+    }
+
+    // As a backup: the whole file checked first, then one transaction.
+    int importIcsFile(AppStore &store, const QString &path, const QByteArray &bytes, ImportMode mode) {
+        IcsReferences known;
+        known.tags = store.tags();
+        for (const Project &p : store.projects()) known.projectIds.insert(p.id);
+        // A replace keeps no task of here, so a subtask may belong only to one of the file.
+        if (mode == ImportMode::Merge) {
+            for (const Task &t : store.tasks()) known.taskIds.insert(t.id);
+        }
+        const auto contents = readIcs(bytes, known);
+        if (!contents) return fail(QStringLiteral("%1: %2").arg(path, contents.error()));
+        const auto summary = importIcs(store.recordStore(), contents.value(), mode);
+        if (!summary) return fail(summary.error());
+        (void)store.loadAllData();
+        store.applySyncRule();
+        return printSummary(summary.value());
     }
 
     int registerDesktop(const QStringList &args) {

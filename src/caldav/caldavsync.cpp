@@ -1,0 +1,731 @@
+#include "caldavsync.h"
+
+#include "database.h"
+#include "davclient.h"
+#include "icalmapping.h"
+#include "sampledata.h"
+#include "sqliterecordstore.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <libical/ical.h>
+
+#include <algorithm>
+
+namespace vantrel {
+
+Q_LOGGING_CATEGORY(lcCalDav, "vantrel.caldav")
+
+namespace {
+
+QString urlKey(const QUrl &url) {
+    return url.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
+}
+
+// A collection's address ends in "/".
+QUrl collection(QUrl url) {
+    if (!url.path().endsWith(u'/')) url.setPath(url.path() + u'/');
+    return url;
+}
+
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Tracking tables
+
+Status CalDavState::createTables() {
+    for (const char *sql : {
+             "CREATE TABLE IF NOT EXISTS caldav_account (id INTEGER PRIMARY KEY CHECK (id = 1), "
+             "url TEXT NOT NULL, user TEXT NOT NULL, last_synced_at TEXT)",
+             "CREATE TABLE IF NOT EXISTS caldav_lists (url TEXT PRIMARY KEY, name TEXT NOT NULL, "
+             "project_id TEXT, position INTEGER NOT NULL, sync_token TEXT)",
+             // One row per component on the server: its address, its ETag, the
+             // component as last fetched or sent, and the record it is.
+             "CREATE TABLE IF NOT EXISTS caldav_items (url TEXT PRIMARY KEY, list_url TEXT NOT NULL, "
+             "kind TEXT NOT NULL, record_id TEXT NOT NULL, etag TEXT, component TEXT NOT NULL)",
+             "CREATE INDEX IF NOT EXISTS caldav_items_record ON caldav_items (kind, record_id)",
+         }) {
+        if (auto r = m_db.exec(QString::fromLatin1(sql)); !r) return failure(r.error());
+    }
+    return success();
+}
+
+Result<std::optional<CalDavAccount>> CalDavState::account() {
+    if (Status s = createTables(); !s) return failure(s.error());
+    auto rows = m_db.select(QStringLiteral("SELECT url, user, last_synced_at FROM caldav_account"));
+    if (!rows) return failure(rows.error());
+    if (rows.value().isEmpty()) return std::optional<CalDavAccount>();
+    CalDavAccount a;
+    const QVariantMap &row = rows.value().first();
+    a.url = row.value(QStringLiteral("url")).toString();
+    a.user = row.value(QStringLiteral("user")).toString();
+    if (!row.value(QStringLiteral("last_synced_at")).isNull())
+        a.lastSyncedAt = row.value(QStringLiteral("last_synced_at")).toString();
+    auto lists = m_db.select(
+        QStringLiteral("SELECT url, name, project_id, sync_token FROM caldav_lists ORDER BY position"));
+    if (!lists) return failure(lists.error());
+    for (const QVariantMap &l : lists.value()) {
+        CalDavList list;
+        list.url = l.value(QStringLiteral("url")).toString();
+        list.name = l.value(QStringLiteral("name")).toString();
+        if (!l.value(QStringLiteral("project_id")).isNull())
+            list.projectId = l.value(QStringLiteral("project_id")).toString();
+        list.syncToken = l.value(QStringLiteral("sync_token")).toString();
+        a.lists.append(list);
+    }
+    return std::optional(a);
+}
+
+Status CalDavState::connect(const QString &url, const QString &user, const QList<CalDavList> &lists) {
+    if (Status s = createTables(); !s) return s;
+    return m_db.transaction([&]() -> Status {
+        auto known = m_db.select(QStringLiteral("SELECT url, project_id FROM caldav_lists"));
+        if (!known) return failure(known.error());
+        QHash<QString, QVariant> projectOf;
+        for (const QVariantMap &l : known.value())
+            projectOf.insert(l.value(QStringLiteral("url")).toString(),
+                             l.value(QStringLiteral("project_id")));
+        if (auto r = m_db.exec(QStringLiteral("DELETE FROM caldav_account")); !r) return failure(r.error());
+        if (auto r = m_db.exec(
+                QStringLiteral("INSERT INTO caldav_account (id, url, user) VALUES (1, $1, $2)"), {url, user});
+            !r)
+            return failure(r.error());
+        SqliteRecordStore records(std::shared_ptr<Database>(&m_db, [](Database *) {}));
+        for (qsizetype i = 0; i < lists.size(); ++i) {
+            const CalDavList &l = lists.at(i);
+            QVariant project = projectOf.value(l.url);
+            if (i > 0 && project.isNull()) {
+                Project p;
+                p.id = newId();
+                p.name = l.name.isEmpty() ? QUrl(l.url).fileName() : l.name;
+                p.icon = QStringLiteral("Folder");
+                if (Status s = records.saveProject(p); !s) return s;
+                project = p.id;
+            }
+            if (i == 0) project = QVariant();
+            if (auto r = m_db.exec(
+                    QStringLiteral(
+                        "INSERT INTO caldav_lists (url, name, project_id, position) VALUES ($1, $2, $3, $4) "
+                        "ON CONFLICT(url) DO UPDATE SET name = $2, project_id = $3, position = $4"),
+                    {l.url, l.name, project, i});
+                !r)
+                return failure(r.error());
+        }
+        return success();
+    });
+}
+
+Status CalDavState::forget() {
+    if (Status s = createTables(); !s) return s;
+    return m_db.transaction([&]() -> Status {
+        for (const char *table : {"caldav_items", "caldav_lists", "caldav_account"}) {
+            if (auto r = m_db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))); !r)
+                return failure(r.error());
+        }
+        return success();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Discovery
+
+namespace {
+
+const QByteArray DiscoveryProps =
+    "<d:resourcetype/><d:displayname/><d:current-user-principal/><c:calendar-home-set/>"
+    "<c:supported-calendar-component-set/><d:sync-token/><cs:getctag/>";
+
+bool isTaskList(const DavEntry &e) {
+    return e.resourceTypes.contains(QLatin1String("calendar")) &&
+           (e.components.isEmpty() || e.components.contains(QLatin1String("VTODO")));
+}
+
+CalDavList listOf(const DavEntry &e) {
+    CalDavList l;
+    l.url = urlKey(collection(e.url));
+    l.name = e.displayName.isEmpty() ? collection(e.url).path().section(u'/', -2, -2) : e.displayName;
+    return l;
+}
+
+// PROPFIND depth 0, following redirects on the same server.
+Result<std::optional<DavEntry>> probe(DavClient &client, QUrl url, bool &refused) {
+    for (int hop = 0; hop < 5; ++hop) {
+        const DavResponse r = client.propfind(url, 0, DiscoveryProps);
+        if (r.refused()) {
+            refused = true;
+            return failure(QStringLiteral("the server refused the user name or password"));
+        }
+        if (r.status >= 300 && r.status < 400 && r.location.isValid()) {
+            if (r.location.host() != url.host())
+                return failure(QStringLiteral("redirected to another server"));
+            url = r.location;
+            continue;
+        }
+        if (r.status == 0) return failure(r.error);
+        if (r.status != 207) return std::optional<DavEntry>();
+        const QList<DavEntry> entries = parseMultistatus(r.body, url);
+        if (entries.isEmpty()) return std::optional<DavEntry>();
+        DavEntry e = entries.first();
+        e.url = url;
+        return std::optional(e);
+    }
+    return failure(QStringLiteral("too many redirects"));
+}
+
+}  // namespace
+
+Discovery discoverLists(DavClient &client, const QUrl &start) {
+    Discovery out;
+    auto fail = [&](const QString &problem) {
+        out.problem = problem;
+        return out;
+    };
+    auto first = probe(client, start, out.refused);
+    if (!first) return fail(first.error());
+    std::optional<DavEntry> here = first.value();
+    if (here && isTaskList(*here)) {
+        out.lists.append(listOf(*here));
+        return out;
+    }
+    QUrl home = here ? here->calendarHome : QUrl();
+    QUrl principal = here ? here->principal : QUrl();
+    if (home.isEmpty() && principal.isEmpty()) {
+        QUrl wellKnown = start;
+        wellKnown.setPath(QStringLiteral("/.well-known/caldav"));
+        auto known = probe(client, wellKnown, out.refused);
+        if (!known) return fail(known.error());
+        if (known.value()) {
+            home = known.value()->calendarHome;
+            principal = known.value()->principal;
+        }
+    }
+    if (home.isEmpty() && !principal.isEmpty()) {
+        auto p = probe(client, principal, out.refused);
+        if (!p) return fail(p.error());
+        if (p.value()) home = p.value()->calendarHome;
+    }
+    if (home.isEmpty()) return fail(QStringLiteral("no calendars found at %1").arg(start.toString()));
+    const DavResponse r = client.propfind(collection(home), 1, DiscoveryProps);
+    if (r.refused()) {
+        out.refused = true;
+        return fail(QStringLiteral("the server refused the user name or password"));
+    }
+    if (r.status != 207) return fail(QStringLiteral("the calendar home answered %1").arg(r.status));
+    for (const DavEntry &e : parseMultistatus(r.body, home)) {
+        if (isTaskList(e)) out.lists.append(listOf(e));
+    }
+    if (out.lists.isEmpty()) return fail(QStringLiteral("the server has no task list"));
+    // Servers list collections in no set order: by address, the same list is the Inbox every time.
+    std::sort(out.lists.begin(), out.lists.end(),
+              [](const CalDavList &a, const CalDavList &b) { return a.url < b.url; });
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// The pass
+
+QString PassSummary::text() const {
+    return QStringLiteral("received %1, sent %2, deleted here %3, deleted there %4, conflicts %5")
+        .arg(received)
+        .arg(sent)
+        .arg(deletedHere)
+        .arg(deletedThere)
+        .arg(conflicts);
+}
+
+namespace {
+
+struct Item {
+    QString url;
+    QString listUrl;
+    QString kind;  // "task" or "subtask"
+    QString recordId;
+    QByteArray etag;
+    QByteArray component;  // the whole VCALENDAR text
+};
+
+const QString TaskKind = QStringLiteral("task");
+const QString SubtaskKind = QStringLiteral("subtask");
+
+// The first VTODO of a calendar text, with the calendar that owns it.
+struct Todo {
+    IcalComponent calendar;
+    icalcomponent *todo = nullptr;
+};
+
+std::optional<Todo> todoOf(const QByteArray &text) {
+    auto cal = parseCalendar(text);
+    if (!cal) return std::nullopt;
+    Todo t;
+    t.calendar = std::move(cal).value();
+    t.todo = icalcomponent_get_first_component(t.calendar.get(), ICAL_VTODO_COMPONENT);
+    if (!t.todo) return std::nullopt;
+    return t;
+}
+
+// When the server last changed a component: LAST-MODIFIED, else DTSTAMP.
+QDateTime serverChangedAt(icalcomponent *todo) {
+    for (icalproperty_kind kind : {ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY}) {
+        if (icalproperty *p = icalcomponent_get_first_property(todo, kind)) {
+            const icaltimetype t = icalvalue_get_datetime(icalproperty_get_value(p));
+            return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second),
+                             QTimeZone::utc());
+        }
+    }
+    return {};
+}
+
+class Pass {
+public:
+    Pass(std::shared_ptr<Database> db, DavClient &client, const QDateTime &now, QList<CalDavList> lists)
+        : m_lists(std::move(lists)), m_db(std::move(db)), m_records(m_db), m_client(client), m_now(now) {}
+
+    Result<PassSummary> run() {
+        if (Status s = load(); !s) return failure(s.error());
+        const CalDavList inbox = m_lists.value(0);
+        for (const CalDavList &list : std::as_const(m_lists)) {
+            if (Status s = syncList(list, inbox); !s) return failure(s.error());
+        }
+        const QString at = m_now.toUTC().toString(Qt::ISODateWithMs);
+        if (auto r = m_db->exec(QStringLiteral("UPDATE caldav_account SET last_synced_at = $1"), {at}); !r)
+            return failure(r.error());
+        m_summary.bytesSent = m_client.bytesSent();
+        m_summary.bytesReceived = m_client.bytesReceived();
+        return m_summary;
+    }
+
+private:
+    Status load() {
+        auto tasks = m_records.getTasks();
+        if (!tasks) return failure(tasks.error());
+        for (const Task &t : std::as_const(tasks.value())) m_tasks.insert(t.id, t);
+        auto subtasks = m_records.getSubtasks();
+        if (!subtasks) return failure(subtasks.error());
+        for (const Subtask &s : std::as_const(subtasks.value())) m_subtasks.insert(s.id, s);
+        auto tags = m_records.getTags();
+        if (!tags) return failure(tags.error());
+        m_tags = tags.value();
+        const Status read = m_db->forEach(
+            QStringLiteral("SELECT url, list_url, kind, record_id, etag, component FROM caldav_items"), {},
+            [&](const Row &row) {
+                Item i{row.text(0), row.text(1),          row.text(2),
+                       row.text(3), row.text(4).toUtf8(), row.text(5).toUtf8()};
+                m_byRecord.insert(i.kind + u':' + i.recordId, i.url);
+                m_items.insert(i.url, i);
+            });
+        if (!read) return failure(read.error());
+        // The sample data is this machine's introduction, never the user's tasks on a server.
+        for (const QString &language : sampleLanguages()) {
+            const SampleSet set = sampleRecords(language, m_now);
+            for (const Task &t : set.tasks) m_samples.insert(t.id);
+            for (const Subtask &s : set.subtasks) m_samples.insert(s.id);
+        }
+        return success();
+    }
+
+    Status syncList(const CalDavList &list, const CalDavList &inbox) {
+        const QUrl url(list.url);
+        const DavResponse head = m_client.propfind(url, 0, "<d:sync-token/><cs:getctag/>");
+        if (!head.ok()) return requestFailed(head, url);
+        const QList<DavEntry> heads = parseMultistatus(head.body, url);
+        QString token = heads.isEmpty() ? QString() : heads.first().syncToken;
+        if (token.isEmpty() && !heads.isEmpty()) token = heads.first().ctag;
+        bool complete = true;
+        if (token.isEmpty() || token != list.syncToken) {
+            // The changes since the last pass by the sync token (RFC 6578) where the server keeps
+            // one, else a listing of every ETag.
+            const bool incremental = !list.syncToken.isEmpty() && !heads.first().syncToken.isEmpty();
+            if (Status s = pull(list, incremental, token, complete); !s) return s;
+        }
+        if (Status s = push(list, inbox); !s) return s;
+        // The token from before this pass's own writes: the next pass sees
+        // them as changes whose ETags it knows already, and fetches nothing.
+        if (!complete || m_listAgain) token.clear();
+        m_listAgain = false;
+        if (auto r = m_db->exec(QStringLiteral("UPDATE caldav_lists SET sync_token = $1 WHERE url = $2"),
+                                {token, list.url});
+            !r)
+            return failure(r.error());
+        return success();
+    }
+
+    Status requestFailed(const DavResponse &r, const QUrl &url) {
+        const QString what = r.status ? QStringLiteral("answered %1").arg(r.status) : r.error;
+        return failure(QStringLiteral("%1 %2").arg(url.toString(QUrl::RemoveUserInfo), what));
+    }
+
+    // The server's changes to one list: what is new or has another ETag is
+    // fetched, what is gone is deleted here.
+    Status pull(const CalDavList &list, bool incremental, QString &token, bool &complete) {
+        const QUrl url(list.url);
+        QHash<QString, QByteArray> there;  // changed (or, listing all, every) component and its ETag
+        QSet<QString> removed;
+        bool listed = false;
+        if (incremental) {
+            const QByteArray body =
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:sync-collection xmlns:d=\"DAV:\">"
+                "<d:sync-token>" +
+                list.syncToken.toHtmlEscaped().toUtf8() +
+                "</d:sync-token><d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
+                "</d:sync-collection>";
+            const DavResponse r = m_client.report(url, 0, body);
+            if (r.status == 207) {
+                for (const DavEntry &e : parseMultistatus(r.body, url)) {
+                    if (e.status == 404)
+                        removed.insert(urlKey(e.url));
+                    else if (e.status < 300 && !e.resourceTypes.contains(QLatin1String("collection")))
+                        there.insert(urlKey(e.url), e.etag);
+                }
+                token = multistatusSyncToken(r.body);
+            } else if (r.status == 0 || r.status >= 500) {
+                return requestFailed(r, url);
+            } else {
+                incremental = false;  // a token the server no longer knows: list everything
+            }
+        }
+        if (!incremental) {
+            const DavResponse listing = m_client.propfind(url, 1, "<d:getetag/><d:resourcetype/>");
+            if (!listing.ok()) return requestFailed(listing, url);
+            for (const DavEntry &e : parseMultistatus(listing.body, url)) {
+                if (e.resourceTypes.contains(QLatin1String("collection")) || e.status >= 300) continue;
+                there.insert(urlKey(e.url), e.etag);
+            }
+            listed = true;
+        }
+        QStringList fetch;
+        for (auto it = there.cbegin(); it != there.cend(); ++it) {
+            const auto known = m_items.constFind(it.key());
+            if (known == m_items.cend() || known->etag != it.value() || it.value().isEmpty())
+                fetch.append(it.key());
+        }
+        QList<Item> gone;
+        for (const Item &i : std::as_const(m_items)) {
+            if (i.listUrl == list.url && (listed ? !there.contains(i.url) : removed.contains(i.url)))
+                gone.append(i);
+        }
+        QList<DavEntry> fetched;
+        for (qsizetype start = 0; start < fetch.size(); start += 200) {
+            QByteArray body =
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<c:calendar-multiget xmlns:d=\"DAV:\" "
+                "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:prop><d:getetag/><c:calendar-data/></d:prop>";
+            for (const QString &href : fetch.mid(start, 200))
+                body += "<d:href>" + QUrl(href).path(QUrl::FullyEncoded).toUtf8() + "</d:href>";
+            body += "</c:calendar-multiget>";
+            const DavResponse r = m_client.report(url, 1, body);
+            if (!r.ok()) return requestFailed(r, url);
+            for (const DavEntry &e : parseMultistatus(r.body, url)) {
+                if (e.status < 300 && !e.calendarData.isEmpty()) fetched.append(e);
+            }
+        }
+        // Everything the server said is written here together.
+        return m_records.writeTogether([&]() -> Status {
+            for (const Item &i : std::as_const(gone)) {
+                if (Status s = removeHere(i); !s) return s;
+            }
+            // Tasks before subtasks: a subtask needs its task.
+            for (int round = 0; round < 2; ++round) {
+                for (const DavEntry &e : std::as_const(fetched)) {
+                    auto todo = todoOf(e.calendarData);
+                    if (!todo) continue;  // an event or a journal in a task list is not ours
+                    auto fields = readTodo(todo->todo);
+                    if (!fields) {
+                        qCWarning(lcCalDav).noquote() << "[CalDAV] skipped:" << fields.error();
+                        continue;
+                    }
+                    const bool isSubtask = fields.value().parentUid.has_value();
+                    if (isSubtask != (round == 1)) continue;
+                    Item item{urlKey(e.url),          list.url, isSubtask ? SubtaskKind : TaskKind,
+                              fields.value().task.id, e.etag,   e.calendarData};
+                    bool applied = false;
+                    if (Status s = applyHere(item, *todo, fields.value(), list, applied); !s) return s;
+                    if (!applied) complete = false;
+                }
+            }
+            return success();
+        });
+    }
+
+    // The record a server component stands for, written here; a change made
+    // here meanwhile is a conflict, and the newer change wins.
+    Status applyHere(Item item, Todo &todo, const TodoFields &fields, const CalDavList &list, bool &applied) {
+        const auto known = m_items.constFind(item.url);
+        if (known != m_items.cend()) item.recordId = known->recordId;
+        if (fields.parentUid) return applySubtask(item, fields, applied);
+        Task incoming = fields.task;
+        incoming.id = item.recordId;
+        incoming.project_id = list.projectId;
+        const auto local = m_tasks.constFind(item.recordId);
+        if (local != m_tasks.cend()) {
+            incoming.pomodoro_count = local->pomodoro_count;
+            if (known != m_items.cend() && changedHere(*known)) {
+                ++m_summary.conflicts;
+                const QDateTime localAt = QDateTime::fromString(local->created_at.value_or(QString()),
+                                                                QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                QDateTime localUtc = localAt;
+                localUtc.setTimeZone(QTimeZone::utc());
+                if (localUtc.isValid() && localUtc > serverChangedAt(todo.todo)) {
+                    // Ours is newer: it goes up over the server's version, which is named in the notes.
+                    qCWarning(lcCalDav).noquote()
+                        << "[CalDAV] conflict on" << item.recordId
+                        << "- kept this version, replaced the server's:" << incoming.title
+                        << incoming.due_date.value_or(QString());
+                    Task ours = *local;
+                    ours.description = withLine(ours.description, replacedLine(incoming));
+                    if (Status s = m_records.saveTask(ours); !s) return s;
+                    m_tasks.insert(ours.id, ours);
+                    // The server's version is the base the push writes ours onto.
+                    if (Status s = remember(item); !s) return s;
+                    applied = true;
+                    return success();
+                }
+                qCWarning(lcCalDav).noquote()
+                    << "[CalDAV] conflict on" << item.recordId
+                    << "- took the server's version, replaced this one:" << local->title
+                    << local->due_date.value_or(QString());
+                incoming.description = withLine(incoming.description, replacedLine(*local));
+            }
+        }
+        if (Status s = addTags(fields.categories); !s) return s;
+        if (local == m_tasks.cend() || !sameTask(*local, incoming)) {
+            if (Status s = m_records.saveTask(incoming); !s) return s;
+            m_tasks.insert(incoming.id, incoming);
+            ++m_summary.received;
+        }
+        applied = true;
+        return remember(item);
+    }
+
+    Status applySubtask(Item item, const TodoFields &fields, bool &applied) {
+        // The records hold one level: a deeper step belongs to the top task.
+        QString parent = *fields.parentUid;
+        if (const auto up = m_byRecord.constFind(SubtaskKind + u':' + parent); up != m_byRecord.cend())
+            parent = m_subtasks.value(m_items.value(*up).recordId).task_id;
+        if (!m_tasks.contains(parent)) return success();  // its task comes first; next pass
+        Subtask s;
+        s.id = item.recordId;
+        s.task_id = parent;
+        s.title = fields.task.title;
+        s.status = fields.task.status;
+        const auto local = m_subtasks.constFind(s.id);
+        if (local == m_subtasks.cend() || local->title != s.title || local->status != s.status ||
+            local->task_id != s.task_id) {
+            if (Status st = m_records.saveSubtask(s); !st) return st;
+            m_subtasks.insert(s.id, s);
+            ++m_summary.received;
+        }
+        applied = true;
+        return remember(item);
+    }
+
+    static bool sameTask(Task a, Task b) {
+        a.created_at.reset();
+        b.created_at.reset();
+        return a == b;
+    }
+
+    static OptText withLine(const OptText &notes, const QString &line) {
+        return hasValue(notes) ? *notes + u'\n' + line : line;
+    }
+
+    static QString replacedLine(const Task &t) {
+        return QStringLiteral("Replaced in a conflict: \"%1\"%2")
+            .arg(t.title,
+                 hasValue(t.due_date) ? QStringLiteral(" due %1").arg(dayOf(*t.due_date)) : QString());
+    }
+
+    Status addTags(const QStringList &categories) {
+        for (const QString &name : categories) {
+            const bool known = std::any_of(m_tags.cbegin(), m_tags.cend(), [&](const Tag &t) {
+                return t.name.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (known) continue;
+            Tag tag;
+            tag.id = newId();
+            tag.name = name;
+            if (Status s = m_records.saveTag(tag); !s) return s;
+            m_tags.append(tag);
+        }
+        return success();
+    }
+
+    Status removeHere(const Item &i) {
+        if (i.kind == TaskKind && m_tasks.contains(i.recordId)) {
+            if (Status s = m_records.deleteTask(i.recordId); !s) return s;
+            m_tasks.remove(i.recordId);
+            ++m_summary.deletedHere;
+        } else if (i.kind == SubtaskKind && m_subtasks.contains(i.recordId)) {
+            if (Status s = m_records.deleteSubtask(i.recordId); !s) return s;
+            m_subtasks.remove(i.recordId);
+            ++m_summary.deletedHere;
+        }
+        return forgetItem(i);
+    }
+
+    Status remember(const Item &i) {
+        if (auto r =
+                m_db->exec(QStringLiteral("INSERT INTO caldav_items (url, list_url, kind, record_id, etag, "
+                                          "component) VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT(url) DO "
+                                          "UPDATE SET list_url = $2, kind = $3, record_id = $4, etag = $5, "
+                                          "component = $6"),
+                           {i.url, i.listUrl, i.kind, i.recordId, QString::fromUtf8(i.etag),
+                            QString::fromUtf8(i.component)});
+            !r)
+            return failure(r.error());
+        m_items.insert(i.url, i);
+        m_byRecord.insert(i.kind + u':' + i.recordId, i.url);
+        return success();
+    }
+
+    Status forgetItem(const Item &i) {
+        if (auto r = m_db->exec(QStringLiteral("DELETE FROM caldav_items WHERE url = $1"), {i.url}); !r)
+            return failure(r.error());
+        m_items.remove(i.url);
+        m_byRecord.remove(i.kind + u':' + i.recordId);
+        return success();
+    }
+
+    // The component as this machine's record would write it, and whether
+    // that differs from what the server has.
+    bool writeOnto(Todo &todo, const Item &i) {
+        if (i.kind == TaskKind) {
+            const Task &t = m_tasks[i.recordId];
+            return writeTask(todo.todo, t, categoriesOf(t, m_tags), m_now);
+        }
+        const Subtask &s = m_subtasks[i.recordId];
+        return writeSubtask(todo.todo, s, s.task_id, m_now);
+    }
+
+    bool exists(const Item &i) const {
+        return i.kind == TaskKind ? m_tasks.contains(i.recordId) : m_subtasks.contains(i.recordId);
+    }
+
+    bool changedHere(const Item &i) {
+        if (!exists(i)) return false;
+        auto todo = todoOf(i.component);
+        return !todo || writeOnto(*todo, i);
+    }
+
+    // This machine's changes to one list: edits and deletions of what the
+    // server has, then the records it does not have yet.
+    Status push(const CalDavList &list, const CalDavList &inbox) {
+        const QList<Item> items = m_items.values();
+        for (const Item &i : items) {
+            if (i.listUrl != list.url) continue;
+            if (!exists(i)) {
+                const DavResponse r = m_client.send("DELETE", QUrl(i.url), {}, {{"If-Match", i.etag}});
+                if (r.ok() || r.status == 404) {
+                    if (Status s = forgetItem(i); !s) return s;
+                    ++m_summary.deletedThere;
+                    continue;
+                }
+                if (r.status == 412) {
+                    // Changed there since: the server's version comes back here at the next pass.
+                    if (Status s = forgetItem(i); !s) return s;
+                    m_listAgain = true;
+                    continue;
+                }
+                return requestFailed(r, QUrl(i.url));
+            }
+            auto todo = todoOf(i.component);
+            if (!todo) continue;
+            if (!writeOnto(*todo, i)) continue;
+            const QByteArray text = calendarText(todo->calendar.get());
+            if (Status s = put(i, text, false); !s) return s;
+        }
+        // New here: tasks of this list's project (the Inbox's for the first
+        // list, and for projects no list stands for), then their subtasks.
+        QSet<QString> listed;
+        for (const CalDavList &l : std::as_const(m_lists)) {
+            if (l.projectId) listed.insert(*l.projectId);
+        }
+        for (const Task &t : std::as_const(m_tasks)) {
+            if (m_byRecord.contains(TaskKind + u':' + t.id) || m_samples.contains(t.id)) continue;
+            const bool mine = hasValue(t.project_id) && listed.contains(*t.project_id)
+                                  ? t.project_id == list.projectId
+                                  : list.url == inbox.url;
+            if (!mine) continue;
+            IcalComponent cal = newCalendar();
+            icalcomponent *todo = newTodo(t.id).release();
+            icalcomponent_add_component(cal.get(), todo);
+            writeTask(todo, t, categoriesOf(t, m_tags), m_now);
+            const Item item{itemUrl(list, t.id), list.url, TaskKind, t.id, {}, {}};
+            if (Status s = put(item, calendarText(cal.get()), true); !s) return s;
+        }
+        for (const Subtask &st : std::as_const(m_subtasks)) {
+            if (m_byRecord.contains(SubtaskKind + u':' + st.id) || m_samples.contains(st.id)) continue;
+            const QString parent = m_byRecord.value(TaskKind + u':' + st.task_id);
+            if (parent.isEmpty() || m_items.value(parent).listUrl != list.url) continue;
+            IcalComponent cal = newCalendar();
+            icalcomponent *todo = newTodo(st.id).release();
+            icalcomponent_add_component(cal.get(), todo);
+            writeSubtask(todo, st, st.task_id, m_now);
+            const Item item{itemUrl(list, st.id), list.url, SubtaskKind, st.id, {}, {}};
+            if (Status s = put(item, calendarText(cal.get()), true); !s) return s;
+        }
+        return success();
+    }
+
+    static QString itemUrl(const CalDavList &list, const QString &uid) {
+        return urlKey(
+            QUrl(list.url).resolved(QUrl(QString::fromLatin1(QUrl::toPercentEncoding(uid)) + ".ics")));
+    }
+
+    Status put(Item item, const QByteArray &text, bool create) {
+        QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "text/calendar; charset=utf-8"}};
+        headers.append(create ? qMakePair(QByteArray("If-None-Match"), QByteArray("*"))
+                              : qMakePair(QByteArray("If-Match"), item.etag));
+        const DavResponse r = m_client.send("PUT", QUrl(item.url), text, headers);
+        if (r.status == 412) {
+            // Someone else wrote it first: the next pass fetches theirs and settles the conflict.
+            qCInfo(lcCalDav).noquote() << "[CalDAV] changed on the server meanwhile:" << item.recordId;
+            m_listAgain = true;
+            if (create) return success();
+            item.etag = "stale";
+            return remember(item);
+        }
+        if (!r.ok()) return requestFailed(r, QUrl(item.url));
+        item.etag = r.etag;
+        item.component = text;
+        ++m_summary.sent;
+        return remember(item);
+    }
+
+    QList<CalDavList> m_lists;
+    std::shared_ptr<Database> m_db;
+    SqliteRecordStore m_records;
+    DavClient &m_client;
+    QDateTime m_now;
+    QHash<QString, Task> m_tasks;
+    QHash<QString, Subtask> m_subtasks;
+    QList<Tag> m_tags;
+    QHash<QString, Item> m_items;        // by address
+    QHash<QString, QString> m_byRecord;  // "kind:id" -> address
+    QSet<QString> m_samples;
+    PassSummary m_summary;
+    bool m_listAgain = false;  // a write met a newer version: list the collection again next time
+};
+
+}  // namespace
+
+Result<PassSummary> runCalDavPass(const QString &databasePath, const QString &password,
+                                  const QDateTime &now) {
+    auto db = Database::open(databasePath);
+    if (!db) return failure(db.error());
+    CalDavState state(*db.value());
+    auto account = state.account();
+    if (!account) return failure(account.error());
+    if (!account.value()) return failure(QStringLiteral("not connected"));
+    DavClient client(account.value()->user, password);
+    Pass pass(db.value(), client, now, account.value()->lists);
+    return pass.run();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,21 @@
+# The mapping between tasks and iCalendar components, and .ics files.
+vantrel_test(test_icalmapping SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_icalmapping.cpp LIBS vantrel_caldav)
+# `vantrel export --ics` and `vantrel import --ics` as separate processes.
+if(TARGET vantrel)
+  vantrel_test(test_icscli SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_icscli.cpp LIBS Qt6::Core)
+  add_dependencies(test_icscli vantrel)
+  target_compile_definitions(test_icscli PRIVATE VANTREL_CLI_PATH="$<TARGET_FILE:vantrel>")
+endif()
+# Sync against a real Radicale on the loopback, python3-caldav as the other
+# device, the keychain on a private D-Bus: tests/caldav/caldav-env.sh.
+if(TARGET vantrel)
+  add_executable(test_caldavsync ${CMAKE_CURRENT_LIST_DIR}/test_caldavsync.cpp)
+  target_link_libraries(test_caldavsync PRIVATE Qt6::Test)
+  set_target_properties(test_caldavsync PROPERTIES AUTOMOC ON)
+  add_dependencies(test_caldavsync vantrel)
+  target_compile_definitions(test_caldavsync PRIVATE VANTREL_CLI_PATH="$<TARGET_FILE:vantrel>"
+                             DEVICE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/device.py")
+  add_test(NAME test_caldavsync COMMAND ${CMAKE_CURRENT_LIST_DIR}/caldav-env.sh $<TARGET_FILE:test_caldavsync>)
+  set_tests_properties(test_caldavsync PROPERTIES LABELS cloud TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LANG=C.UTF-8;LC_ALL=C.UTF-8")
+endif()
