@@ -558,11 +558,11 @@ private:
 
     Status removeHere(const Item &i) {
         if (i.kind == TaskKind && m_tasks.contains(i.recordId)) {
-            if (Status s = m_records.deleteTask(i.recordId); !s) return s;
+            if (auto r = m_records.deleteTask(i.recordId); !r) return failure(r.error());
             m_tasks.remove(i.recordId);
             ++m_summary.deletedHere;
         } else if (i.kind == SubtaskKind && m_subtasks.contains(i.recordId)) {
-            if (Status s = m_records.deleteSubtask(i.recordId); !s) return s;
+            if (auto r = m_records.deleteSubtask(i.recordId); !r) return failure(r.error());
             m_subtasks.remove(i.recordId);
             ++m_summary.deletedHere;
         }

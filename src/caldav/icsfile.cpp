@@ -136,12 +136,12 @@ Result<ImportSummary> importIcs(RecordStore &records, const IcsContents &content
         if (mode == ImportMode::Replace) {
             for (const Subtask &s : std::as_const(subtasks.value())) {
                 if (fileSubtasks.contains(s.id) || !fileTasks.contains(s.task_id)) continue;
-                if (auto st = records.deleteSubtask(s.id); !st) return st;
+                if (auto st = records.deleteSubtask(s.id); !st) return failure(st.error());
                 ++summary.removed;
             }
             for (const Task &t : std::as_const(tasks.value())) {
                 if (fileTasks.contains(t.id)) continue;
-                if (auto st = records.deleteTask(t.id); !st) return st;
+                if (auto st = records.deleteTask(t.id); !st) return failure(st.error());
                 ++summary.removed;
             }
         }
