@@ -124,7 +124,8 @@ void QuickAddController::setEntryUnfinished(const QString &field, bool unfinishe
 }
 
 QColor QuickAddController::priorityColor() const {
-    switch (m_form.priority) {
+    // The priority the field shows: the picked one, else the typed one.
+    switch (m_form.priority != 0 ? m_form.priority : m_parsed.priority) {
         case 3:
             return namedShade(QStringLiteral("red"), 500);
         case 2:
@@ -193,10 +194,12 @@ void QuickAddController::updatePreview() {
     const QString date = parsed.date ? formatShortDate(*parsed.date, m_store->language()) : QString();
     const QString time = parsed.time.value_or(QString());
     if (parsed == m_parsed && date == m_previewDate && time == m_previewTime) return;
+    const bool priorityShown = parsed.priority != m_parsed.priority;
     m_parsed = parsed;
     m_previewDate = date;
     m_previewTime = time;
     Q_EMIT previewChanged();
+    if (priorityShown) Q_EMIT formChanged();  // the priority field's colour
 }
 
 bool QuickAddController::submit() {

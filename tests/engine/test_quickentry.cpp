@@ -215,9 +215,9 @@ void TestQuickEntry::readsTheWholeTask_data() {
         const char16_t *time;
         const char16_t *title;
         const char16_t *recurrence;  // nullptr: "none"
-        int interval;                // 0: none
+        qint64 interval;             // 0: none
         const char16_t *until;
-        int priority;
+        qint64 priority;
         const char16_t *project;
     };
     // clang-format off
