@@ -457,6 +457,7 @@ private:
     Status applyHere(Item item, Todo &todo, const TodoFields &fields, const CalDavList &list, bool &applied) {
         const auto known = m_items.constFind(item.url);
         if (known != m_items.cend()) item.recordId = known->recordId;
+        if (item.recordId.isEmpty()) item.recordId = newId();  // a component without a UID
         if (fields.parentUid) return applySubtask(item, fields, applied);
         Task incoming = fields.task;
         incoming.id = item.recordId;
