@@ -290,9 +290,8 @@ public:
 
     Result<PassSummary> run() {
         if (Status s = load(); !s) return failure(s.error());
-        const CalDavList inbox = m_lists.value(0);
         for (const CalDavList &list : std::as_const(m_lists)) {
-            if (Status s = syncList(list, inbox); !s) return failure(s.error());
+            if (Status s = syncList(list); !s) return failure(s.error());
         }
         const QString at = m_now.toUTC().toString(Qt::ISODateWithMs);
         if (auto r = m_db->exec(QStringLiteral("UPDATE caldav_account SET last_synced_at = $1"), {at}); !r)
@@ -331,7 +330,7 @@ private:
         return success();
     }
 
-    Status syncList(const CalDavList &list, const CalDavList &inbox) {
+    Status syncList(const CalDavList &list) {
         const QUrl url(list.url);
         const DavResponse head = m_client.propfind(url, 0, "<d:sync-token/><cs:getctag/>");
         if (!head.ok()) return requestFailed(head, url);
@@ -345,7 +344,7 @@ private:
             const bool incremental = !list.syncToken.isEmpty() && !heads.first().syncToken.isEmpty();
             if (Status s = pull(list, incremental, token, complete); !s) return s;
         }
-        if (Status s = push(list, inbox); !s) return s;
+        if (Status s = push(list); !s) return s;
         // The token from before this pass's own writes: the next pass sees
         // them as changes whose ETags it knows already, and fetches nothing.
         if (!complete || m_listAgain) token.clear();
@@ -458,6 +457,7 @@ private:
     Status applyHere(Item item, Todo &todo, const TodoFields &fields, const CalDavList &list, bool &applied) {
         const auto known = m_items.constFind(item.url);
         if (known != m_items.cend()) item.recordId = known->recordId;
+        if (item.recordId.isEmpty()) item.recordId = newId();  // a component without a UID
         if (fields.parentUid) return applySubtask(item, fields, applied);
         Task incoming = fields.task;
         incoming.id = item.recordId;
@@ -465,6 +465,8 @@ private:
         const auto local = m_tasks.constFind(item.recordId);
         if (local != m_tasks.cend()) {
             incoming.pomodoro_count = local->pomodoro_count;
+            // A project no list stands for lives in the Inbox's list: it stays the task's project.
+            if (targetList(*local) == list.url) incoming.project_id = local->project_id;
             if (known != m_items.cend() && changedHere(*known)) {
                 ++m_summary.conflicts;
                 const QDateTime localAt = QDateTime::fromString(local->created_at.value_or(QString()),
@@ -615,7 +617,7 @@ private:
 
     // This machine's changes to one list: edits and deletions of what the
     // server has, then the records it does not have yet.
-    Status push(const CalDavList &list, const CalDavList &inbox) {
+    Status push(const CalDavList &list) {
         const QList<Item> items = m_items.values();
         for (const Item &i : items) {
             if (i.listUrl != list.url) continue;
@@ -634,6 +636,15 @@ private:
                 }
                 return requestFailed(r, QUrl(i.url));
             }
+            const QString target =
+                i.kind == TaskKind
+                    ? targetList(m_tasks[i.recordId])
+                    : m_items.value(m_byRecord.value(TaskKind + u':' + m_subtasks[i.recordId].task_id))
+                          .listUrl;
+            if (!target.isEmpty() && target != i.listUrl) {
+                if (Status s = move(i, target); !s) return s;
+                continue;
+            }
             auto todo = todoOf(i.component);
             if (!todo) continue;
             if (!writeOnto(*todo, i)) continue;
@@ -642,16 +653,9 @@ private:
         }
         // New here: tasks of this list's project (the Inbox's for the first
         // list, and for projects no list stands for), then their subtasks.
-        QSet<QString> listed;
-        for (const CalDavList &l : std::as_const(m_lists)) {
-            if (l.projectId) listed.insert(*l.projectId);
-        }
         for (const Task &t : std::as_const(m_tasks)) {
             if (m_byRecord.contains(TaskKind + u':' + t.id) || m_samples.contains(t.id)) continue;
-            const bool mine = hasValue(t.project_id) && listed.contains(*t.project_id)
-                                  ? t.project_id == list.projectId
-                                  : list.url == inbox.url;
-            if (!mine) continue;
+            if (targetList(t) != list.url) continue;
             IcalComponent cal = newCalendar();
             icalcomponent *todo = newTodo(t.id).release();
             icalcomponent_add_component(cal.get(), todo);
@@ -670,6 +674,36 @@ private:
             const Item item{itemUrl(list, st.id), list.url, SubtaskKind, st.id, {}, {}};
             if (Status s = put(item, calendarText(cal.get()), true); !s) return s;
         }
+        return success();
+    }
+
+    // The list a task belongs in: its project's, else (the Inbox, or a
+    // project no list stands for) the first.
+    QString targetList(const Task &t) const {
+        if (hasValue(t.project_id)) {
+            for (const CalDavList &l : m_lists) {
+                if (l.projectId == t.project_id) return l.url;
+            }
+        }
+        return m_lists.isEmpty() ? QString() : m_lists.first().url;
+    }
+
+    // A task moved to another project moves to that project's list, with
+    // every field of its component: written there first, then removed here.
+    Status move(const Item &i, const QString &target) {
+        auto todo = todoOf(i.component);
+        if (!todo) return success();
+        writeOnto(*todo, i);
+        const auto list = std::find_if(m_lists.cbegin(), m_lists.cend(),
+                                       [&](const CalDavList &l) { return l.url == target; });
+        const Item moved{itemUrl(*list, i.recordId), target, i.kind, i.recordId, {}, {}};
+        if (Status s = put(moved, calendarText(todo->calendar.get()), true); !s) return s;
+        if (m_items.value(moved.url).listUrl != target) return success();  // not written there: next pass
+        const DavResponse r = m_client.send("DELETE", QUrl(i.url), {}, {{"If-Match", i.etag}});
+        if (!r.ok() && r.status != 404 && r.status != 412) return requestFailed(r, QUrl(i.url));
+        if (auto q = m_db->exec(QStringLiteral("DELETE FROM caldav_items WHERE url = $1"), {i.url}); !q)
+            return failure(q.error());
+        m_items.remove(i.url);
         return success();
     }
 

@@ -6,6 +6,7 @@
     device.py set UID PROPERTY VALUE    change one property (the rest stays)
     device.py delete UID
     device.py uids                      every task's UID, one a line, sorted
+    device.py list-of UID               the name of the list that holds the task
 
 The server, user and password come from VANTREL_CALDAV_URL, _USER, _PASSWORD.
 """
@@ -58,6 +59,8 @@ def main(args):
         todo.save()
     elif command == "delete":
         find(args[1]).delete()
+    elif command == "list-of":
+        print(find(args[1]).parent.name)
     elif command == "uids":
         uids = []
         for cal in lists():

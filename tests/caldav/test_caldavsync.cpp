@@ -203,6 +203,30 @@ private Q_SLOTS:
             QStringLiteral("synced: received 0, sent 0, deleted here 0, deleted there 0, conflicts 0\n"));
     }
 
+    // A task moved to another project here moves to that project's list.
+    void moveBetweenLists() {
+        const QString work = here(QStringLiteral("srv-work")).value(QStringLiteral("project_id")).toString();
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+                     {m_home.filePath(QStringLiteral("korvel.db")),
+                      QStringLiteral("UPDATE tasks SET project_id = '%1' WHERE id = 'srv-year'").arg(work)});
+        QVERIFY(sqlite.waitForFinished(30000));
+        QCOMPARE(sqlite.exitCode(), 0);
+        QCOMPARE(sync().status, 0);
+        QCOMPARE(device({QStringLiteral("list-of"), QStringLiteral("srv-year")}).out,
+                 QStringLiteral("Work\n"));
+        QCOMPARE(serverUids().count(QStringLiteral("srv-year")), 1);
+        QCOMPARE(here(QStringLiteral("srv-year")).value(QStringLiteral("project_id")).toString(), work);
+        // Back to the Inbox for the tests after.
+        sqlite.start(QStringLiteral("sqlite3"),
+                     {m_home.filePath(QStringLiteral("korvel.db")),
+                      QStringLiteral("UPDATE tasks SET project_id = NULL WHERE id = 'srv-year'")});
+        QVERIFY(sqlite.waitForFinished(30000));
+        QCOMPARE(sync().status, 0);
+        QCOMPARE(device({QStringLiteral("list-of"), QStringLiteral("srv-year")}).out,
+                 QStringLiteral("Tasks\n"));
+    }
+
     void deletionsBothWays() {
         QCOMPARE(device({QStringLiteral("delete"), QStringLiteral("srv-work")}).status, 0);
         QCOMPARE(vantrel({QStringLiteral("delete"), QStringLiteral("srv-1")}).status, 0);
