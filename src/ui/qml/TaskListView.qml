@@ -312,15 +312,29 @@ Rectangle {
     }
     Component {
         id: completedToggle
-        // The fold over the completed tasks: a button, a Tab stop, Space and
-        // Enter open and close it.
+        // The fold over the completed tasks: a button, Space and Enter open
+        // and close it. Its Tab stop comes after the list's (see listKeyStop),
+        // as it is drawn after the pending tasks.
         Item {
             id: toggle
             readonly property var m: parent && parent.model ? parent.model : root.emptyRow
             function flip() { tasks.completedOpen = !tasks.completedOpen; }
             objectName: "completedToggle"
             implicitHeight: 44
-            activeFocusOnTab: true
+            Component.onCompleted: root.completedFold = toggle
+            Component.onDestruction: if (root.completedFold === toggle) root.completedFold = null
+            // Shift+Tab may come as Tab with Shift held.
+            Keys.onTabPressed: (event) => {
+                if (event.modifiers & Qt.ShiftModifier) {
+                    listKeyStop.forceActiveFocus(Qt.BacktabFocusReason);
+                    return;
+                }
+                const next = listKeyStop.nextItemInFocusChain(true);
+                if (next)
+                    next.forceActiveFocus(Qt.TabFocusReason);
+            }
+            Keys.onBacktabPressed: listKeyStop.forceActiveFocus(Qt.BacktabFocusReason)
+            Accessible.focusable: true
             Accessible.role: Accessible.Button
             Accessible.name: toggleText.text
             Accessible.checkable: true
@@ -367,11 +381,29 @@ Rectangle {
     // The list's stop in the Tab chain, after the add form: while it has the
     // keyboard, Up, Down, Space and Delete act on the selected task (see
     // AppShortcuts). The selected row shows the ring; without one the list does.
+    // The completed tasks' fold while the list has built it.
+    property Item completedFold: null
     Item {
         id: listKeyStop
         objectName: "taskListKeys"
         anchors.fill: view
         activeFocusOnTab: true
+        // Tab goes on to the completed tasks' fold, built first where the
+        // list has not come to it yet.
+        Keys.onTabPressed: (event) => {
+            if (event.modifiers & Qt.ShiftModifier) {
+                event.accepted = false;
+                return;
+            }
+            if (tasks.completedCount > 0 && !root.completedFold) {
+                view.positionViewAtEnd();
+                view.forceLayout();
+            }
+            if (tasks.completedCount > 0 && root.completedFold)
+                root.completedFold.forceActiveFocus(Qt.TabFocusReason);
+            else
+                event.accepted = false;
+        }
         readonly property bool listKeys: true
         readonly property bool focusRingShown: activeFocus
         FocusRing {

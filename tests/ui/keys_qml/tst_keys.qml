@@ -176,6 +176,30 @@ Item {
             verify(!sheet.visible);
         }
 
+        // The completed tasks' fold comes after the list in the Tab chain;
+        // Space and Enter open and close it.
+        function test_completedFoldByKeys() {
+            Store.setActiveFilter("inbox");
+            const frame = makeFrame();
+            const list = findChild(frame, "taskListModel");
+            // One task completed for the fold, open again afterwards.
+            const task = list.adjacentTask("", 1);
+            list.toggleTask(task);
+            verify(list.completedCount > 0);
+            const stop = findChild(frame, "taskListKeys");
+            stop.forceActiveFocus();
+            keyClick(Qt.Key_Tab);
+            compare(frame.Window.activeFocusItem.objectName, "completedToggle");
+            const was = list.completedOpen;
+            keyClick(Qt.Key_Space);
+            compare(list.completedOpen, !was);
+            keyClick(Qt.Key_Return);
+            compare(list.completedOpen, was);
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+            verify(stop.activeFocus);
+            list.toggleTask(task);
+        }
+
         // From the add field, Tab reaches every control of the add form in
         // the order they are drawn, each showing where the keyboard is; a
         // choice only changes under Down once it shows the focus.
