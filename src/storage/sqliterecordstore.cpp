@@ -452,9 +452,10 @@ namespace {
 // ids each query answers (bound to `id`) go to the set beside it.
 Status readTakenAlong(Database &db, const QString &id,
                       std::initializer_list<std::pair<const char *, QSet<QString> *>> queries) {
-    for (const auto &[sql, into] : queries) {
-        Status st =
-            db.forEach(QString::fromLatin1(sql), {id}, [&](const Row &row) { into->insert(row.text(0)); });
+    for (const auto &query : queries) {
+        QSet<QString> *into = query.second;
+        Status st = db.forEach(QString::fromLatin1(query.first), {id},
+                               [into](const Row &row) { into->insert(row.text(0)); });
         if (!st) return st;
     }
     return success();
