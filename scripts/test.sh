@@ -24,8 +24,8 @@ if [ "${1:-}" = --side ]; then
     nice -n 19 "$@" >"$side/$name.log" 2>&1 || rc=$?
     echo "$rc $((SECONDS - t0))" >"$side/$name.done"
   }
-  side_step clang-tidy ./scripts/lint.sh ci
   [ "$3" = 1 ] || side_step asan-build ./scripts/build.sh asan
+  side_step clang-tidy ./scripts/lint.sh ci
   exit 0
 fi
 
@@ -46,9 +46,10 @@ begin "ci build"; ./scripts/build.sh ci; done_step "ci build"
 skip_package=${VANTREL_SKIP_PACKAGE:-0}
 skip_asan=${VANTREL_SKIP_ASAN:-0}
 
-# Beside the tests, one after the other, niced: clang-tidy over our own
-# sources (from the ci build's compile commands, which also has the generated
-# headers the tests include), then the sanitizer build. Each
+# Beside the tests, one after the other, niced: the sanitizer build, then
+# clang-tidy over our own sources (from the ci build's compile commands, which
+# also has the generated headers the tests include), which goes on while the
+# sanitizer round runs. Each
 # writes its log and then its exit code and time to build/side/<name>.
 side=$root/build/side
 rm -rf "$side"
@@ -88,12 +89,11 @@ begin "desktop tests"
 ctest --preset ci -L desktop
 done_step "ci tests: desktop"
 
-begin "waiting for clang-tidy"; side_result clang-tidy; done_step "waiting for clang-tidy"
-
-# The .deb, installed and tried as a user would. The ci build compiles the
-# programs exactly as the release preset does (warnings as errors change no
-# code; the control socket is only in the desktop tests' copy of vantrel-app),
-# so the package is made from it rather than from a second build.
+# The .deb, installed and tried as a user would. The ci build's programs are
+# the release preset's code (the same optimisation; warnings as errors change
+# no code; the debug information it leaves out is stripped from the package
+# anyway; the control socket is only in the desktop tests' copy of
+# vantrel-app), so the package is made from it rather than from a second build.
 if [ "$skip_package" != 1 ]; then
   begin "package check"
   rm -rf build/ci/packages
@@ -108,6 +108,7 @@ if [ "$skip_asan" != 1 ]; then
   ctest --preset asan -LE desktop -E '^cloud_backend$'
   done_step "sanitizer tests: unit and cloud"
 fi
+begin "waiting for clang-tidy"; side_result clang-tidy; done_step "waiting for clang-tidy"
 wait $side_pid || true
 trap - EXIT
 
