@@ -224,15 +224,26 @@ Status SyncTracking::confirm(const QString &table, const QStringList &ids, const
 Result<QStringList> SyncTracking::unknownStamps(const QString &table, const Stamps &cloud) {
     QStringList out;
     if (cloud.isEmpty()) return out;
-    // One statement over the whole list, handed over as a JSON object.
+    // The record tables are named as the cloud's; the name goes into the
+    // statement, so only they are taken.
+    static const QStringList RecordTables{QStringLiteral("projects"), QStringLiteral("tags"),
+                                          QStringLiteral("tasks"), QStringLiteral("subtasks"),
+                                          QStringLiteral("attachments")};
+    if (!RecordTables.contains(table)) return failure(QStringLiteral("unknown table %1").arg(table));
+    // One statement over the whole list, handed over as a JSON object. A
+    // stamp counts as known only while the record is here: one removed here
+    // without a tombstone (another process's pass saw it missing from the
+    // cloud in the moment before its upload landed) is fetched again.
     QJsonObject stamps;
     for (auto it = cloud.constBegin(); it != cloud.constEnd(); ++it) stamps.insert(it.key(), it.value());
-    Status st =
-        m_db.forEach(QStringLiteral("SELECT j.key FROM json_each($2) AS j WHERE NOT EXISTS (SELECT 1 FROM "
-                                    "sync_confirmed AS c WHERE c.table_name = $1 AND c.record_id = j.key AND "
-                                    "c.stamp = j.value)"),
-                     {table, QString::fromUtf8(QJsonDocument(stamps).toJson(QJsonDocument::Compact))},
-                     [&](const Row &row) { out.append(row.text(0)); });
+    Status st = m_db.forEach(
+        QStringLiteral(
+            "SELECT j.key FROM json_each($2) AS j WHERE NOT EXISTS (SELECT 1 FROM sync_confirmed AS c "
+            "WHERE c.table_name = $1 AND c.record_id = j.key AND c.stamp = j.value) "
+            "OR NOT EXISTS (SELECT 1 FROM %1 AS r WHERE r.id = j.key)")
+            .arg(table),
+        {table, QString::fromUtf8(QJsonDocument(stamps).toJson(QJsonDocument::Compact))},
+        [&](const Row &row) { out.append(row.text(0)); });
     if (!st) return failure(st.error());
     return out;
 }

@@ -91,7 +91,8 @@ public:
     // These ids are in the cloud (with these stamps where known).
     Status confirm(const QString &table, const QStringList &ids, const Stamps &stamps = {});
     // The ids of the cloud's rows `cloud` whose stamp differs from the one
-    // confirmed here: changed since this device last wrote or read them.
+    // confirmed here (changed since this device last wrote or read them), or
+    // that are not here.
     Result<QStringList> unknownStamps(const QString &table, const Stamps &cloud);
     // A tombstone of the record is waiting to go to the cloud.
     Result<bool> tombstoned(const QString &table, const QString &id);
