@@ -66,20 +66,8 @@ pids+=($!)
 if ! wait_for 200 test -s "$work/proxy-port"; then cat "$work/proxy.log" >&2; exit 1; fi
 export VANTREL_CALDAV_FAULTY_URL="http://127.0.0.1:$(cat "$work/proxy-port")/"
 
-export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
-bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS=$(echo "$bus" | sed -n 1p)
-pids+=("$(echo "$bus" | sed -n 2p)")
-head -c 24 /dev/urandom | base64 >"$work/keyring-password"
-gnome-keyring-daemon --foreground --unlock --components=secrets <"$work/keyring-password" \
-  >"$work/keyring.log" 2>&1 &
-pids+=($!)
-if ! wait_for 100 dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-  org.freedesktop.DBus.GetNameOwner string:org.freedesktop.secrets; then
-  cat "$work/keyring.log" >&2; exit 1
-fi
+source "$(dirname "$0")/../support/keyring-session.sh"
+start_keyring_session
 
 status=0
 "$@" || status=$?

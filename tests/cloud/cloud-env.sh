@@ -82,22 +82,10 @@ if ! wait_for 200 test -s "$work/port"; then cat "$work/standin.log" >&2; exit 1
 export VANTREL_CLOUD_URL="http://127.0.0.1:$(cat "$work/port")"
 export VANTREL_STANDIN_LOG="$work/standin.log"
 
-# A session bus of its own with an unlocked keyring on it. The keyring keeps
-# its files and sockets in this run's folder.
-export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
-bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS=$(echo "$bus" | sed -n 1p)
-pids+=("$(echo "$bus" | sed -n 2p)")
-head -c 24 /dev/urandom | base64 >"$work/keyring-password"
-gnome-keyring-daemon --foreground --unlock --components=secrets <"$work/keyring-password" \
-  >"$work/keyring.log" 2>&1 &
-pids+=($!)
-if ! wait_for 100 dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-  org.freedesktop.DBus.GetNameOwner string:org.freedesktop.secrets; then
-  cat "$work/keyring.log" >&2; exit 1
-fi
+# A session bus of its own with an unlocked keyring on it, its files and
+# sockets in this run's folder.
+source "$here/../support/keyring-session.sh"
+start_keyring_session
 
 status=0
 "$@" || status=$?
