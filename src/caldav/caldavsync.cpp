@@ -3,9 +3,11 @@
 #include "database.h"
 #include "davclient.h"
 #include "icalmapping.h"
+#include "recordjson.h"
 #include "sampledata.h"
 #include "sqliterecordstore.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
@@ -58,6 +60,9 @@ Status CalDavState::createTables() {
     // The server's recurrence rule of a task whose rule the records cannot
     // hold; added after the table was first made, so failing once it exists.
     (void)m_db.exec(QStringLiteral("ALTER TABLE caldav_items ADD COLUMN server_rule TEXT"));
+    // A digest of the record as it was when it and the component last agreed:
+    // a record that still has it needs no comparing with its component.
+    (void)m_db.exec(QStringLiteral("ALTER TABLE caldav_items ADD COLUMN record_state TEXT"));
     return success();
 }
 
@@ -265,6 +270,7 @@ struct Item {
     QByteArray etag;
     QByteArray component;  // the whole VCALENDAR text
     QString serverRule;    // a rule the records cannot hold, as the server has it
+    QByteArray state;      // the record's digest when it and the component last agreed; empty: unknown
 };
 
 const QString TaskKind = QStringLiteral("task");
@@ -353,10 +359,11 @@ private:
         m_tags = tags.value();
         const Status read = m_db->forEach(
             QStringLiteral(
-                "SELECT url, list_url, kind, record_id, etag, component, server_rule FROM caldav_items"),
+                "SELECT url, list_url, kind, record_id, etag, component, server_rule, record_state FROM "
+                "caldav_items"),
             {}, [&](const Row &row) {
                 Item i{row.text(0),          row.text(1),          row.text(2), row.text(3),
-                       row.text(4).toUtf8(), row.text(5).toUtf8(), row.text(6)};
+                       row.text(4).toUtf8(), row.text(5).toUtf8(), row.text(6), row.text(7).toUtf8()};
                 m_byRecord.insert(i.kind + u':' + i.recordId, i.url);
                 m_items.insert(i.url, i);
             });
@@ -487,6 +494,7 @@ private:
                               fields.value().task.id,
                               e.etag,
                               e.calendarData,
+                              {},
                               {}};
                     bool applied = false;
                     if (Status s = applyHere(item, *todo, fields.value(), list, applied); !s) return s;
@@ -509,6 +517,7 @@ private:
         incoming.id = item.recordId;
         incoming.project_id = list.projectId;
         const auto local = m_tasks.constFind(item.recordId);
+        bool inStep = true;
         if (local != m_tasks.cend()) {
             incoming.pomodoro_count = local->pomodoro_count;
             // A project no list stands for lives in the Inbox's list: it stays the task's project.
@@ -529,7 +538,7 @@ private:
                     ours.description = withLine(ours.description, replacedLine(incoming));
                     if (Status s = saveTask(ours); !s) return s;
                     // The server's version is the base the push writes ours onto.
-                    if (Status s = remember(item); !s) return s;
+                    if (Status s = remember(item, false); !s) return s;
                     applied = true;
                     return success();
                 }
@@ -538,6 +547,7 @@ private:
                     << "- took the server's version, replaced this one:" << local->title
                     << local->due_date.value_or(QString());
                 incoming.description = withLine(incoming.description, replacedLine(*local));
+                inStep = false;  // the note goes up with the push
             }
         }
         if (Status s = addTags(fields.categories); !s) return s;
@@ -546,7 +556,7 @@ private:
             ++m_summary.received;
         }
         applied = true;
-        return remember(item);
+        return remember(item, inStep);
     }
 
     Status applySubtask(Item item, const TodoFields &fields, bool &applied) {
@@ -664,17 +674,49 @@ private:
         return saveTask(t);
     }
 
-    Status remember(Item i) {
+    // The record's digest: its every field, and for a task the tag names it carries.
+    QByteArray stateOf(const Item &i) const {
+        QString text;
+        if (i.kind == TaskKind) {
+            const auto t = m_tasks.constFind(i.recordId);
+            if (t == m_tasks.cend()) return {};
+            appendCompactJson(text, *t);
+            text += categoriesOf(*t, m_tags).join(u'\n');
+        } else {
+            const auto st = m_subtasks.constFind(i.recordId);
+            if (st == m_subtasks.cend()) return {};
+            appendCompactJson(text, *st);
+        }
+        return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex();
+    }
+
+    // The record says what its component says: noted, so that the next pass
+    // need not compare them.
+    Status agreed(const QString &url) {
+        Item &i = m_items[url];
+        const QByteArray state = stateOf(i);
+        if (state == i.state) return success();
+        if (auto r = m_db->exec(QStringLiteral("UPDATE caldav_items SET record_state = $1 WHERE url = $2"),
+                                {QString::fromLatin1(state), url});
+            !r)
+            return failure(r.error());
+        i.state = state;
+        return success();
+    }
+
+    // Tracks a component; `agreed` when the record here says what it says.
+    Status remember(Item i, bool agreed = true) {
         i.serverRule = i.kind == TaskKind ? serverRuleOf(i.component) : QString();
+        i.state = agreed ? stateOf(i) : QByteArray();
         if (auto r = m_db->exec(
                 QStringLiteral(
                     "INSERT INTO caldav_items (url, list_url, kind, record_id, etag, component, "
-                    "server_rule) VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT(url) DO UPDATE SET "
-                    "list_url = $2, kind = $3, record_id = $4, etag = $5, component = $6, "
-                    "server_rule = $7"),
+                    "server_rule, record_state) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT(url) "
+                    "DO UPDATE SET list_url = $2, kind = $3, record_id = $4, etag = $5, component = $6, "
+                    "server_rule = $7, record_state = $8"),
                 {i.url, i.listUrl, i.kind, i.recordId, QString::fromUtf8(i.etag),
-                 QString::fromUtf8(i.component),
-                 i.serverRule.isEmpty() ? QVariant() : QVariant(i.serverRule)});
+                 QString::fromUtf8(i.component), i.serverRule.isEmpty() ? QVariant() : QVariant(i.serverRule),
+                 i.state.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(i.state))});
             !r)
             return failure(r.error());
         m_items.insert(i.url, i);
@@ -741,6 +783,8 @@ private:
                 if (Status s = move(i, target); !s) return s;
                 continue;
             }
+            // Unchanged here since the record and the component last agreed.
+            if (!i.state.isEmpty() && i.state == stateOf(i)) continue;
             auto todo = todoOf(i.component);
             if (!todo) continue;
             if (writeOnto(*todo, i)) {
@@ -750,9 +794,11 @@ private:
                 if (m_items.value(i.url).component != text) continue;
             }
             if (Status s = settle(i.url); !s) return s;
+            if (Status s = agreed(i.url); !s) return s;
         }
         // New here: tasks of this list's project (the Inbox's for the first
         // list, and for projects no list stands for), then their subtasks.
+        QList<QPair<Item, QByteArray>> writes;
         for (const Task &t : std::as_const(m_tasks)) {
             if (m_byRecord.contains(TaskKind + u':' + t.id) || m_samples.contains(t.id)) continue;
             if (targetList(t) != list.url) continue;
@@ -760,9 +806,11 @@ private:
             icalcomponent *todo = newTodo(t.id).release();
             icalcomponent_add_component(cal.get(), todo);
             writeTask(todo, t, categoriesOf(t, m_tags), m_now);
-            const Item item{itemUrl(list, t.id), list.url, TaskKind, t.id, {}, {}, {}};
-            if (Status s = put(item, calendarText(cal.get()), true); !s) return s;
+            writes.append({Item{itemUrl(list, t.id), list.url, TaskKind, t.id, {}, {}, {}, {}},
+                           calendarText(cal.get())});
         }
+        if (Status s = putAll(writes); !s) return s;
+        writes.clear();
         for (const Subtask &st : std::as_const(m_subtasks)) {
             if (m_byRecord.contains(SubtaskKind + u':' + st.id) || m_samples.contains(st.id)) continue;
             const QString parent = m_byRecord.value(TaskKind + u':' + st.task_id);
@@ -771,10 +819,10 @@ private:
             icalcomponent *todo = newTodo(st.id).release();
             icalcomponent_add_component(cal.get(), todo);
             writeSubtask(todo, st, st.task_id, m_now);
-            const Item item{itemUrl(list, st.id), list.url, SubtaskKind, st.id, {}, {}, {}};
-            if (Status s = put(item, calendarText(cal.get()), true); !s) return s;
+            writes.append({Item{itemUrl(list, st.id), list.url, SubtaskKind, st.id, {}, {}, {}, {}},
+                           calendarText(cal.get())});
         }
-        return success();
+        return putAll(writes);
     }
 
     // The list a task belongs in: its project's, else (the Inbox, or a
@@ -805,7 +853,7 @@ private:
         // Written there by a pass whose removal here did not go through: updated, not made again.
         const auto before = m_items.constFind(movedUrl);
         const bool made = before != m_items.cend() && before->listUrl == target;
-        const Item moved = made ? *before : Item{movedUrl, target, i.kind, i.recordId, {}, {}, {}};
+        const Item moved = made ? *before : Item{movedUrl, target, i.kind, i.recordId, {}, {}, {}, {}};
         if (made) {
             auto there = todoOf(moved.component);
             if (there && writeOnto(*there, moved)) {
@@ -877,18 +925,49 @@ private:
             QUrl(list.url).resolved(QUrl(QString::fromLatin1(QUrl::toPercentEncoding(uid)) + ".ics")));
     }
 
-    Status put(Item item, const QByteArray &text, bool create) {
+    static DavRequest putRequest(const Item &item, const QByteArray &text, bool create) {
         QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "text/calendar; charset=utf-8"}};
         headers.append(create ? qMakePair(QByteArray("If-None-Match"), QByteArray("*"))
                               : qMakePair(QByteArray("If-Match"), item.etag));
-        const DavResponse r = m_client.send("PUT", QUrl(item.url), text, headers);
+        return {"PUT", QUrl(item.url), text, headers};
+    }
+
+    Status put(const Item &item, const QByteArray &text, bool create) {
+        return tookPut(item, text, create, m_client.sendAll({putRequest(item, text, create)}, 1).first());
+    }
+
+    // New components, several on the wire at once, the server's answers kept
+    // in one transaction per batch: what it took is kept even when another
+    // write failed, and the first failure ends the pass after.
+    Status putAll(const QList<QPair<Item, QByteArray>> &writes) {
+        constexpr qsizetype Batch = 60;
+        for (qsizetype start = 0; start < writes.size(); start += Batch) {
+            const QList<QPair<Item, QByteArray>> batch = writes.mid(start, Batch);
+            QList<DavRequest> requests;
+            for (const auto &[item, text] : batch) requests.append(putRequest(item, text, true));
+            const QList<DavResponse> answers = m_client.sendAll(requests);
+            Status first = success();
+            const Status kept = m_records.writeTogether([&]() -> Status {
+                for (qsizetype i = 0; i < batch.size(); ++i) {
+                    const Status s = tookPut(batch.at(i).first, batch.at(i).second, true, answers.at(i));
+                    if (!s && first) first = s;
+                }
+                return success();
+            });
+            if (!kept) return kept;
+            if (!first) return first;
+        }
+        return success();
+    }
+
+    Status tookPut(Item item, const QByteArray &text, bool create, const DavResponse &r) {
         if (r.status == 412) {
             // Someone else wrote it first: the next pass fetches theirs and settles the conflict.
             qCInfo(lcCalDav).noquote() << "[CalDAV] changed on the server meanwhile:" << item.recordId;
             m_listAgain = true;
             if (create) return success();
             item.etag = "stale";
-            return remember(item);
+            return remember(item, false);
         }
         if (!r.ok()) return requestFailed(r, QUrl(item.url));
         item.etag = r.etag;
