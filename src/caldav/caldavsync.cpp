@@ -902,7 +902,7 @@ private:
         const auto list = std::find_if(m_lists.cbegin(), m_lists.cend(),
                                        [&](const CalDavList &l) { return l.url == old.listUrl; });
         bool applied = false;
-        const Status took = m_records.writeTogether(
+        Status took = m_records.writeTogether(
             [&] { return applyHere(fresh, *todo, fields.value(), *list, applied, true); });
         if (!took) return took;
         m_byRecord.insert(old.kind + u':' + old.recordId, movedUrl);
@@ -947,7 +947,7 @@ private:
             for (const auto &[item, text] : batch) requests.append(putRequest(item, text, true));
             const QList<DavResponse> answers = m_client.sendAll(requests);
             Status first = success();
-            const Status kept = m_records.writeTogether([&]() -> Status {
+            Status kept = m_records.writeTogether([&]() -> Status {
                 for (qsizetype i = 0; i < batch.size(); ++i) {
                     const Status s = tookPut(batch.at(i).first, batch.at(i).second, true, answers.at(i));
                     if (!s && first) first = s;
