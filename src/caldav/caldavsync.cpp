@@ -3,9 +3,11 @@
 #include "database.h"
 #include "davclient.h"
 #include "icalmapping.h"
+#include "recordjson.h"
 #include "sampledata.h"
 #include "sqliterecordstore.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
@@ -55,7 +57,24 @@ Status CalDavState::createTables() {
          }) {
         if (auto r = m_db.exec(QString::fromLatin1(sql)); !r) return failure(r.error());
     }
+    // The server's recurrence rule of a task whose rule the records cannot
+    // hold; added after the table was first made, so failing once it exists.
+    (void)m_db.exec(QStringLiteral("ALTER TABLE caldav_items ADD COLUMN server_rule TEXT"));
+    // A digest of the record as it was when it and the component last agreed:
+    // a record that still has it needs no comparing with its component.
+    (void)m_db.exec(QStringLiteral("ALTER TABLE caldav_items ADD COLUMN record_state TEXT"));
     return success();
+}
+
+Result<QHash<QString, QString>> CalDavState::serverRules() {
+    if (Status s = createTables(); !s) return failure(s.error());
+    QHash<QString, QString> out;
+    const Status read =
+        m_db.forEach(QStringLiteral("SELECT record_id, server_rule FROM caldav_items WHERE kind = 'task' AND "
+                                    "server_rule IS NOT NULL AND server_rule != ''"),
+                     {}, [&](const Row &row) { out.insert(row.text(0), row.text(1)); });
+    if (!read) return failure(read.error());
+    return out;
 }
 
 Result<std::optional<CalDavAccount>> CalDavState::account() {
@@ -250,6 +269,8 @@ struct Item {
     QString recordId;
     QByteArray etag;
     QByteArray component;  // the whole VCALENDAR text
+    QString serverRule;    // a rule the records cannot hold, as the server has it
+    QByteArray state;      // the record's digest when it and the component last agreed; empty: unknown
 };
 
 const QString TaskKind = QStringLiteral("task");
@@ -261,14 +282,32 @@ struct Todo {
     icalcomponent *todo = nullptr;
 };
 
+// The series' own component where the text also holds overrides of single
+// occurrences (a RECURRENCE-ID each).
 std::optional<Todo> todoOf(const QByteArray &text) {
     auto cal = parseCalendar(text);
     if (!cal) return std::nullopt;
     Todo t;
     t.calendar = std::move(cal).value();
-    t.todo = icalcomponent_get_first_component(t.calendar.get(), ICAL_VTODO_COMPONENT);
+    for (icalcomponent *c = icalcomponent_get_first_component(t.calendar.get(), ICAL_VTODO_COMPONENT); c;
+         c = icalcomponent_get_next_component(t.calendar.get(), ICAL_VTODO_COMPONENT)) {
+        if (!t.todo) t.todo = c;
+        if (!icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
+            t.todo = c;
+            break;
+        }
+    }
     if (!t.todo) return std::nullopt;
     return t;
+}
+
+// The rule of a component that the records cannot hold, if any.
+QString serverRuleOf(const QByteArray &text) {
+    if (!text.contains("RRULE")) return {};
+    auto todo = todoOf(text);
+    if (!todo) return {};
+    auto fields = readTodo(todo->todo);
+    return fields ? fields.value().foreignRule.value_or(QString()) : QString();
 }
 
 // When the server last changed a component: LAST-MODIFIED, else DTSTAMP.
@@ -298,6 +337,12 @@ public:
             return failure(r.error());
         m_summary.bytesSent = m_client.bytesSent();
         m_summary.bytesReceived = m_client.bytesReceived();
+        for (const QString &id : std::as_const(m_savedTasks)) {
+            if (m_tasks.contains(id)) m_summary.changes.tasks.append(m_tasks.value(id));
+        }
+        for (const QString &id : std::as_const(m_savedSubtasks)) {
+            if (m_subtasks.contains(id)) m_summary.changes.subtasks.append(m_subtasks.value(id));
+        }
         return m_summary;
     }
 
@@ -313,10 +358,12 @@ private:
         if (!tags) return failure(tags.error());
         m_tags = tags.value();
         const Status read = m_db->forEach(
-            QStringLiteral("SELECT url, list_url, kind, record_id, etag, component FROM caldav_items"), {},
-            [&](const Row &row) {
-                Item i{row.text(0), row.text(1),          row.text(2),
-                       row.text(3), row.text(4).toUtf8(), row.text(5).toUtf8()};
+            QStringLiteral(
+                "SELECT url, list_url, kind, record_id, etag, component, server_rule, record_state FROM "
+                "caldav_items"),
+            {}, [&](const Row &row) {
+                Item i{row.text(0),          row.text(1),          row.text(2), row.text(3),
+                       row.text(4).toUtf8(), row.text(5).toUtf8(), row.text(6), row.text(7).toUtf8()};
                 m_byRecord.insert(i.kind + u':' + i.recordId, i.url);
                 m_items.insert(i.url, i);
             });
@@ -441,8 +488,14 @@ private:
                     }
                     const bool isSubtask = fields.value().parentUid.has_value();
                     if (isSubtask != (round == 1)) continue;
-                    Item item{urlKey(e.url),          list.url, isSubtask ? SubtaskKind : TaskKind,
-                              fields.value().task.id, e.etag,   e.calendarData};
+                    Item item{urlKey(e.url),
+                              list.url,
+                              isSubtask ? SubtaskKind : TaskKind,
+                              fields.value().task.id,
+                              e.etag,
+                              e.calendarData,
+                              {},
+                              {}};
                     bool applied = false;
                     if (Status s = applyHere(item, *todo, fields.value(), list, applied); !s) return s;
                     if (!applied) complete = false;
@@ -454,7 +507,8 @@ private:
 
     // The record a server component stands for, written here; a change made
     // here meanwhile is a conflict, and the newer change wins.
-    Status applyHere(Item item, Todo &todo, const TodoFields &fields, const CalDavList &list, bool &applied) {
+    Status applyHere(Item item, Todo &todo, const TodoFields &fields, const CalDavList &list, bool &applied,
+                     bool moving = false) {
         const auto known = m_items.constFind(item.url);
         if (known != m_items.cend()) item.recordId = known->recordId;
         if (item.recordId.isEmpty()) item.recordId = newId();  // a component without a UID
@@ -463,10 +517,11 @@ private:
         incoming.id = item.recordId;
         incoming.project_id = list.projectId;
         const auto local = m_tasks.constFind(item.recordId);
+        bool inStep = true;
         if (local != m_tasks.cend()) {
             incoming.pomodoro_count = local->pomodoro_count;
             // A project no list stands for lives in the Inbox's list: it stays the task's project.
-            if (targetList(*local) == list.url) incoming.project_id = local->project_id;
+            if (moving || targetList(*local) == list.url) incoming.project_id = local->project_id;
             if (known != m_items.cend() && changedHere(*known)) {
                 ++m_summary.conflicts;
                 const QDateTime localAt = QDateTime::fromString(local->created_at.value_or(QString()),
@@ -481,10 +536,9 @@ private:
                         << incoming.due_date.value_or(QString());
                     Task ours = *local;
                     ours.description = withLine(ours.description, replacedLine(incoming));
-                    if (Status s = m_records.saveTask(ours); !s) return s;
-                    m_tasks.insert(ours.id, ours);
+                    if (Status s = saveTask(ours); !s) return s;
                     // The server's version is the base the push writes ours onto.
-                    if (Status s = remember(item); !s) return s;
+                    if (Status s = remember(item, false); !s) return s;
                     applied = true;
                     return success();
                 }
@@ -493,16 +547,16 @@ private:
                     << "- took the server's version, replaced this one:" << local->title
                     << local->due_date.value_or(QString());
                 incoming.description = withLine(incoming.description, replacedLine(*local));
+                inStep = false;  // the note goes up with the push
             }
         }
         if (Status s = addTags(fields.categories); !s) return s;
         if (local == m_tasks.cend() || !sameTask(*local, incoming)) {
-            if (Status s = m_records.saveTask(incoming); !s) return s;
-            m_tasks.insert(incoming.id, incoming);
+            if (Status s = saveTask(incoming); !s) return s;
             ++m_summary.received;
         }
         applied = true;
-        return remember(item);
+        return remember(item, inStep);
     }
 
     Status applySubtask(Item item, const TodoFields &fields, bool &applied) {
@@ -521,6 +575,7 @@ private:
             local->task_id != s.task_id) {
             if (Status st = m_records.saveSubtask(s); !st) return st;
             m_subtasks.insert(s.id, s);
+            m_savedSubtasks.insert(s.id);
             ++m_summary.received;
         }
         applied = true;
@@ -554,31 +609,114 @@ private:
             tag.name = name;
             if (Status s = m_records.saveTag(tag); !s) return s;
             m_tags.append(tag);
+            m_summary.changes.tags.append(tag);
         }
         return success();
     }
 
     Status removeHere(const Item &i) {
         if (i.kind == TaskKind && m_tasks.contains(i.recordId)) {
-            if (auto r = m_records.deleteTask(i.recordId); !r) return failure(r.error());
-            m_tasks.remove(i.recordId);
+            auto r = m_records.deleteTask(i.recordId);
+            if (!r) return failure(r.error());
+            removed(r.value());
             ++m_summary.deletedHere;
         } else if (i.kind == SubtaskKind && m_subtasks.contains(i.recordId)) {
-            if (auto r = m_records.deleteSubtask(i.recordId); !r) return failure(r.error());
-            m_subtasks.remove(i.recordId);
+            auto r = m_records.deleteSubtask(i.recordId);
+            if (!r) return failure(r.error());
+            removed(r.value());
             ++m_summary.deletedHere;
         }
         return forgetItem(i);
     }
 
-    Status remember(const Item &i) {
-        if (auto r =
-                m_db->exec(QStringLiteral("INSERT INTO caldav_items (url, list_url, kind, record_id, etag, "
-                                          "component) VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT(url) DO "
-                                          "UPDATE SET list_url = $2, kind = $3, record_id = $4, etag = $5, "
-                                          "component = $6"),
-                           {i.url, i.listUrl, i.kind, i.recordId, QString::fromUtf8(i.etag),
-                            QString::fromUtf8(i.component)});
+    Status saveTask(const Task &t) {
+        if (Status s = m_records.saveTask(t); !s) return s;
+        m_tasks.insert(t.id, t);
+        m_savedTasks.insert(t.id);
+        return success();
+    }
+
+    // What a deletion here took along, for the summary.
+    void removed(const RecordChanges &r) {
+        RecordChanges &c = m_summary.changes;
+        for (const QString &id : r.removedTasks) {
+            m_tasks.remove(id);
+            m_savedTasks.remove(id);
+            c.removedTasks.insert(id);
+        }
+        for (const QString &id : r.removedSubtasks) {
+            m_subtasks.remove(id);
+            m_savedSubtasks.remove(id);
+            c.removedSubtasks.insert(id);
+        }
+        c.removedAttachments.unite(r.removedAttachments);
+    }
+
+    // A task whose rule is the server's shows the series as the server has
+    // it: the date and state of its open occurrence, and the rule unchanged.
+    Status settle(const QString &url) {
+        const Item item = m_items.value(url);
+        if (item.kind != TaskKind || item.serverRule.isEmpty()) return success();
+        const auto local = m_tasks.constFind(item.recordId);
+        auto todo = todoOf(item.component);
+        if (local == m_tasks.cend() || !todo) return success();
+        const auto fields = readTodo(todo->todo);
+        if (!fields) return success();
+        const Task &there = fields.value().task;
+        Task t = *local;
+        t.due_date = there.due_date;
+        t.due_time = there.due_time;
+        t.status = there.status;
+        t.recurrence = there.recurrence;
+        t.recurrence_interval = there.recurrence_interval;
+        t.recurrence_end_date = there.recurrence_end_date;
+        if (t == *local) return success();
+        return saveTask(t);
+    }
+
+    // The record's digest: its every field, and for a task the tag names it carries.
+    QByteArray stateOf(const Item &i) const {
+        QString text;
+        if (i.kind == TaskKind) {
+            const auto t = m_tasks.constFind(i.recordId);
+            if (t == m_tasks.cend()) return {};
+            appendCompactJson(text, *t);
+            text += categoriesOf(*t, m_tags).join(u'\n');
+        } else {
+            const auto st = m_subtasks.constFind(i.recordId);
+            if (st == m_subtasks.cend()) return {};
+            appendCompactJson(text, *st);
+        }
+        return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex();
+    }
+
+    // The record says what its component says: noted, so that the next pass
+    // need not compare them.
+    Status agreed(const QString &url) {
+        Item &i = m_items[url];
+        const QByteArray state = stateOf(i);
+        if (state == i.state) return success();
+        if (auto r = m_db->exec(QStringLiteral("UPDATE caldav_items SET record_state = $1 WHERE url = $2"),
+                                {QString::fromLatin1(state), url});
+            !r)
+            return failure(r.error());
+        i.state = state;
+        return success();
+    }
+
+    // Tracks a component; `agreed` when the record here says what it says.
+    Status remember(Item i, bool agreed = true) {
+        i.serverRule = i.kind == TaskKind ? serverRuleOf(i.component) : QString();
+        i.state = agreed ? stateOf(i) : QByteArray();
+        if (auto r = m_db->exec(
+                QStringLiteral(
+                    "INSERT INTO caldav_items (url, list_url, kind, record_id, etag, component, "
+                    "server_rule, record_state) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT(url) "
+                    "DO UPDATE SET list_url = $2, kind = $3, record_id = $4, etag = $5, component = $6, "
+                    "server_rule = $7, record_state = $8"),
+                {i.url, i.listUrl, i.kind, i.recordId, QString::fromUtf8(i.etag),
+                 QString::fromUtf8(i.component), i.serverRule.isEmpty() ? QVariant() : QVariant(i.serverRule),
+                 i.state.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(i.state))});
             !r)
             return failure(r.error());
         m_items.insert(i.url, i);
@@ -645,14 +783,22 @@ private:
                 if (Status s = move(i, target); !s) return s;
                 continue;
             }
+            // Unchanged here since the record and the component last agreed.
+            if (!i.state.isEmpty() && i.state == stateOf(i)) continue;
             auto todo = todoOf(i.component);
             if (!todo) continue;
-            if (!writeOnto(*todo, i)) continue;
-            const QByteArray text = calendarText(todo->calendar.get());
-            if (Status s = put(i, text, false); !s) return s;
+            if (writeOnto(*todo, i)) {
+                const QByteArray text = calendarText(todo->calendar.get());
+                if (Status s = put(i, text, false); !s) return s;
+                // Not taken (changed there meanwhile): the change here stays for the conflict.
+                if (m_items.value(i.url).component != text) continue;
+            }
+            if (Status s = settle(i.url); !s) return s;
+            if (Status s = agreed(i.url); !s) return s;
         }
         // New here: tasks of this list's project (the Inbox's for the first
         // list, and for projects no list stands for), then their subtasks.
+        QList<QPair<Item, QByteArray>> writes;
         for (const Task &t : std::as_const(m_tasks)) {
             if (m_byRecord.contains(TaskKind + u':' + t.id) || m_samples.contains(t.id)) continue;
             if (targetList(t) != list.url) continue;
@@ -660,9 +806,11 @@ private:
             icalcomponent *todo = newTodo(t.id).release();
             icalcomponent_add_component(cal.get(), todo);
             writeTask(todo, t, categoriesOf(t, m_tags), m_now);
-            const Item item{itemUrl(list, t.id), list.url, TaskKind, t.id, {}, {}};
-            if (Status s = put(item, calendarText(cal.get()), true); !s) return s;
+            writes.append({Item{itemUrl(list, t.id), list.url, TaskKind, t.id, {}, {}, {}, {}},
+                           calendarText(cal.get())});
         }
+        if (Status s = putAll(writes); !s) return s;
+        writes.clear();
         for (const Subtask &st : std::as_const(m_subtasks)) {
             if (m_byRecord.contains(SubtaskKind + u':' + st.id) || m_samples.contains(st.id)) continue;
             const QString parent = m_byRecord.value(TaskKind + u':' + st.task_id);
@@ -671,10 +819,10 @@ private:
             icalcomponent *todo = newTodo(st.id).release();
             icalcomponent_add_component(cal.get(), todo);
             writeSubtask(todo, st, st.task_id, m_now);
-            const Item item{itemUrl(list, st.id), list.url, SubtaskKind, st.id, {}, {}};
-            if (Status s = put(item, calendarText(cal.get()), true); !s) return s;
+            writes.append({Item{itemUrl(list, st.id), list.url, SubtaskKind, st.id, {}, {}, {}, {}},
+                           calendarText(cal.get())});
         }
-        return success();
+        return putAll(writes);
     }
 
     // The list a task belongs in: its project's, else (the Inbox, or a
@@ -690,20 +838,85 @@ private:
 
     // A task moved to another project moves to that project's list, with
     // every field of its component: written there first, then removed here.
+    // The old copy may have changed on the server since it was read (its
+    // DELETE answers 412): that version is taken in as any server change is
+    // (the newer change wins, the move stands) and the removal tried again
+    // with its ETag. A copy that still will not go takes the new one back, so
+    // that no list holds the task twice; the move stays for the next pass.
     Status move(const Item &i, const QString &target) {
         auto todo = todoOf(i.component);
         if (!todo) return success();
         writeOnto(*todo, i);
         const auto list = std::find_if(m_lists.cbegin(), m_lists.cend(),
                                        [&](const CalDavList &l) { return l.url == target; });
-        const Item moved{itemUrl(*list, i.recordId), target, i.kind, i.recordId, {}, {}};
-        if (Status s = put(moved, calendarText(todo->calendar.get()), true); !s) return s;
-        if (m_items.value(moved.url).listUrl != target) return success();  // not written there: next pass
-        const DavResponse r = m_client.send("DELETE", QUrl(i.url), {}, {{"If-Match", i.etag}});
-        if (!r.ok() && r.status != 404 && r.status != 412) return requestFailed(r, QUrl(i.url));
-        if (auto q = m_db->exec(QStringLiteral("DELETE FROM caldav_items WHERE url = $1"), {i.url}); !q)
+        const QString movedUrl = itemUrl(*list, i.recordId);
+        // Written there by a pass whose removal here did not go through: updated, not made again.
+        const auto before = m_items.constFind(movedUrl);
+        const bool made = before != m_items.cend() && before->listUrl == target;
+        const Item moved = made ? *before : Item{movedUrl, target, i.kind, i.recordId, {}, {}, {}, {}};
+        if (made) {
+            auto there = todoOf(moved.component);
+            if (there && writeOnto(*there, moved)) {
+                if (Status s = put(moved, calendarText(there->calendar.get()), false); !s) return s;
+            }
+        } else if (Status s = put(moved, calendarText(todo->calendar.get()), true); !s) {
+            return s;
+        }
+        if (m_items.value(movedUrl).listUrl != target || m_items.value(movedUrl).etag == "stale")
+            return success();  // not written there: next pass
+        Item old = i;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const DavResponse r = m_client.send("DELETE", QUrl(old.url), {}, {{"If-Match", old.etag}});
+            if (r.ok() || r.status == 404) return forgetMoved(old, movedUrl);
+            if (r.status != 412) return requestFailed(r, QUrl(old.url));
+            const DavResponse now = m_client.send("GET", QUrl(old.url));
+            if (now.status == 404) return forgetMoved(old, movedUrl);
+            if (!now.ok()) return requestFailed(now, QUrl(old.url));
+            if (now.etag == old.etag || now.etag.isEmpty()) continue;  // the same version: once more
+            if (Status s = takeInMoved(old, now, movedUrl); !s) return s;
+            old = m_items.value(old.url);
+        }
+        qCInfo(lcCalDav).noquote() << "[CalDAV] the old copy of a moved task stays for now:" << i.recordId;
+        const Item copy = m_items.value(movedUrl);
+        const DavResponse r = m_client.send("DELETE", QUrl(copy.url), {}, {{"If-Match", copy.etag}});
+        if (!r.ok() && r.status != 404) return requestFailed(r, QUrl(copy.url));
+        if (auto q = m_db->exec(QStringLiteral("DELETE FROM caldav_items WHERE url = $1"), {copy.url}); !q)
             return failure(q.error());
-        m_items.remove(i.url);
+        m_items.remove(copy.url);
+        m_byRecord.insert(i.kind + u':' + i.recordId, i.url);
+        m_listAgain = true;
+        return success();
+    }
+
+    // The old copy of a moved task changed on the server: its version comes
+    // in as any server change, in the list the task moves to, and the copy
+    // there is brought in line.
+    Status takeInMoved(const Item &old, const DavResponse &now, const QString &movedUrl) {
+        auto todo = todoOf(now.body);
+        if (!todo) return success();
+        auto fields = readTodo(todo->todo);
+        if (!fields) return failure(fields.error());
+        Item fresh = old;
+        fresh.etag = now.etag;
+        fresh.component = now.body;
+        const auto list = std::find_if(m_lists.cbegin(), m_lists.cend(),
+                                       [&](const CalDavList &l) { return l.url == old.listUrl; });
+        bool applied = false;
+        Status took = m_records.writeTogether(
+            [&] { return applyHere(fresh, *todo, fields.value(), *list, applied, true); });
+        if (!took) return took;
+        m_byRecord.insert(old.kind + u':' + old.recordId, movedUrl);
+        const Item copy = m_items.value(movedUrl);
+        auto there = todoOf(copy.component);
+        if (there && writeOnto(*there, copy)) return put(copy, calendarText(there->calendar.get()), false);
+        return success();
+    }
+
+    Status forgetMoved(const Item &old, const QString &movedUrl) {
+        if (auto q = m_db->exec(QStringLiteral("DELETE FROM caldav_items WHERE url = $1"), {old.url}); !q)
+            return failure(q.error());
+        m_items.remove(old.url);
+        m_byRecord.insert(old.kind + u':' + old.recordId, movedUrl);
         return success();
     }
 
@@ -712,18 +925,49 @@ private:
             QUrl(list.url).resolved(QUrl(QString::fromLatin1(QUrl::toPercentEncoding(uid)) + ".ics")));
     }
 
-    Status put(Item item, const QByteArray &text, bool create) {
+    static DavRequest putRequest(const Item &item, const QByteArray &text, bool create) {
         QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "text/calendar; charset=utf-8"}};
         headers.append(create ? qMakePair(QByteArray("If-None-Match"), QByteArray("*"))
                               : qMakePair(QByteArray("If-Match"), item.etag));
-        const DavResponse r = m_client.send("PUT", QUrl(item.url), text, headers);
+        return {"PUT", QUrl(item.url), text, headers};
+    }
+
+    Status put(const Item &item, const QByteArray &text, bool create) {
+        return tookPut(item, text, create, m_client.sendAll({putRequest(item, text, create)}, 1).first());
+    }
+
+    // New components, several on the wire at once, the server's answers kept
+    // in one transaction per batch: what it took is kept even when another
+    // write failed, and the first failure ends the pass after.
+    Status putAll(const QList<QPair<Item, QByteArray>> &writes) {
+        constexpr qsizetype Batch = 60;
+        for (qsizetype start = 0; start < writes.size(); start += Batch) {
+            const QList<QPair<Item, QByteArray>> batch = writes.mid(start, Batch);
+            QList<DavRequest> requests;
+            for (const auto &[item, text] : batch) requests.append(putRequest(item, text, true));
+            const QList<DavResponse> answers = m_client.sendAll(requests);
+            Status first = success();
+            Status kept = m_records.writeTogether([&]() -> Status {
+                for (qsizetype i = 0; i < batch.size(); ++i) {
+                    const Status s = tookPut(batch.at(i).first, batch.at(i).second, true, answers.at(i));
+                    if (!s && first) first = s;
+                }
+                return success();
+            });
+            if (!kept) return kept;
+            if (!first) return first;
+        }
+        return success();
+    }
+
+    Status tookPut(Item item, const QByteArray &text, bool create, const DavResponse &r) {
         if (r.status == 412) {
             // Someone else wrote it first: the next pass fetches theirs and settles the conflict.
             qCInfo(lcCalDav).noquote() << "[CalDAV] changed on the server meanwhile:" << item.recordId;
             m_listAgain = true;
             if (create) return success();
             item.etag = "stale";
-            return remember(item);
+            return remember(item, false);
         }
         if (!r.ok()) return requestFailed(r, QUrl(item.url));
         item.etag = r.etag;
@@ -743,6 +987,8 @@ private:
     QHash<QString, Item> m_items;        // by address
     QHash<QString, QString> m_byRecord;  // "kind:id" -> address
     QSet<QString> m_samples;
+    QSet<QString> m_savedTasks;  // written here this pass, for the summary
+    QSet<QString> m_savedSubtasks;
     PassSummary m_summary;
     bool m_listAgain = false;  // a write met a newer version: list the collection again next time
 };

@@ -13,9 +13,11 @@
 // actions. Deletions here are the tracked components whose record is gone.
 
 #include "records.h"
+#include "recordstore.h"
 #include "result.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -53,6 +55,12 @@ public:
     Status connect(const QString &url, const QString &user, const QList<CalDavList> &lists);
     // Forgets the server: the tracking goes, the records stay.
     Status forget();
+    // The tasks whose recurrence rule the records cannot hold (FREQ=YEARLY,
+    // BYMONTHDAY, COUNT...): task id -> the RRULE as the server has it. Such
+    // a task reads as `custom` (every rough period of the rule) with the date
+    // of its open occurrence; the rule is read-only here, and completing the
+    // task completes that occurrence only. For showing the rule beside the task.
+    Result<QHash<QString, QString>> serverRules();
 
 private:
     Database &m_db;
@@ -75,13 +83,20 @@ struct PassSummary {
     int conflicts = 0;
     qint64 bytesSent = 0;
     qint64 bytesReceived = 0;
+    // The records the pass wrote here (tasks, subtasks, new tags) and the ids
+    // it removed, for AppStore::applyRecordChanges on the interface thread.
+    // Projects come only with a connect; after a failed pass, reload.
+    RecordChanges changes;
 
     [[nodiscard]] QString text() const;
 };
 
 // One pass over every list of the account in the database at `databasePath`.
 // A request that fails ends the pass: what the server confirmed is kept,
-// everything else stays pending for the next one.
+// everything else stays pending for the next one. Runs in straight code on
+// the calling thread, which must be a worker with an event loop of its own (a
+// QThread): it opens its own database connection and network client, and
+// waits for each answer. One pass at a time per database.
 Result<PassSummary> runCalDavPass(const QString &databasePath, const QString &password, const QDateTime &now);
 
 }  // namespace vantrel

@@ -6,6 +6,8 @@
 #include <QNetworkRequest>
 #include <QXmlStreamReader>
 
+#include <functional>
+
 namespace vantrel {
 
 namespace {
@@ -140,26 +142,55 @@ DavClient::DavClient(QString user, const QString &password)
 
 DavResponse DavClient::send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
                             const QList<QPair<QByteArray, QByteArray>> &headers) {
-    DavResponse out;
-    if (!safeAddress(url)) {
-        out.error = QStringLiteral("refusing to send the password over plain HTTP to another machine");
-        return out;
-    }
-    QNetworkRequest request(url);
+    return sendAll({DavRequest{verb, url, body, headers}}, 1).first();
+}
+
+QList<DavResponse> DavClient::sendAll(const QList<DavRequest> &requests, int inFlight) {
+    QList<DavResponse> out(requests.size());
+    QEventLoop loop;
+    qsizetype next = 0;
+    int running = 0;
+    std::function<void()> startMore = [&] {
+        while (running < inFlight && next < requests.size()) {
+            const qsizetype index = next++;
+            const DavRequest &request = requests.at(index);
+            if (!safeAddress(request.url)) {
+                out[index].error =
+                    QStringLiteral("refusing to send the password over plain HTTP to another machine");
+                continue;
+            }
+            QNetworkReply *reply = begin(request);
+            ++running;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, index] {
+                out[index] = end(reply, requests.at(index).url, requests.at(index).body.size());
+                --running;
+                startMore();
+                if (running == 0) loop.quit();
+            });
+        }
+    };
+    startMore();
+    if (running > 0) loop.exec();
+    return out;
+}
+
+QNetworkReply *DavClient::begin(const DavRequest &r) {
+    QNetworkRequest request(r.url);
     request.setRawHeader("Authorization", m_authorization);
     request.setTransferTimeout(30000);
-    for (const auto &[name, value] : headers) request.setRawHeader(name, value);
-    QNetworkReply *reply = m_net.sendCustomRequest(request, verb, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
+    for (const auto &[name, value] : r.headers) request.setRawHeader(name, value);
+    return m_net.sendCustomRequest(request, r.verb, r.body);
+}
+
+DavResponse DavClient::end(QNetworkReply *reply, const QUrl &url, qsizetype bodySize) {
+    DavResponse out;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     out.body = reply->readAll();
     out.etag = reply->rawHeader("ETag");
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (target.isValid()) out.location = url.resolved(target);
     if (out.status == 0) out.error = reply->errorString();
-    m_sent += body.size() + 200;  // roughly the request line and headers
+    m_sent += bodySize + 200;  // roughly the request line and headers
     m_received += out.body.size() + 200;
     reply->deleteLater();
     return out;

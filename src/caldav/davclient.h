@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -40,6 +41,13 @@ struct DavEntry {
     QByteArray calendarData;
 };
 
+struct DavRequest {
+    QByteArray verb;
+    QUrl url;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
 QList<DavEntry> parseMultistatus(const QByteArray &xml, const QUrl &base);
 // The new sync token a sync-collection report answers with.
 QString multistatusSyncToken(const QByteArray &xml);
@@ -50,6 +58,9 @@ public:
 
     DavResponse send(const QByteArray &verb, const QUrl &url, const QByteArray &body = {},
                      const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    // Several requests at once, at most `inFlight` on the wire (Qt Network
+    // keeps up to six connections to a server); the answers in their order.
+    QList<DavResponse> sendAll(const QList<DavRequest> &requests, int inFlight = 6);
     DavResponse propfind(const QUrl &url, int depth, const QByteArray &props);
     DavResponse report(const QUrl &url, int depth, const QByteArray &body);
 
@@ -58,6 +69,9 @@ public:
     [[nodiscard]] qint64 bytesReceived() const { return m_received; }
 
 private:
+    QNetworkReply *begin(const DavRequest &request);
+    DavResponse end(QNetworkReply *reply, const QUrl &url, qsizetype bodySize);
+
     QNetworkAccessManager m_net;
     QByteArray m_authorization;
     qint64 m_sent = 0;

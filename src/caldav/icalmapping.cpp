@@ -244,6 +244,135 @@ std::optional<Rule> heldRule(const icalrecurrencetype &r, const std::optional<QD
     return rule;
 }
 
+// A rough length of a rule's period in days, for the days a task with a rule
+// the records cannot hold repeats by here (the server's rule stays the truth).
+qint64 roughPeriodDays(const icalrecurrencetype &r) {
+    const qint64 n = std::max<qint64>(1, r.interval);
+    switch (r.freq) {
+        case ICAL_DAILY_RECURRENCE:
+            return n;
+        case ICAL_WEEKLY_RECURRENCE:
+            return 7 * n;
+        case ICAL_MONTHLY_RECURRENCE:
+            return 30 * n;
+        case ICAL_YEARLY_RECURRENCE:
+            return 365 * n;
+        default:
+            return 1;
+    }
+}
+
+// An instance's time as text, for matching a RECURRENCE-ID or an EXDATE with
+// an occurrence of the rule (both are written in the zone of the start).
+QString instanceKey(const icaltimetype &t) {
+    const QString day = QStringLiteral("%1%2%3")
+                            .arg(t.year, 4, 10, QLatin1Char('0'))
+                            .arg(t.month, 2, 10, QLatin1Char('0'))
+                            .arg(t.day, 2, 10, QLatin1Char('0'));
+    if (icaltime_is_date(t)) return day;
+    return day + QStringLiteral("T%1%2%3%4")
+                     .arg(t.hour, 2, 10, QLatin1Char('0'))
+                     .arg(t.minute, 2, 10, QLatin1Char('0'))
+                     .arg(t.second, 2, 10, QLatin1Char('0'))
+                     .arg(icaltime_is_utc(t) ? QStringLiteral("Z") : QString());
+}
+
+// The overriding components of a recurring component in its calendar: the
+// same UID with a RECURRENCE-ID.
+QList<icalcomponent *> overridesOf(icalcomponent *master) {
+    QList<icalcomponent *> out;
+    icalcomponent *cal = icalcomponent_get_parent(master);
+    const char *uid = icalcomponent_get_uid(master);
+    if (!cal || !uid) return out;
+    // An iterator of its own: the calendar's one may be walking it (a file being read).
+    const icalcomponent_kind kind = icalcomponent_isa(master);
+    for (icalcompiter it = icalcomponent_begin_component(cal, kind); icalcompiter_deref(&it);
+         icalcompiter_next(&it)) {
+        icalcomponent *o = icalcompiter_deref(&it);
+        if (o != master && icalcomponent_get_first_property(o, ICAL_RECURRENCEID_PROPERTY) &&
+            qstrcmp(icalcomponent_get_uid(o), uid) == 0)
+            out.append(o);
+    }
+    return out;
+}
+
+bool isDone(icalcomponent *c) {
+    if (icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY)) {
+        const icalproperty_status s = icalcomponent_get_status(c);
+        return s == ICAL_STATUS_COMPLETED || s == ICAL_STATUS_CANCELLED;
+    }
+    return icalcomponent_get_first_property(c, ICAL_COMPLETED_PROPERTY) != nullptr;
+}
+
+icaltimetype timeOf(icalproperty *p) {
+    return icalvalue_get_datetimedate(icalproperty_get_value(p));
+}
+
+// One occurrence of a recurring task: its start (what a RECURRENCE-ID names:
+// DTSTART's, or DUE's where the task has no start) and its due moment.
+struct Occurrence {
+    icaltimetype start = icaltime_null_time();
+    icaltimetype due = icaltime_null_time();  // null when the task has no DUE
+    icalproperty *base = nullptr;             // DTSTART, else DUE
+    bool open = false;                        // false: every occurrence is done
+};
+
+// The first occurrence of the first RRULE that no override marks done and no
+// EXDATE removes, else the last one the rule has.
+std::optional<Occurrence> openOccurrence(icalcomponent *master) {
+    icalproperty *rrule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY);
+    icalproperty *start = icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY);
+    icalproperty *due = icalcomponent_get_first_property(master, ICAL_DUE_PROPERTY);
+    Occurrence out;
+    out.base = start ? start : due;
+    if (!rrule || !out.base) return std::nullopt;
+    const icaltimetype base = timeOf(out.base);
+    if (icaltime_is_null_time(base)) return std::nullopt;
+    // How far the due moment lies after the start.
+    int dueOffset = 0;
+    if (start && due) {
+        const icaltimetype d = timeOf(due);
+        dueOffset = static_cast<int>(icaltime_as_timet(d) - icaltime_as_timet(base));
+    }
+    QSet<QString> done;
+    for (icalcomponent *o : overridesOf(master)) {
+        if (isDone(o)) done.insert(instanceKey(icalcomponent_get_recurrenceid(o)));
+    }
+    forEachProperty(master, ICAL_EXDATE_PROPERTY,
+                    [&](icalproperty *p) { done.insert(instanceKey(icalproperty_get_exdate(p))); });
+    icalrecur_iterator *it = icalrecur_iterator_new(icalproperty_get_rrule(rrule), base);
+    if (!it) return std::nullopt;
+    // Each step passes an instance that is done, so the walk ends after as many.
+    qsizetype steps = done.size() + 1;
+    for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t) && steps-- > 0;
+         t = icalrecur_iterator_next(it)) {
+        t.zone = base.zone;
+        t.is_date = base.is_date;
+        out.start = t;
+        if (!done.contains(instanceKey(t))) {
+            out.open = true;
+            break;
+        }
+    }
+    icalrecur_iterator_free(it);
+    if (icaltime_is_null_time(out.start)) out.start = base;
+    if (due) {
+        out.due = out.start;
+        if (dueOffset != 0) out.due = icaltime_add(out.start, icaldurationtype_from_int(dueOffset));
+    }
+    return out;
+}
+
+// A property of `kind` holding `value`, in the zone `like` names.
+icalproperty *timeProperty(icalproperty_kind kind, const icaltimetype &value, icalproperty *like) {
+    icalproperty *p = icalproperty_new(kind);
+    icalproperty_set_value(
+        p, icaltime_is_date(value) ? icalvalue_new_date(value) : icalvalue_new_datetime(value));
+    if (icalparameter *tzid = icalproperty_get_first_parameter(like, ICAL_TZID_PARAMETER))
+        icalproperty_add_parameter(p, icalparameter_new_clone(tzid));
+    return p;
+}
+
 Rule ruleOf(const Task &t) {
     Rule r;
     r.kind = t.recurrence.isEmpty() ? QStringLiteral("none") : t.recurrence;
@@ -384,6 +513,53 @@ void writeStatus(icalcomponent *c, qint64 status, const QDateTime &now) {
         removeProperties(c, ICAL_PERCENTCOMPLETE_PROPERTY);
 }
 
+// Marks the open occurrence of a recurring component done as other clients
+// do: an overriding component with its RECURRENCE-ID and STATUS:COMPLETED
+// beside the series, whose rule stays as it is. Returns whether it did.
+bool completeOccurrence(icalcomponent *master, const QDateTime &now) {
+    icalcomponent *cal = icalcomponent_get_parent(master);
+    const auto occurrence = openOccurrence(master);
+    if (!cal || !occurrence || !occurrence->open) return false;
+    const QString key = instanceKey(occurrence->start);
+    for (icalcomponent *o : overridesOf(master)) {
+        if (instanceKey(icalcomponent_get_recurrenceid(o)) == key) {
+            writeStatus(o, 1, now);
+            stamp(o, now);
+            return true;
+        }
+    }
+    icalcomponent *o = icalcomponent_new_clone(master);
+    for (icalproperty_kind kind : {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY})
+        removeProperties(o, kind);
+    QList<icalcomponent *> alarms;
+    for (icalcomponent *a = icalcomponent_get_first_component(o, ICAL_VALARM_COMPONENT); a;
+         a = icalcomponent_get_next_component(o, ICAL_VALARM_COMPONENT))
+        alarms.append(a);
+    for (icalcomponent *a : std::as_const(alarms)) {
+        icalcomponent_remove_component(o, a);
+        icalcomponent_free(a);
+    }
+    icalcomponent_add_property(o,
+                               timeProperty(ICAL_RECURRENCEID_PROPERTY, occurrence->start, occurrence->base));
+    if (icalproperty *start = icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY))
+        replaceProperty(o, ICAL_DTSTART_PROPERTY,
+                        timeProperty(ICAL_DTSTART_PROPERTY, occurrence->start, start));
+    if (icalproperty *due = icalcomponent_get_first_property(master, ICAL_DUE_PROPERTY))
+        replaceProperty(o, ICAL_DUE_PROPERTY, timeProperty(ICAL_DUE_PROPERTY, occurrence->due, due));
+    writeStatus(o, 1, now);
+    stamp(o, now);
+    icalcomponent_add_component(cal, o);
+    return true;
+}
+
+void removeOverrides(icalcomponent *master) {
+    icalcomponent *cal = icalcomponent_get_parent(master);
+    for (icalcomponent *o : overridesOf(master)) {
+        icalcomponent_remove_component(cal, o);
+        icalcomponent_free(o);
+    }
+}
+
 void writeText(icalcomponent *c, icalproperty_kind kind, const OptText &value) {
     if (!hasValue(value)) {
         removeProperties(c, kind);
@@ -484,6 +660,25 @@ Result<TodoFields> readTodo(icalcomponent *c) {
     } else if (!rules.isEmpty()) {
         out.foreignRule = rules.join(QLatin1Char('\n'));
     }
+    if (out.foreignRule && !out.isEvent) {
+        // Kept on the server as it is; here the task repeats by a rough
+        // period, and its date and state are those of its open occurrence.
+        t.recurrence = QStringLiteral("custom");
+        t.recurrence_interval =
+            roughPeriodDays(icalproperty_get_rrule(icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)));
+        t.recurrence_end_date.reset();
+        if (const auto occurrence = openOccurrence(c); occurrence && !isDone(c)) {
+            t.status = occurrence->open ? 0 : 1;
+            if (icalproperty *due = icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY)) {
+                icalproperty *at = timeProperty(ICAL_DUE_PROPERTY, occurrence->due, due);
+                const auto m = readMoment(c, at, QStringLiteral("DUE"));
+                icalproperty_free(at);
+                if (!m) return failure(m.error());
+                t.due_date = m.value().date;
+                t.due_time = m.value().time;
+            }
+        }
+    }
 
     QList<qint64> reminders;
     const bool hasStart = !out.isEvent && icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
@@ -520,6 +715,7 @@ bool writeTask(icalcomponent *c, const Task &task, const QStringList &categories
     const std::optional<TodoFields> was = read ? std::optional(read.value()) : std::nullopt;
     const Task *old = was ? &was->task : nullptr;
     bool changed = false;
+    bool pendingCompletion = false;
 
     if (!old || old->title != task.title) {
         icalcomponent_set_summary(c, task.title.toUtf8().constData());
@@ -534,7 +730,24 @@ bool writeTask(icalcomponent *c, const Task &task, const QStringList &categories
         return std::pair(hasValue(t.due_date) ? dayOf(*t.due_date) : QString(),
                          hasValue(t.due_date) ? t.due_time.value_or(QString()) : QString());
     };
-    if (!old || dueOf(*old) != dueOf(task)) {
+    // A rule the records cannot hold is the server's: the series keeps its
+    // rule, dates and state, and completing the task here completes its open
+    // occurrence (its state or its date moved on). A record that reads as not
+    // recurring (written before such rules read as custom) keeps it too.
+    const bool foreign = was && was->foreignRule && !was->isEvent;
+    const bool keepForeign =
+        foreign && (ruleOf(task) == ruleOf(*old) || ruleOf(task).kind == QLatin1String("none"));
+    const bool seriesDone = keepForeign && isDone(c);
+    if (keepForeign && !seriesDone && old->status == 0) {
+        const bool later = hasValue(task.due_date) && (!hasValue(old->due_date) || dueOf(task) > dueOf(*old));
+        if (task.status == 1 || later) pendingCompletion = true;
+    }
+    if (keepForeign) {
+        if (seriesDone && task.status == 0) {
+            writeStatus(c, 0, now);
+            changed = true;
+        }
+    } else if (!old || dueOf(*old) != dueOf(task)) {
         removeProperties(c, ICAL_DUE_PROPERTY);
         if (hasValue(task.due_date))
             icalcomponent_add_property(
@@ -546,13 +759,13 @@ bool writeTask(icalcomponent *c, const Task &task, const QStringList &categories
         replaceProperty(c, ICAL_PRIORITY_PROPERTY, p ? icalproperty_new_priority(p) : nullptr);
         changed = true;
     }
-    if (!old || old->status != task.status) {
+    if (!keepForeign && (!old || old->status != task.status)) {
         writeStatus(c, task.status, now);
         changed = true;
     }
-    // A rule the records cannot hold reads as none and stays as it is while the task has none.
-    const bool keepForeign = was && was->foreignRule && ruleOf(task).kind == QLatin1String("none");
     if (!keepForeign && (!old || ruleOf(*old) != ruleOf(task))) {
+        // Another rule given here replaces the server's, and the instances it named go with it.
+        if (foreign) removeOverrides(c);
         replaceProperty(c, ICAL_RRULE_PROPERTY, ruleProperty(ruleOf(task), task));
         changed = true;
     }
@@ -581,6 +794,8 @@ bool writeTask(icalcomponent *c, const Task &task, const QStringList &categories
         changed = true;
     }
     if (changed) stamp(c, now);
+    // Last, so that the occurrence takes the series' fields as just written.
+    if (pendingCompletion && completeOccurrence(c, now)) changed = true;
     return changed;
 }
 

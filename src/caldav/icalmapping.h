@@ -35,7 +35,11 @@ struct TodoFields {
     Task task;               // `id` is the UID; the project comes from X-VANTREL-PROJECT, if any
     QStringList categories;  // CATEGORIES, each also a "#Name" mark in the title or notes
     OptText parentUid;       // RELATED-TO;RELTYPE=PARENT: a subtask of that task
-    OptText foreignRule;     // an RRULE the records cannot hold; the task reads as not recurring
+    // An RRULE the records cannot hold (FREQ=YEARLY, BYMONTHDAY, COUNT...), as
+    // the server has it. The task reads as `custom` every rough period of the
+    // rule, with the date and state of the series' open occurrence (the first
+    // one no overriding component marks COMPLETED); the rule is read-only here.
+    OptText foreignRule;
     bool isEvent = false;
 };
 
@@ -50,7 +54,11 @@ Result<TodoFields> readTodo(icalcomponent *component);
 
 // Brings `component` in line with the task and the tag names it carries.
 // `now` stamps DTSTAMP, LAST-MODIFIED and COMPLETED when anything changed.
-// Returns whether anything did.
+// Returns whether anything did. On a component with a rule the records
+// cannot hold, the rule, DUE and STATUS stay the series': a task completed
+// here (done, or its date moved past the open occurrence) adds an overriding
+// component for that occurrence (RECURRENCE-ID, STATUS:COMPLETED) to the
+// component's calendar; another rule given here replaces the server's.
 bool writeTask(icalcomponent *component, const Task &task, const QStringList &categories,
                const QDateTime &now);
 bool writeSubtask(icalcomponent *component, const Subtask &subtask, const QString &parentUid,

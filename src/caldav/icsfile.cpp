@@ -43,6 +43,8 @@ Result<IcsContents> readIcs(const QByteArray &bytes, const IcsReferences &known)
         // An event becomes a task only with a date.
         if (kind == ICAL_VEVENT_COMPONENT && !icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY))
             continue;
+        // One occurrence of a series is read with its series.
+        if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) continue;
         auto fields = readTodo(c);
         if (!fields) return failure(fields.error());
         TodoFields f = std::move(fields).value();

@@ -10,7 +10,7 @@ endif()
 # device, the keychain on a private D-Bus: tests/caldav/caldav-env.sh.
 if(TARGET vantrel)
   add_executable(test_caldavsync ${CMAKE_CURRENT_LIST_DIR}/test_caldavsync.cpp)
-  target_link_libraries(test_caldavsync PRIVATE Qt6::Test)
+  target_link_libraries(test_caldavsync PRIVATE Qt6::Test vantrel_caldav)
   set_target_properties(test_caldavsync PROPERTIES AUTOMOC ON)
   add_dependencies(test_caldavsync vantrel)
   target_compile_definitions(test_caldavsync PRIVATE VANTREL_CLI_PATH="$<TARGET_FILE:vantrel>"

@@ -7,6 +7,9 @@
     device.py delete UID
     device.py uids                      every task's UID, one a line, sorted
     device.py list-of UID               the name of the list that holds the task
+    device.py instances UID             each VTODO of the task, the series first: its
+                                        RECURRENCE-ID (or "series"), STATUS and RRULE
+    device.py sync-token LIST           the list's sync token (RFC 6578) as it is now
 
 The server, user and password come from VANTREL_CALDAV_URL, _USER, _PASSWORD.
 """
@@ -61,6 +64,17 @@ def main(args):
         find(args[1]).delete()
     elif command == "list-of":
         print(find(args[1]).parent.name)
+    elif command == "instances":
+        rows = []
+        for c in find(args[1]).icalendar_instance.walk("VTODO"):
+            rid = c.get("RECURRENCE-ID")
+            rule = c.get("RRULE")
+            rows.append(" ".join([rid.to_ical().decode() if rid else "series", str(c.get("STATUS", "-")),
+                                  rule.to_ical().decode() if rule else "-"]))
+        print("\n".join(sorted(rows, key=lambda r: (not r.startswith("series"), r))))
+    elif command == "sync-token":
+        cal = next(c for c in lists() if str(c.url) == args[1] or c.name == args[1])
+        print(cal.objects_by_sync_token(load_objects=False).sync_token)
     elif command == "uids":
         uids = []
         for cal in lists():

@@ -5,7 +5,8 @@
 Forwards every request to UPSTREAM_URL. Before each one it reads FAULTS_FILE:
 a line "METHOD STATUS" (say "PUT 503") answers that method with that status
 instead, and "METHOD drop" closes the connection without an answer, as a
-server that goes away mid-pass. An empty or missing file fails nothing.
+server that goes away mid-pass; a third word limits the line to addresses
+that hold it ("DELETE 412 /a-tasks/"). An empty or missing file fails nothing.
 """
 import http.client
 import http.server
@@ -17,12 +18,12 @@ upstream = urllib.parse.urlsplit(sys.argv[1])
 faults_file = sys.argv[3]
 
 
-def fault(method):
+def fault(method, path):
     try:
         with open(faults_file) as f:
             for line in f:
                 parts = line.split()
-                if len(parts) == 2 and parts[0] == method:
+                if len(parts) in (2, 3) and parts[0] == method and (len(parts) == 2 or parts[2] in path):
                     return parts[1]
     except FileNotFoundError:
         pass
@@ -43,7 +44,7 @@ class Proxy(http.server.BaseHTTPRequestHandler):
     def forward(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else None
-        failing = fault(self.command)
+        failing = fault(self.command, self.path)
         if failing == "drop":
             self.close_connection = True
             self.connection.shutdown(2)

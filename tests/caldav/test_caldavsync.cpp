@@ -1,6 +1,10 @@
 // CalDAV sync against a real Radicale (tests/caldav/caldav-env.sh), with
 // python3-caldav as another device. Every step is a separate `vantrel`
-// process on one data folder, as a user runs them.
+// process on one data folder, as a user runs them; one pass runs in this
+// process on a worker thread, as the desktop program runs it.
+
+#include "caldavsync.h"
+#include "database.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -9,6 +13,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <optional>
 
 namespace {
 
@@ -50,6 +57,13 @@ QJsonObject task(const QString &home, const QString &id) {
         if (v.toObject().value(QStringLiteral("id")).toString() == id) return v.toObject();
     }
     return {};
+}
+
+// A change made in the database as another process of the program would make it.
+bool sql(const QString &home, const QString &statement) {
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QDir(home).filePath(QStringLiteral("korvel.db")), statement});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 QJsonObject backup(const QString &home) {
@@ -191,9 +205,14 @@ private Q_SLOTS:
         for (const char *line : {"STATUS:COMPLETED", "X-PHONE:keep me", "GEO:45.5", "CATEGORIES:Errands",
                                  "DUE;TZID=America/New_York:20250310T100000", "SUMMARY:From the phone"})
             QVERIFY2(phone.contains(QLatin1String(line)), line);
-        const QString year = device({QStringLiteral("get"), QStringLiteral("srv-year")}).out;
-        QVERIFY(year.contains(QLatin1String("RRULE:FREQ=YEARLY")));
-        QVERIFY(year.contains(QLatin1String("STATUS:COMPLETED")));
+        // A yearly rule is the server's: this occurrence is done beside the series, as other clients
+        // mark one, and the task here moves on to the next.
+        QCOMPARE(device({QStringLiteral("instances"), QStringLiteral("srv-year")}).out,
+                 QStringLiteral("series - FREQ=YEARLY\n20250412 COMPLETED -\n"));
+        const QJsonObject year = here(QStringLiteral("srv-year"));
+        QCOMPARE(year.value(QStringLiteral("recurrence")).toString(), QStringLiteral("custom"));
+        QCOMPARE(year.value(QStringLiteral("due_date")).toString(), QStringLiteral("2026-04-12"));
+        QCOMPARE(year.value(QStringLiteral("status")).toInt(), 0);
         QCOMPARE(here(QStringLiteral("srv-work")).value(QStringLiteral("title")).toString(),
                  QStringLiteral("Renamed there"));
 
@@ -203,28 +222,73 @@ private Q_SLOTS:
             QStringLiteral("synced: received 0, sent 0, deleted here 0, deleted there 0, conflicts 0\n"));
     }
 
+    // The desktop program runs a pass on a worker thread and applies what it answers.
+    void passOnWorkerThread() {
+        QCOMPARE(device({"set", "srv-work", "SUMMARY", "Renamed again there"}).status, 0);
+        const QString path = m_home.filePath(QStringLiteral("korvel.db"));
+        std::optional<vantrel::Result<vantrel::PassSummary>> result;
+        QThread *worker = QThread::create(
+            [&] { result.emplace(vantrel::runCalDavPass(path, m_password, QDateTime::currentDateTime())); });
+        worker->start();
+        QVERIFY(worker->wait(120000));
+        delete worker;
+        QVERIFY(result.has_value());
+        QVERIFY2(result->ok(), qPrintable(result->ok() ? QString() : result->error()));
+        const vantrel::RecordChanges &changes = result->value().changes;
+        QCOMPARE(changes.tasks.size(), 1);
+        QCOMPARE(changes.tasks.first().title, QStringLiteral("Renamed again there"));
+        QVERIFY(changes.removedTasks.isEmpty());
+
+        // The rule the window shows, read-only, beside such a task.
+        auto db = vantrel::Database::open(path);
+        QVERIFY(db.ok());
+        vantrel::CalDavState state(*db.value());
+        const auto rules = state.serverRules();
+        QVERIFY(rules.ok());
+        QCOMPARE(rules.value(),
+                 (QHash<QString, QString>{{QStringLiteral("srv-year"), QStringLiteral("FREQ=YEARLY")}}));
+    }
+
     // A task moved to another project here moves to that project's list.
     void moveBetweenLists() {
         const QString work = here(QStringLiteral("srv-work")).value(QStringLiteral("project_id")).toString();
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"),
-                     {m_home.filePath(QStringLiteral("korvel.db")),
-                      QStringLiteral("UPDATE tasks SET project_id = '%1' WHERE id = 'srv-year'").arg(work)});
-        QVERIFY(sqlite.waitForFinished(30000));
-        QCOMPARE(sqlite.exitCode(), 0);
+        QVERIFY(sql(m_home.path(),
+                    QStringLiteral("UPDATE tasks SET project_id = '%1' WHERE id = 'srv-year'").arg(work)));
         QCOMPARE(sync().status, 0);
         QCOMPARE(device({QStringLiteral("list-of"), QStringLiteral("srv-year")}).out,
                  QStringLiteral("Work\n"));
         QCOMPARE(serverUids().count(QStringLiteral("srv-year")), 1);
         QCOMPARE(here(QStringLiteral("srv-year")).value(QStringLiteral("project_id")).toString(), work);
         // Back to the Inbox for the tests after.
-        sqlite.start(QStringLiteral("sqlite3"),
-                     {m_home.filePath(QStringLiteral("korvel.db")),
-                      QStringLiteral("UPDATE tasks SET project_id = NULL WHERE id = 'srv-year'")});
-        QVERIFY(sqlite.waitForFinished(30000));
+        QVERIFY(
+            sql(m_home.path(), QStringLiteral("UPDATE tasks SET project_id = NULL WHERE id = 'srv-year'")));
         QCOMPARE(sync().status, 0);
         QCOMPARE(device({QStringLiteral("list-of"), QStringLiteral("srv-year")}).out,
                  QStringLiteral("Tasks\n"));
+
+        // Edited on the other device as the pass moves it, unseen by the pass: the removal from the
+        // old list meets 412. The edit comes in, the move stands, and one copy is left.
+        QCOMPARE(device({"set", "srv-year", "DESCRIPTION", "Bring a cake"}).status, 0);
+        const QString token = device({QStringLiteral("sync-token"), QStringLiteral("Tasks")}).out.trimmed();
+        QVERIFY(!token.isEmpty());
+        QVERIFY(sql(m_home.path(),
+                    QStringLiteral("UPDATE caldav_lists SET sync_token = '%1' WHERE name = 'Tasks'; "
+                                   "UPDATE tasks SET project_id = '%2' WHERE id = 'srv-year'")
+                        .arg(token, work)));
+        QCOMPARE(sync().status, 0);
+        QCOMPARE(serverUids().count(QStringLiteral("srv-year")), 1);
+        QCOMPARE(device({QStringLiteral("list-of"), QStringLiteral("srv-year")}).out,
+                 QStringLiteral("Work\n"));
+        QVERIFY(device({QStringLiteral("get"), QStringLiteral("srv-year")})
+                    .out.contains(QLatin1String("DESCRIPTION:Bring a cake")));
+        const QJsonObject moved = here(QStringLiteral("srv-year"));
+        QCOMPARE(moved.value(QStringLiteral("project_id")).toString(), work);
+        QVERIFY(
+            moved.value(QStringLiteral("description")).toString().startsWith(QLatin1String("Bring a cake")));
+        QVERIFY(
+            sql(m_home.path(), QStringLiteral("UPDATE tasks SET project_id = NULL WHERE id = 'srv-year'")));
+        QCOMPARE(sync().status, 0);
+        QCOMPARE(serverUids().count(QStringLiteral("srv-year")), 1);
     }
 
     void deletionsBothWays() {
@@ -244,7 +308,8 @@ private Q_SLOTS:
     // Both sides changed the same task: the newer change wins and the other
     // is named in the notes.
     void conflict() {
-        QCOMPARE(vantrel({QStringLiteral("done"), QStringLiteral("srv-year")}).status, 0);  // reopened here
+        QCOMPARE(vantrel({QStringLiteral("done"), QStringLiteral("srv-year")}).status,
+                 0);  // the next one here
         // The server's change must be the later one by its one-second clock.
         QTest::qWait(1100);
         QCOMPARE(device({"set", "srv-year", "SUMMARY", "Anna's party"}).status, 0);
@@ -321,6 +386,20 @@ private Q_SLOTS:
         QCOMPARE(run(syncArgs).status, 0);
         QCOMPARE(task(other.path(), made).value(QStringLiteral("title")).toString(),
                  QStringLiteral("Made offline, renamed there"));
+
+        // Moved to the other list while the old one refuses the removal: the new copy is taken back,
+        // so that no list holds the task twice, and the move goes through at the next pass.
+        QVERIFY(sql(other.path(), QStringLiteral("UPDATE tasks SET project_id = (SELECT project_id FROM "
+                                                 "caldav_lists WHERE project_id IS NOT NULL) WHERE id = '%1'")
+                                      .arg(made)));
+        failWith("DELETE 412 /a-tasks/\n");
+        QCOMPARE(run(syncArgs).status, 0);
+        QCOMPARE(serverUids().count(made), 1);
+        QCOMPARE(device({QStringLiteral("list-of"), made}).out, QStringLiteral("Tasks\n"));
+        failWith("");
+        QCOMPARE(run(syncArgs).status, 0);
+        QCOMPARE(serverUids().count(made), 1);
+        QCOMPARE(device({QStringLiteral("list-of"), made}).out, QStringLiteral("Work\n"));
     }
 
     // The password is in no file of the data folder and in nothing printed.

@@ -110,10 +110,12 @@ private Q_SLOTS:
             << "VTODO" << json("{'recurrence':'daily','recurrence_end_date':'2025-07-01'}") << ";;";
         QTest::newRow("yearly is kept as a rule of its own")
             << "UID:a|DUE;VALUE=DATE:20250412|RRULE:FREQ=YEARLY"
-            << "VTODO" << json("{'recurrence':'none'}") << ";;FREQ=YEARLY";
+            << "VTODO" << json("{'recurrence':'custom','recurrence_interval':365,'recurrence_end_date':null}")
+            << ";;FREQ=YEARLY";
         QTest::newRow("every other week is kept as a rule of its own")
             << "UID:a|DUE;VALUE=DATE:20250310|RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO"
-            << "VTODO" << json("{'recurrence':'none'}") << ";;FREQ=WEEKLY;INTERVAL=2;BYDAY=MO";
+            << "VTODO" << json("{'recurrence':'custom','recurrence_interval':14}")
+            << ";;FREQ=WEEKLY;INTERVAL=2;BYDAY=MO";
         QTest::newRow("alarms before the due moment are the reminders")
             << "UID:a|DUE:20250310T100000Z"
                "|BEGIN:VALARM|ACTION:DISPLAY|TRIGGER;VALUE=DATE-TIME:20250309T080000Z|END:VALARM"
@@ -156,6 +158,86 @@ private Q_SLOTS:
         QCOMPARE(f.categories.join(u','), parts.at(0));
         QCOMPARE(f.parentUid.value_or(QString()), parts.at(1));
         QCOMPARE(f.foreignRule.value_or(QString()), extra.section(u';', 2));
+    }
+
+    // A rule the records cannot hold: the task shows the first occurrence no
+    // override marks done (and no EXDATE removes).
+    void serverRuleOccurrences_data() {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QJsonObject>("expected");
+        const QString yearly = QStringLiteral("UID:y|DUE;VALUE=DATE:20250412|RRULE:FREQ=YEARLY");
+        const auto instance = [](const char *id, const char *status) {
+            return QStringLiteral("|END:VTODO|BEGIN:VTODO|UID:y|RECURRENCE-ID%1|STATUS:%2")
+                .arg(QLatin1String(id), QLatin1String(status));
+        };
+        QTest::newRow("nothing done yet") << yearly << json("{'due_date':'2025-04-12','status':0}");
+        QTest::newRow("a done occurrence is passed") << yearly + instance(";VALUE=DATE:20250412", "COMPLETED")
+                                                     << json("{'due_date':'2026-04-12','status':0}");
+        QTest::newRow("an occurrence still open is not")
+            << yearly + instance(";VALUE=DATE:20250412", "NEEDS-ACTION")
+            << json("{'due_date':'2025-04-12','status':0}");
+        QTest::newRow("an excluded one is passed too")
+            << "UID:y|DUE;VALUE=DATE:20250115|RRULE:FREQ=MONTHLY;BYMONTHDAY=1,15|EXDATE;VALUE=DATE:20250201" +
+                   instance(";VALUE=DATE:20250115", "COMPLETED")
+            << json("{'due_date':'2025-02-15','status':0,'recurrence_interval':30}");
+        QTest::newRow("every occurrence done is done")
+            << "UID:y|DUE;VALUE=DATE:20250412|RRULE:FREQ=YEARLY;COUNT=2" +
+                   instance(";VALUE=DATE:20250412", "COMPLETED") +
+                   instance(";VALUE=DATE:20260412", "CANCELLED")
+            << json("{'status':1,'recurrence':'custom'}");
+        QTest::newRow("the due moment keeps its distance from the start, in local time")
+            << "UID:y|DTSTART;TZID=America/New_York:20250310T090000|DUE;TZID=America/New_York:20250310T100000"
+               "|RRULE:FREQ=WEEKLY;INTERVAL=2" +
+                   instance(";TZID=America/New_York:20250310T090000", "COMPLETED")
+            << json("{'due_date':'2025-03-24','due_time':'15:00','recurrence_interval':14}");
+    }
+
+    void serverRuleOccurrences() {
+        QFETCH(QString, lines);
+        QFETCH(QJsonObject, expected);
+        Component c(lines);
+        const auto fields = readTodo(c.c);
+        QVERIFY2(fields.ok(), qPrintable(fields.ok() ? QString() : fields.error()));
+        QCOMPARE(pick(fields.value().task, expected), expected);
+    }
+
+    // Completing such a task here marks its open occurrence done beside the
+    // series (RECURRENCE-ID, STATUS:COMPLETED), whose rule, DUE and STATUS
+    // stay as the server has them.
+    void completeServerRuleOccurrence() {
+        Component c(QStringLiteral(
+            "UID:y|DTSTAMP:20250301T080000Z|SUMMARY:Birthday|DUE;VALUE=DATE:20250412|RRULE:FREQ=YEARLY"));
+        Task t = readTodo(c.c).value().task;
+        // The task list completes a repeating task by moving its date on by the interval.
+        t.due_date = QStringLiteral("2026-04-12");
+        QVERIFY(writeTask(c.c, t, {}, Now));
+        const QString text = QString::fromUtf8(calendarText(c.calendar.get()));
+        for (const char *line : {"RECURRENCE-ID;VALUE=DATE:20250412\r\n", "STATUS:COMPLETED\r\n",
+                                 "COMPLETED:20250305T090000Z\r\n"})
+            QVERIFY2(text.contains(QLatin1String(line)), qPrintable(text));
+        for (const char *line : {"RRULE:FREQ=YEARLY\r\n", "DUE;VALUE=DATE:20250412\r\n"})
+            QVERIFY2(c.text().contains(QLatin1String(line)), qPrintable(c.text()));
+        QVERIFY(!c.text().contains(QLatin1String("STATUS:COMPLETED")));
+        t = readTodo(c.c).value().task;
+        QCOMPARE(t.due_date, OptText(QStringLiteral("2026-04-12")));
+        QCOMPARE(t.status, 0);
+        // Read back unchanged, nothing is written.
+        QVERIFY(!writeTask(c.c, t, {}, Now));
+
+        // Marked done outright: the open occurrence only.
+        t.status = 1;
+        QVERIFY(writeTask(c.c, t, {}, Now));
+        QCOMPARE(readTodo(c.c).value().task.due_date, OptText(QStringLiteral("2027-04-12")));
+        QVERIFY(QString::fromUtf8(calendarText(c.calendar.get()))
+                    .contains(QLatin1String("RECURRENCE-ID;VALUE=DATE:20260412")));
+
+        // Another rule given here replaces the server's, and its instances go.
+        t = readTodo(c.c).value().task;
+        t.recurrence = QStringLiteral("weekly");
+        QVERIFY(writeTask(c.c, t, {}, Now));
+        const QString replaced = QString::fromUtf8(calendarText(c.calendar.get()));
+        QVERIFY(replaced.contains(QLatin1String("RRULE:FREQ=WEEKLY")));
+        QVERIFY(!replaced.contains(QLatin1String("RECURRENCE-ID")));
     }
 
     void readErrors_data() {
@@ -268,17 +350,16 @@ private Q_SLOTS:
               "DESCRIPTION:Notes\r\n", "DUE;TZID=America/New_York:20250310T100000", "PRIORITY:2",
               "CATEGORIES:Travel"})
             QVERIFY2(after.contains(QLatin1String(kept)), kept);
-        for (const char *changed : {"SUMMARY:Plan the trip", "STATUS:COMPLETED", "TRIGGER;RELATED=END:-PT1H",
-                                    "LAST-MODIFIED:20250305T090000Z"})
+        for (const char *changed :
+             {"SUMMARY:Plan the trip", "TRIGGER;RELATED=END:-PT1H", "LAST-MODIFIED:20250305T090000Z"})
             QVERIFY2(after.contains(QLatin1String(changed)), changed);
         QVERIFY(!after.contains(QLatin1String("-PT15M")));
-
-        // Reopened: the completion goes, the rule of its own is still there.
-        edited.status = 0;
-        QVERIFY(writeTask(c.c, edited, read.value().categories, Now));
-        QVERIFY(c.text().contains(QLatin1String("STATUS:NEEDS-ACTION")));
-        QVERIFY(!c.text().contains(QLatin1String("COMPLETED:")));
-        QVERIFY(c.text().contains(QLatin1String("RRULE:FREQ=YEARLY;BYMONTH=3")));
+        // Completed here: the occurrence, beside the series, which stays open.
+        QVERIFY(!after.contains(QLatin1String("STATUS:COMPLETED")));
+        const QString all = QString::fromUtf8(calendarText(c.calendar.get()));
+        QVERIFY2(all.contains(QLatin1String("RECURRENCE-ID;TZID=America/New_York:20250310T100000")),
+                 qPrintable(all));
+        QCOMPARE(readTodo(c.c).value().task.due_date, OptText(QStringLiteral("2026-03-10")));
     }
 
     void readFile() {
