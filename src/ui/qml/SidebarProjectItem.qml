@@ -49,7 +49,7 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: root.sidebar.toggleProjectColorPopover(root.projectId)
         }
-        SidebarToolTip { text: "Cambia colore"; shown: parent.hovered }
+        ThemeToolTip { text: "Cambia colore"; visible: parent.hovered }
         readonly property bool hovered: markHover.hovered
         HoverHandler { id: markHover }
 
@@ -119,7 +119,7 @@ Item {
             icon: "edit"; iconSize: 13; width: 22; height: 22
             accessibleName: (I18n.more.a11y_rename ?? "") + ": " + root.name
             onClicked: root.sidebar.startProjectRename(root.projectId)
-            SidebarToolTip { text: "Rinomina"; shown: parent.hovered }
+            ThemeToolTip { text: "Rinomina"; visible: parent.hovered || parent.activeFocus }
         }
         VIconButton {
             objectName: "addSubButton"
@@ -127,7 +127,7 @@ Item {
             icon: "add"; iconSize: 14; width: 22; height: 22
             accessibleName: (I18n.more.a11y_add_subproject ?? "") + ": " + root.name
             onClicked: root.sidebar.toggleSubProjectForm(root.projectId)
-            SidebarToolTip { text: "Aggiungi sotto-progetto"; shown: parent.hovered }
+            ThemeToolTip { text: "Aggiungi sotto-progetto"; visible: parent.hovered || parent.activeFocus }
         }
         VIconButton {
             objectName: "deleteButton"

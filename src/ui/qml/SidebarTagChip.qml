@@ -50,7 +50,7 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.sidebar.toggleTagColorPopover(root.tagId)
                 hoverEnabled: true
-                SidebarToolTip { text: "Cambia colore"; shown: parent.containsMouse }
+                ThemeToolTip { text: "Cambia colore"; visible: parent.containsMouse }
             }
             SidebarColorPopover {
                 y: mark.height + 8
