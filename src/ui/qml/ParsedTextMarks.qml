@@ -5,7 +5,7 @@
 // Place it inside the field; the field forwards Ctrl+Backspace with
 // handleKey(event).
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Vantrel
 
 Item {
