@@ -1,7 +1,9 @@
-// The yardstick of the start-up benchmark: a bare Qt Quick window of the
-// main window's size with one ListView, drawn by the renderer the program
-// would choose on this machine. It prints the same markers as the program
-// does under VANTREL_BENCH_STARTUP (see src/host/startupprobe.h) and ends.
+// The yardsticks of the start-up benchmark: a bare Qt Quick window of the
+// main window's size with one ListView, or with `controls` a bare Qt Quick
+// Controls window (the Basic style the program uses: a ComboBox, a list of
+// ItemDelegates with a ScrollBar), drawn by the renderer the program would
+// choose on this machine. It prints the same markers as the program does
+// under VANTREL_BENCH_STARTUP (see src/host/startupprobe.h) and ends.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,8 +35,8 @@ int main(int argc, char *argv[]) {
         QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty())
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.loadData(QByteArrayLiteral(
+    const bool controls = argc > 1 && qstrcmp(argv[1], "controls") == 0;
+    const QByteArray listWindow = QByteArrayLiteral(
         "import QtQuick\n"
         "Window {\n"
         "    width: 1200; height: 800; visible: true; title: \"Bare\"\n"
@@ -43,7 +45,22 @@ int main(int argc, char *argv[]) {
         "        model: 200\n"
         "        delegate: Text { required property int index; text: \"Row \" + index; height: 32 }\n"
         "    }\n"
-        "}\n"));
+        "}\n");
+    const QByteArray controlsWindow = QByteArrayLiteral(
+        "import QtQuick\n"
+        "import QtQuick.Controls.Basic\n"
+        "ApplicationWindow {\n"
+        "    width: 1200; height: 800; visible: true; title: \"Bare\"\n"
+        "    header: ComboBox { model: [\"One\", \"Two\", \"Three\"] }\n"
+        "    ListView {\n"
+        "        anchors.fill: parent\n"
+        "        model: 200\n"
+        "        delegate: ItemDelegate { required property int index; text: \"Row \" + index }\n"
+        "        ScrollBar.vertical: ScrollBar {}\n"
+        "    }\n"
+        "}\n");
+    QQmlApplicationEngine engine;
+    engine.loadData(controls ? controlsWindow : listWindow);
     if (engine.rootObjects().isEmpty()) return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window) return 1;

@@ -1,8 +1,10 @@
 // Whole-process figures, medians of several interleaved runs:
-//  - the desktop program against a bare Qt Quick window built beside this
-//    benchmark (bench_bare_window): time from process start to the first
-//    frame of the window, and resident memory 3 s after start, with the
-//    sample data and with 10 000- and 100 000-task databases;
+//  - the desktop program against a bare Qt Quick window and a bare Qt Quick
+//    Controls window built beside this benchmark (bench_bare_window): time
+//    from process start to the first frame of the window (for the program,
+//    also to its full layout, the interface settled), and resident memory 3 s
+//    after start, with the sample data and with 10 000- and 100 000-task
+//    databases;
 //  - the command line's `list inbox --json` and `export` against the sqlite3
 //    shell printing the same tables as JSON, on the 10 000-task database:
 //    wall time and peak resident memory;
@@ -89,14 +91,14 @@ QProcessEnvironment environment(const QString &home, const char *probe) {
 
 // Both programs print "first-frame-ms N" on their first frame and
 // "rss-kb N" 3 s after start, then end.
-std::optional<Run> startOnce(const QString &program, const QString &home) {
+std::optional<Run> startOnce(const QString &program, const QString &home, const QStringList &args = {}) {
     QProcess p;
     p.setProcessEnvironment(environment(home, "VANTREL_BENCH_STARTUP"));
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer wall;
     wall.start();
-    p.start(program, {});
+    p.start(program, args);
     Run run;
     const std::optional<double> frame = readMarker(p, "first-frame-ms", 60000);
     run.windowMs = double(wall.nsecsElapsed()) / 1e6;
@@ -130,21 +132,28 @@ void reportStartup(const char *label, const QString &bare, const QString &app, c
                    int runs) {
     // One run of each first: the program creates the sample data, and both
     // warm the file cache.
+    const QStringList controls = {QStringLiteral("controls")};
     (void)startOnce(bare, home);
+    (void)startOnce(bare, home, controls);
     (void)startOnce(app, home);
-    Series b, v;
+    Series b, c, v;
     for (int i = 0; i < runs; ++i) {
         b.add(startOnce(bare, home));
+        c.add(startOnce(bare, home, controls));
         v.add(startOnce(app, home));
     }
     const double bw = median(b.windowMs), vw = median(v.windowMs), vr = median(v.readyMs);
     const double vc = median(v.readyCpuMs);
     const double bm = median(b.rssMiB), vm = median(v.rssMiB);
+    const double cw = median(c.windowMs), cm = median(c.rssMiB);
     std::printf(
         "%-16s window: bare %6.0f ms, Vantrel %6.0f ms (%.2fx), full layout %6.0f ms (%.2fx, CPU %5.0f ms)   "
-        "resident after 3 s: bare %5.1f MiB, Vantrel %5.1f MiB (%.2fx)   [%lld/%lld runs]\n",
+        "resident after 3 s: bare %5.1f MiB, Vantrel %5.1f MiB (%.2fx)   [%lld/%lld runs]\n"
+        "%-16s bare Qt Quick Controls window: %6.0f ms, %5.1f MiB; Vantrel's full layout %.2fx its time, "
+        "resident %.2fx   [%lld runs]\n",
         label, bw, vw, bw > 0 ? vw / bw : 0, vr, bw > 0 ? vr / bw : 0, vc, bm, vm, bm > 0 ? vm / bm : 0,
-        static_cast<long long>(b.windowMs.size()), static_cast<long long>(v.windowMs.size()));
+        static_cast<long long>(b.windowMs.size()), static_cast<long long>(v.windowMs.size()), "", cw, cm,
+        cw > 0 ? vr / cw : 0, cm > 0 ? vm / cm : 0, static_cast<long long>(c.windowMs.size()));
     std::fflush(stdout);
 }
 

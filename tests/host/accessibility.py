@@ -148,6 +148,10 @@ def main():
         heading = wait_for(app, lambda n: n.get_role() == Atspi.Role.HEADING and n.get_name() == "Today")
         check(heading is not None, "the list's title is a heading named by the list")
 
+        choice = wait_for(app, lambda n: n.get_role() == Atspi.Role.COMBO_BOX
+                          and (n.get_name() or "").startswith("Priority: "))
+        check(choice is not None, "the add form's priority choice is a combo box named by what it chooses")
+
         fold = wait_for(app, lambda n: n.get_role() in (Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON)
                         and re.fullmatch(r"Completed \(\d+\)", n.get_name() or "") is not None)
         if check(fold is not None, "the completed tasks' fold is a button named with its count"):

@@ -5,7 +5,6 @@
 // the chip is hovered or has the keyboard. A month keeps its chips: each is
 // one place of a cell, filled from the model's roles.
 import QtQuick
-import QtQuick.Controls.Basic
 import Vantrel
 
 Item {
@@ -44,11 +43,6 @@ Item {
         else if (painter.focusedChip === index)
             painter.focusedChip = -1;
     }
-
-    ToolTip.visible: hovered && !dragged
-    ToolTip.delay: 600
-    // Read only while hovered, so a new month does not touch every chip's tip.
-    ToolTip.text: hovered ? title : ""
 
     HoverHandler { id: hover }
     TapHandler {

@@ -80,6 +80,7 @@ Column {
 
         // The chips as items, where the picture shows them.
         Repeater {
+            id: chipItems
             model: root.cal.chips
             CalendarChip {
                 readonly property int cell: Math.floor(index / 3)
@@ -92,6 +93,17 @@ Column {
                 width: root.cellWidth - 16
                 height: 18
             }
+        }
+
+        // The title of the chip under the pointer: one tip for the month
+        // rather than one for each chip.
+        ThemeToolTip {
+            objectName: "chipToolTip"
+            readonly property Item chip: chipPainter.hoveredChip >= 0 ? chipItems.itemAt(chipPainter.hoveredChip) : null
+            parent: chip ?? chipPainter
+            delay: 600
+            visible: chip !== null && !chip.dragged
+            text: chip ? chip.title : ""
         }
     }
 }

@@ -135,7 +135,7 @@ Rectangle {
         cacheBuffer: 200
         currentIndex: -1
         model: root.cal.dayTasks
-        ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth; visible: root.scrolls }
+        ScrollBar.vertical: ThemeScrollBar { visible: root.scrolls }
 
         delegate: Rectangle {
             id: row

@@ -26,7 +26,7 @@ Rectangle {
         contentWidth: width
         contentHeight: root.wide ? height : mainArea.height + side.height
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth; visible: !root.wide }
+        ScrollBar.vertical: ThemeScrollBar { visible: !root.wide }
 
         // Main area
         Flickable {
@@ -40,7 +40,7 @@ Rectangle {
             contentWidth: width
             contentHeight: mainColumn.height + 48
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth; visible: root.wide }
+            ScrollBar.vertical: ThemeScrollBar { visible: root.wide }
 
             FocusScope {
                 id: keyArea

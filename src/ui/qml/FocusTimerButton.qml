@@ -39,5 +39,5 @@ Rectangle {
            name: root.icon; size: root.iconSize; color: root.iconColor }
     MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
                 onClicked: root.clicked() }
-    SidebarToolTip { text: root.tip; shown: root.hovered }
+    ThemeToolTip { text: root.tip; visible: root.tip !== "" && (root.hovered || root.activeFocus) }
 }

@@ -27,7 +27,7 @@ Rectangle {
         contentHeight: Math.max(height, column.implicitHeight + 64)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth }
+        ScrollBar.vertical: ThemeScrollBar {}
 
         Column {
             id: column

@@ -5,7 +5,7 @@
 // Place it inside the field; the field forwards Ctrl+Backspace with
 // handleKey(event).
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Vantrel
 
 Item {
@@ -40,9 +40,7 @@ Item {
             onClicked: root.form.keepAsText(modelData.start)
             Accessible.name: root.field.text.substr(modelData.start, modelData.length)
             Accessible.description: I18n.more.quick_entry_keep_as_text ?? ""
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: I18n.more.quick_entry_keep_as_text ?? ""
+            ThemeToolTip { visible: mark.hovered; delay: 600; text: I18n.more.quick_entry_keep_as_text ?? "" }
             background: Rectangle {
                 radius: 3
                 color: Theme.shade(mark.modelData.kind === "priority" ? "orange"

@@ -130,7 +130,7 @@ FocusScope {
 
     // Why the typed text is refused, right where it is typed. A popup, so
     // that no clipping row or window edge hides it.
-    VToolTip {
+    ThemeToolTip {
         objectName: "pickerMessage"
         visible: root.invalid && !root.pickerOpen
         text: root.entry.message

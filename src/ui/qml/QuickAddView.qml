@@ -22,6 +22,11 @@ Item {
     onWindowShownChanged: if (windowShown) textField.forceActiveFocus()
     Component.onCompleted: textField.forceActiveFocus()
 
+    // The controller's {value, key} options as a choice's {value, text}.
+    function keyed(options) {
+        return options.map(o => ({ value: o.value, text: I18n.strings[o.key] ?? o.key }));
+    }
+
     Shortcut {
         sequence: "Escape"
         context: Qt.WindowShortcut
@@ -205,31 +210,34 @@ Item {
                         onCommitted: (v) => controller.time = v
                         onInvalidChanged: controller.setEntryUnfinished(objectName, invalid)
                     }
-                    QuickAddChoice {
+                    ThemeComboBox {
                         objectName: "quickAddPriority"
                         label: I18n.strings.priority ?? ""
                         icon: "flag"
                         iconColor: controller.priorityColor
-                        options: controller.priorityOptions
-                        current: controller.priority || controller.parsedPriority
-                        onPicked: (value) => controller.priority = value
+                        compact: true
+                        choices: root.keyed(controller.priorityOptions)
+                        value: controller.priority || controller.parsedPriority
+                        onChosen: (v) => controller.priority = v
                     }
-                    QuickAddChoice {
+                    ThemeComboBox {
                         objectName: "quickAddProject"
                         label: I18n.strings.project ?? ""
                         icon: "folder"
-                        options: controller.projectOptions
-                        texts: options.map(o => o.name)
-                        current: controller.project || controller.parsedProject
-                        onPicked: (value) => controller.project = value
+                        compact: true
+                        userTexts: true
+                        choices: controller.projectOptions.map(o => ({ value: o.value, text: o.name }))
+                        value: controller.project || controller.parsedProject
+                        onChosen: (v) => controller.project = v
                     }
-                    QuickAddChoice {
+                    ThemeComboBox {
                         objectName: "quickAddRecurrence"
                         label: I18n.strings.recurrence ?? ""
                         icon: "repeat"
-                        options: controller.recurrenceOptions
-                        current: controller.recurrence !== "none" ? controller.recurrence : controller.parsedRecurrence
-                        onPicked: (value) => controller.recurrence = value
+                        compact: true
+                        choices: root.keyed(controller.recurrenceOptions)
+                        value: controller.recurrence !== "none" ? controller.recurrence : controller.parsedRecurrence
+                        onChosen: (v) => controller.recurrence = v
                     }
                     Row {
                         objectName: "quickAddInterval"
@@ -264,13 +272,14 @@ Item {
                             onInvalidChanged: controller.setEntryUnfinished(objectName, invalid)
                         }
                     }
-                    QuickAddChoice {
+                    ThemeComboBox {
                         objectName: "quickAddReminder"
                         label: I18n.strings.reminders ?? ""
                         icon: "notifications"
-                        options: controller.reminderOptions
-                        current: controller.reminder
-                        onPicked: (value) => controller.reminder = value
+                        compact: true
+                        choices: root.keyed(controller.reminderOptions)
+                        value: controller.reminder
+                        onChosen: (v) => controller.reminder = v
                     }
                 }
             }
@@ -391,60 +400,6 @@ Item {
                     font: input.font
                     verticalAlignment: Text.AlignVCenter
                 }
-            }
-        }
-    }
-
-    // A compact select field over {value, key} choices.
-    component QuickAddChoice: VChoice {
-        id: choice
-        property string icon
-        property color iconColor: Theme.mutedText
-        property var options: []
-        property var current
-        property string label
-        signal picked(var value)
-        Accessible.name: label !== "" ? label + ": " + displayText : displayText
-
-        height: 24
-        texts: options.map(o => I18n.strings[o.key] ?? o.key)
-        currentIndex: Math.max(0, options.findIndex(o => o.value === current))
-        onActivated: (index) => picked(options[index].value)
-        implicitWidth: face.implicitWidth + 8
-        font.family: Theme.fontFamily
-        font.pixelSize: 11
-        rowHeight: 22
-        rowRadius: 0
-        markCurrent: false
-        popupWidth: Math.max(width, 120)
-        popupGap: 0
-        popupBorderColor: Theme.border
-        popupBorderWidth: 0
-
-        Rectangle {
-            anchors.fill: parent
-            radius: Theme.radiusSmall
-            color: choice.hovered || choice.pressed ? (Theme.dark ? Theme.shade("zinc", 800, 0.6) : Theme.shade("zinc", 200, 0.6)) : "transparent"
-            // Down changes the choice only where the ring shows it has the keys.
-            border.width: choice.visualFocus ? 2 : 0
-            border.color: Theme.focusRing
-        }
-        Row {
-            id: face
-            height: parent.height
-            spacing: 4
-            leftPadding: 4
-            Icon {
-                name: choice.icon
-                size: 13
-                color: choice.iconColor
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: choice.displayText
-                color: Theme.text
-                font: choice.font
             }
         }
     }

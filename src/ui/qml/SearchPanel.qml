@@ -118,7 +118,7 @@ FocusScope {
                 clip: true
                 model: results
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth }
+                ScrollBar.vertical: ThemeScrollBar {}
                 delegate: Loader {
                     required property var model
                     required property int kind

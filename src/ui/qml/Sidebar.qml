@@ -5,6 +5,7 @@
 //   signal choiceMade()  emitted after every choice (a list, a project, a tag,
 //                        the focus timer); the narrow layout closes its drawer.
 import QtQuick
+import QtQuick.Controls.Basic
 import Vantrel
 
 Rectangle {
@@ -74,6 +75,11 @@ Rectangle {
         contentHeight: groups.implicitHeight + 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // When the lists, projects and tags do not fit, the bar stays in view...
+        ScrollBar.vertical: ThemeScrollBar {
+            objectName: "sidebarScrollBar"
+            policy: middle.contentHeight > middle.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         Column {
             id: groups
@@ -246,13 +252,6 @@ Rectangle {
                 }
             }
         }
-    }
-
-    // When the lists, projects and tags do not fit, the bar stays in view...
-    VScrollBar {
-        objectName: "sidebarScrollBar"
-        flickable: middle
-        alwaysOn: middle.contentHeight > middle.height
     }
 
     // ...and the bottom edge fades while more lies below it.

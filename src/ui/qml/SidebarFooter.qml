@@ -61,7 +61,7 @@ Rectangle {
                 font.family: Theme.fontFamily; font.pixelSize: 10; font.weight: Font.DemiBold; font.letterSpacing: 0.8
                 color: Theme.shade("zinc", 400)
             }
-            TaskListChoice {
+            ThemeComboBox {
                 objectName: "languageChoice"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 width: 92; height: 28
@@ -325,7 +325,7 @@ Rectangle {
                 width: 24; height: 24; icon: "logout"; iconSize: 14
                 accessibleName: I18n.strings.logout ?? ""
                 onClicked: root.sidebar.signOut()
-                SidebarToolTip { text: I18n.strings.logout; shown: parent.hovered }
+                ThemeToolTip { text: I18n.strings.logout ?? ""; visible: parent.hovered || parent.activeFocus }
             }
             Text {
                 id: problemText

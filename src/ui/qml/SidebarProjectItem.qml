@@ -49,7 +49,8 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: root.sidebar.toggleProjectColorPopover(root.projectId)
         }
-        SidebarToolTip { text: "Cambia colore"; shown: parent.hovered }
+        // A sidebar builds many rows: their tips are made when first shown.
+        Loader { anchors.fill: parent; active: parent.hovered; sourceComponent: ThemeToolTip { text: "Cambia colore"; visible: true } }
         readonly property bool hovered: markHover.hovered
         HoverHandler { id: markHover }
 
@@ -119,7 +120,8 @@ Item {
             icon: "edit"; iconSize: 13; width: 22; height: 22
             accessibleName: (I18n.more.a11y_rename ?? "") + ": " + root.name
             onClicked: root.sidebar.startProjectRename(root.projectId)
-            SidebarToolTip { text: "Rinomina"; shown: parent.hovered }
+            Loader { anchors.fill: parent; active: parent.hovered || parent.activeFocus
+                     sourceComponent: ThemeToolTip { text: "Rinomina"; visible: true } }
         }
         VIconButton {
             objectName: "addSubButton"
@@ -127,7 +129,8 @@ Item {
             icon: "add"; iconSize: 14; width: 22; height: 22
             accessibleName: (I18n.more.a11y_add_subproject ?? "") + ": " + root.name
             onClicked: root.sidebar.toggleSubProjectForm(root.projectId)
-            SidebarToolTip { text: "Aggiungi sotto-progetto"; shown: parent.hovered }
+            Loader { anchors.fill: parent; active: parent.hovered || parent.activeFocus
+                     sourceComponent: ThemeToolTip { text: "Aggiungi sotto-progetto"; visible: true } }
         }
         VIconButton {
             objectName: "deleteButton"

@@ -50,7 +50,9 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.sidebar.toggleTagColorPopover(root.tagId)
                 hoverEnabled: true
-                SidebarToolTip { text: "Cambia colore"; shown: parent.containsMouse }
+                // Made when first shown, as on the project rows.
+                Loader { anchors.fill: parent; active: parent.containsMouse
+                         sourceComponent: ThemeToolTip { text: "Cambia colore"; visible: true } }
             }
             SidebarColorPopover {
                 y: mark.height + 8

@@ -85,7 +85,7 @@ Rectangle {
         onContentHeightChanged: if (root.followSubtaskField) { root.followSubtaskField = false; root.reveal(newSubtask); }
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { width: Theme.scrollbarWidth }
+        ScrollBar.vertical: ThemeScrollBar {}
 
         Column {
             id: blocks
@@ -131,7 +131,7 @@ Rectangle {
                     spacing: 8
                     TaskDetailLine {
                         icon: "folder_open"; label: I18n.strings.project
-                        TaskListChoice { objectName: "projectChoice"; userTexts: true; label: I18n.strings.project ?? ""; width: Math.min(implicitWidth, 190); choices: detail.projectChoices
+                        ThemeComboBox { objectName: "projectChoice"; userTexts: true; label: I18n.strings.project ?? ""; width: Math.min(implicitWidth, 190); choices: detail.projectChoices
                                          value: detail.projectId; onChosen: (v) => detail.setProject(v) }
                     }
                     TaskDetailLine {
@@ -148,7 +148,7 @@ Rectangle {
                     }
                     TaskDetailLine {
                         icon: "flag"; label: I18n.strings.priority
-                        TaskListChoice {
+                        ThemeComboBox {
                             objectName: "priorityChoice"
                             label: I18n.strings.priority ?? ""
                             choices: detail.priorityChoices; value: detail.priority
@@ -163,7 +163,7 @@ Rectangle {
                     }
                     TaskDetailLine {
                         icon: "repeat"; label: I18n.strings.recurrence
-                        TaskListChoice { objectName: "recurrenceChoice"; label: I18n.strings.recurrence ?? ""; choices: detail.recurrenceChoices
+                        ThemeComboBox { objectName: "recurrenceChoice"; label: I18n.strings.recurrence ?? ""; choices: detail.recurrenceChoices
                                          value: detail.recurrence; onChosen: (v) => detail.setRecurrence(v) }
                     }
                     TaskDetailLine {
@@ -180,12 +180,12 @@ Rectangle {
                     Rectangle { width: parent.width; height: 1; color: Theme.border }
                     TaskDetailLine {
                         icon: "notifications"; label: I18n.strings.reminders + " (1)"
-                        TaskListChoice { objectName: "reminder1Choice"; label: (I18n.strings.reminders ?? "") + " (1)"; choices: detail.reminderChoices
+                        ThemeComboBox { objectName: "reminder1Choice"; label: (I18n.strings.reminders ?? "") + " (1)"; choices: detail.reminderChoices
                                          value: detail.reminder1; onChosen: (v) => detail.setReminder1(v) }
                     }
                     TaskDetailLine {
                         icon: "notifications"; label: I18n.strings.reminders + " (2)"
-                        TaskListChoice { objectName: "reminder2Choice"; label: (I18n.strings.reminders ?? "") + " (2)"; choices: detail.reminderChoices
+                        ThemeComboBox { objectName: "reminder2Choice"; label: (I18n.strings.reminders ?? "") + " (2)"; choices: detail.reminderChoices
                                          value: detail.reminder2; onChosen: (v) => detail.setReminder2(v) }
                     }
                 }
@@ -439,7 +439,7 @@ Rectangle {
                 baseColor: Theme.dark ? Theme.shade("rose", 950, 0.4) : Theme.shade("rose", 50)
                 hoverColor: Theme.dark ? Theme.shade("rose", 900, 0.4) : Theme.shade("rose", 100)
                 onClicked: detail.requestDelete()
-                SidebarToolTip { text: I18n.strings.delete_task; shown: parent.hovered }
+                ThemeToolTip { text: I18n.strings.delete_task ?? ""; visible: parent.hovered || parent.activeFocus }
             }
         }
     }

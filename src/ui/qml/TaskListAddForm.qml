@@ -114,7 +114,7 @@ Rectangle {
                     onCommitted: (v) => root.form.time = v
                     onInvalidChanged: root.form.setEntryUnfinished(objectName, invalid)
                 }
-                TaskListChoice {
+                ThemeComboBox {
                     objectName: "priorityChoice"
                     label: I18n.strings.priority ?? ""
                     icon: "flag"
@@ -127,7 +127,7 @@ Rectangle {
                     value: shown
                     onChosen: (v) => root.form.priority = v
                 }
-                TaskListChoice {
+                ThemeComboBox {
                     objectName: "projectChoice"
                     label: I18n.strings.project ?? ""
                     visible: root.form.showProjectField
@@ -138,7 +138,7 @@ Rectangle {
                     value: root.form.project || root.form.parsedProject
                     onChosen: (v) => root.form.project = v
                 }
-                TaskListChoice {
+                ThemeComboBox {
                     objectName: "recurrenceChoice"
                     label: I18n.strings.recurrence ?? ""
                     icon: "repeat"
@@ -179,7 +179,7 @@ Rectangle {
                         onInvalidChanged: root.form.setEntryUnfinished(objectName, invalid)
                     }
                 }
-                TaskListChoice {
+                ThemeComboBox {
                     objectName: "reminderChoice"
                     icon: "notifications"
                     choices: [{ value: "", text: I18n.strings.reminders }, { value: "0", text: I18n.strings.reminder_exact },

@@ -4,6 +4,7 @@
 // virtualized ListView over TaskListModel, so long lists open at once.
 // API: none; reads the filter and the tasks from Store.
 import QtQuick
+import QtQuick.Controls.Basic
 import Vantrel
 
 Rectangle {
@@ -122,6 +123,7 @@ Rectangle {
     ListView {
         id: view
         objectName: "taskListView"
+        ScrollBar.vertical: ThemeScrollBar {}
         // Keys are AppShortcuts' (through listKeys below), not the view's own.
         keyNavigationEnabled: false
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
@@ -159,7 +161,6 @@ Rectangle {
             sourceComponent: model.split ? pairLine : root.pieceFor(model.kind)
         }
     }
-    VScrollBar { flickable: view }
 
     // A line of two cards side by side, 24 px apart: the left card's piece
     // and the right card's, both as high as the higher one.

@@ -156,14 +156,14 @@ Item {
             verify(plain(drawnTexts(choice)), "no emoji drawn");
 
             mouseClick(choice);
-            verify(choice.opened);
+            tryVerify(() => choice.popup.opened);
             const codes = ["it", "en", "es", "fr", "de"];
             for (let i = 0; i < codes.length; ++i) {
-                const row = findChild(choice.listLayer, "choiceRow" + i);
+                const row = findChild(choice.popup.contentItem, "choiceRow" + i);
                 compare(row.Accessible.name, ["🇮🇹 IT", "🇬🇧 EN", "🇪🇸 ES", "🇫🇷 FR", "🇩🇪 DE"][i]);
                 compare(findChild(row, "languageFlag").code, codes[i]);
-                verify(drawnTexts(row).includes(codes[i].toUpperCase()));
-                verify(plain(drawnTexts(row)), "no emoji drawn in row " + i);
+                verify(drawnTexts(row.contentItem).includes(codes[i].toUpperCase()));
+                verify(plain(drawnTexts(row.contentItem)), "no emoji drawn in row " + i);
             }
 
             // A letter finds the code it starts with.
