@@ -13,36 +13,13 @@ namespace vantrel {
 
 namespace {
 
-// One record the pass touched: written (or its project cleared), or removed.
-struct Touched {
-    int kind = 0;  // the table's index
-    QString id;
-    bool removed = false;
-};
-
-QList<Touched> touchedBy(QList<RecordChanges> &changes) {
-    QList<Touched> out;
-    for (RecordChanges &c : changes) {
-        sync::eachTable([&](auto kind) {
-            using T = typename decltype(kind)::type;
-            const int index = sync::Table<T>::index;
-            for (const T &r : std::as_const(sync::Table<T>::written(c))) out.append({index, r.id, false});
-            for (const QString &id : std::as_const(removedIds<T>(c))) out.append({index, id, true});
-            return true;
-        });
-        for (const QString &id : std::as_const(c.unprojectedTasks))
-            out.append({sync::Table<Task>::index, id, false});
-    }
-    return out;
-}
-
 // The record as the database holds it now goes into `share` as written; a
 // record no longer there goes as removed when the pass removed it (one the
 // pass wrote and that is gone since was removed by this thread, whose store
 // knows it already, or by another process, whose change the database's
 // counter brings).
-Status take(RecordStore &records, const Touched &t, RecordChanges &share) {
-    return sync::withTable(t.kind, [&](auto kind) -> Status {
+Status take(RecordStore &records, const TouchedRecord &t, RecordChanges &share) {
+    return sync::withTable(t.table, [&](auto kind) -> Status {
         using T = typename decltype(kind)::type;
         auto now = sync::Table<T>::find(records, t.id);
         if (!now) return failure(now.error());
@@ -61,7 +38,7 @@ struct Update {
     QPointer<QObject> context;
     AppStore &store;
     RecordStore &records;
-    QList<Touched> touched;
+    ChangeSet touched;
     qsizetype next = 0;
     std::function<void(Status)> done;
 
@@ -83,10 +60,10 @@ struct Update {
 
 }  // namespace
 
-void updateStore(QObject *context, AppStore &store, RecordStore &records, QList<RecordChanges> changes,
+void updateStore(QObject *context, AppStore &store, RecordStore &records, ChangeSet changes,
                  std::function<void(Status)> done) {
     auto update =
-        std::make_shared<Update>(Update{context, store, records, touchedBy(changes), 0, std::move(done)});
+        std::make_shared<Update>(Update{context, store, records, std::move(changes), 0, std::move(done)});
     if (update->touched.isEmpty()) return update->done(success());
     update->turn(update);
 }

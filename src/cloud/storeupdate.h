@@ -15,6 +15,17 @@ namespace vantrel {
 
 class AppStore;
 
+// One record a pass wrote (or whose project it cleared) or removed here, by
+// the index of its table (synctables.h).
+struct TouchedRecord {
+    int table = 0;
+    QString id;
+    bool removed = false;
+};
+// What a pass changed here, in the order it did so: only ids, so the
+// records' memory stays on the worker.
+using ChangeSet = QList<TouchedRecord>;
+
 // Records read again and handed to the store per turn of the event loop, at
 // most, and the time a turn may take.
 constexpr qsizetype StoreShare = 4000;
@@ -23,7 +34,7 @@ constexpr qint64 StoreShareMs = 8;
 // Starts the update of `store` with `changes` (in the order the pass made
 // them); `done` once the store holds all of it, or with a failure of the
 // local read. Stops, without calling `done`, when `context` goes.
-void updateStore(QObject *context, AppStore &store, RecordStore &records, QList<RecordChanges> changes,
+void updateStore(QObject *context, AppStore &store, RecordStore &records, ChangeSet changes,
                  std::function<void(Status)> done);
 
 }  // namespace vantrel

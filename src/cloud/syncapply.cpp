@@ -206,7 +206,7 @@ bool applyTable(SyncPass &p) {
             return success();
         });
         if (!st) return p.unexpected(st.error());
-        p.changes.wrote(std::move(stored));
+        p.changes.wrote(stored);
         p.reportProgress();
     }
     for (qsizetype at = 0; at < removals.size(); at += Table<T>::writeStep) {
@@ -218,7 +218,7 @@ bool applyTable(SyncPass &p) {
             return success();
         });
         if (!st) return p.unexpected(st.error());
-        p.changes.removed<T>(gone);
+        p.changes.removed(gone);
     }
     if (!p.tracking) return true;
 

@@ -56,7 +56,7 @@ bool removeGone(SyncPass &p, const QStringList &ids) {
             return success();
         });
         if (!st) return p.unexpected(st.error());
-        p.changes.removed<T>(gone);
+        p.changes.removed(gone);
     }
     return true;
 }

@@ -123,7 +123,7 @@ void SyncEngine::passEnded(SyncResult result) {
 // After a pass of `userId` (completed or not): the store shows what it
 // wrote here, then `done`.
 void SyncEngine::afterPass(const QString &userId, bool ok, std::function<void(Status)> done) {
-    QList<RecordChanges> changes = std::exchange(m_changes, {});
+    ChangeSet changes = std::exchange(m_changes, {});
     const bool othersWrote = m_othersWrote;
     QPointer<SyncEngine> self(this);
     auto finished = [self, othersWrote, done](Status st) {

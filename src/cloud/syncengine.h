@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recordstore.h"
 #include "result.h"
+#include "storeupdate.h"
 
 #include <QObject>
 #include <QString>
@@ -153,7 +153,7 @@ private:
     QString m_passUser;
     std::function<void(bool)> m_passDone;
     // The last pass's change set and whether others wrote meanwhile, for the store.
-    QList<RecordChanges> m_changes;
+    ChangeSet m_changes;
     bool m_othersWrote = false;
 };
 

@@ -5,6 +5,7 @@
 // own; it answers false when the pass ends there (its `problem` says why).
 #include "cloudclient.h"
 #include "recordstore.h"
+#include "storeupdate.h"
 #include "syncengine.h"
 #include "synctables.h"
 #include "synctracking.h"
@@ -48,35 +49,26 @@ struct PassRequest {
     std::function<void(const QString &)> applyHook;
 };
 
-// What a pass wrote here and removed, in the order it did so, a run of one
-// kind (a table's writes, or its removals) per entry. The store takes the
-// entries in that order.
+// What a pass wrote here and removed, in the order it did so, by id.
 struct ChangeLog {
-    QList<RecordChanges> entries;
-    int lastKind = -1;
+    ChangeSet touched;
 
     template <typename T>
-    void wrote(QList<T> records) {
-        if constexpr (std::is_same_v<T, Attachment>) {
-            for (Attachment &a : records) a.content.reset();  // the store keeps none
-        }
-        if (!records.isEmpty())
-            sync::Table<T>::written(entry(sync::Table<T>::index * 2)).append(std::move(records));
+    void wrote(const QList<T> &records) {
+        for (const T &r : records) touched.append({sync::Table<T>::index, r.id, false});
     }
-    // What the deletes of a table's records took, as they answered it.
-    template <typename T>
+    // What a delete took along, as it answered it (a project's sub-projects
+    // and its tasks' project, a task's subtasks and attachments).
     void removed(const RecordChanges &gone) {
-        if (gone.isEmpty()) return;
-        entry(sync::Table<T>::index * 2 + 1).addRemovals(gone);
-    }
-
-private:
-    RecordChanges &entry(int kind) {
-        if (kind != lastKind || entries.isEmpty()) {
-            entries.append(RecordChanges());
-            lastKind = kind;
-        }
-        return entries.last();
+        const auto add = [this](int table, const QSet<QString> &ids) {
+            for (const QString &id : ids) touched.append({table, id, true});
+        };
+        add(sync::Table<Project>::index, gone.removedProjects);
+        add(sync::Table<Tag>::index, gone.removedTags);
+        add(sync::Table<Task>::index, gone.removedTasks);
+        add(sync::Table<Subtask>::index, gone.removedSubtasks);
+        add(sync::Table<Attachment>::index, gone.removedAttachments);
+        for (const QString &id : gone.unprojectedTasks) touched.append({sync::Table<Task>::index, id, false});
     }
 };
 

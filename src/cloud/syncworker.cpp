@@ -66,7 +66,7 @@ SyncResult SyncWorker::run(const PassRequest &request, const std::function<void(
     result.othersWrote = !before || !after || *before != *after;
     result.problem = pass.problem;
     result.summary = pass.summary;
-    result.changes = std::move(pass.changes.entries);
+    result.changes = std::move(pass.changes.touched);
     result.bytesSent = m_client->bytesSent();
     result.bytesReceived = m_client->bytesReceived();
     return result;

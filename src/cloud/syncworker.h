@@ -5,6 +5,7 @@
 // network client, all made and used on the worker thread.
 #include "cloudconfig.h"
 #include "recordstore.h"
+#include "storeupdate.h"
 #include "syncengine.h"
 #include "syncpass.h"
 
@@ -26,7 +27,7 @@ struct SyncResult {
     QString problem;
     SyncSummary summary;
     // What the pass wrote and removed here, in order.
-    QList<RecordChanges> changes;
+    ChangeSet changes;
     // Another connection committed to the database while the pass ran.
     bool othersWrote = false;
     // The worker's network client's counts so far.
