@@ -100,7 +100,7 @@ bool fetchByIds(SyncPass &p, const std::array<QStringList, 5> &ids) {
     QList<SyncRemote::Request<QJsonArray>> reads;
     for (int i = 0; i < 5; ++i) {
         const QString table = QLatin1String(TableNames[i]);
-        const QStringList wanted = ids[i];
+        const QStringList &wanted = ids[i];
         reads.append([table, wanted](CloudClient &c, const QString &token, CloudCallback<QJsonArray> answer) {
             if (wanted.isEmpty()) return answer(QJsonArray());
             c.selectByIds(table, token, wanted, std::move(answer));
