@@ -3,7 +3,8 @@
 // of 10 KiB in a real SQLite data folder. Times each pass, the bytes it sent
 // and received, and the longest gap of the event loop while it ran, the
 // store's update after it included (what the interface would feel: a frame
-// cannot be drawn while the loop is busy); first the longest gap with no pass,
+// cannot be drawn while the loop is busy; the pass itself runs on the sync
+// engine's worker thread); first the longest gap with no pass,
 // the machine's own noise:
 //   no pass           three seconds of the loop doing nothing
 //   first pass        this device's data into the user's empty cloud (full)
@@ -155,8 +156,11 @@ Figures timedPass(Device &d) {
     auto done = QObject::connect(&d.store, &AppStore::isSyncingChanged, &loop, [&] {
         if (!d.store.isSyncing()) loop.quit();
     });
-    const qint64 sentBefore = d.account.client()->bytesSent();
-    const qint64 receivedBefore = d.account.client()->bytesReceived();
+    // The account's requests (sign-in, renewal) and the sync worker's.
+    const auto sentNow = [&d] { return d.account.client()->bytesSent() + d.engine.bytesSent(); };
+    const auto receivedNow = [&d] { return d.account.client()->bytesReceived() + d.engine.bytesReceived(); };
+    const qint64 sentBefore = sentNow();
+    const qint64 receivedBefore = receivedNow();
     QElapsedTimer t;
     t.start();
     GapMeter gaps;
@@ -166,8 +170,8 @@ Figures timedPass(Device &d) {
     f.longestGapMs = gaps.longestMs();
     f.longestCpuMs = gaps.longestCpuMs();
     f.passMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    f.sent = d.account.client()->bytesSent() - sentBefore;
-    f.received = d.account.client()->bytesReceived() - receivedBefore;
+    f.sent = sentNow() - sentBefore;
+    f.received = receivedNow() - receivedBefore;
     f.summary = d.engine.lastSummary().text();
     QObject::disconnect(conn);
     QObject::disconnect(done);

@@ -33,11 +33,6 @@ CloudError notConfigured() {
                       QStringLiteral("No cloud project is configured")};
 }
 
-// The REST interface's answer to a token past its expiry.
-bool expiredToken(const CloudError &e) {
-    return e.status == 401 && e.code == QLatin1String("PGRST303");
-}
-
 std::optional<CloudSession> parseStored(const QString &text) {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isObject()) return std::nullopt;
@@ -85,6 +80,18 @@ bool CloudAccount::remembered() const {
 
 QString CloudAccount::userId() const {
     return m_session ? m_session->userId() : QString();
+}
+
+CloudAccount::PublishedToken CloudAccount::publishedToken() const {
+    const std::lock_guard held(m_publishedLock);
+    return m_published;
+}
+
+void CloudAccount::publish() {
+    PublishedToken now;
+    if (m_session) now = {m_session->userId(), m_session->accessToken, m_session->expiresAt};
+    const std::lock_guard held(m_publishedLock);
+    m_published = std::move(now);
 }
 
 void CloudAccount::useMemoryStore(const QString &reason) {
@@ -151,6 +158,7 @@ void CloudAccount::setSigningIn(bool on) {
 void CloudAccount::adopt(const CloudSession &session, const QString &event) {
     setSigningIn(false);
     m_session = session;
+    publish();
     storeSecret(SessionKey,
                 QString::fromUtf8(QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact)));
     m_store.setUser(session.user.toVariantMap());
@@ -162,6 +170,7 @@ void CloudAccount::adopt(const CloudSession &session, const QString &event) {
 
 void CloudAccount::forget(const QString &event) {
     m_session.reset();
+    publish();
     m_renewTimer.stop();
     m_renewFailures = 0;
     removeSecret(SessionKey);
@@ -199,6 +208,7 @@ void CloudAccount::restoreSession(std::function<void()> done) {
             return finish();
         }
         m_session = stored;
+        publish();
         m_store.setUser(stored->user.toVariantMap());
         Q_EMIT sessionChanged();
         if (stored->expiresAt - nowSecs() > 30) {
@@ -248,6 +258,7 @@ void CloudAccount::renew() {
                 if (stored->expiresAt - nowSecs() > RenewMarginSecs) {
                     m_renewing = false;
                     m_session = stored;
+                    publish();
                     scheduleRenewal();
                     return answerTokenWaiters(std::nullopt);
                 }
@@ -378,6 +389,8 @@ void CloudAccount::signOut(std::function<void()> done) {
         return;
     }
     m_signingOut = true;
+    // A running pass stops now: nothing of it is written after this.
+    Q_EMIT signingOut();
     const QString token = m_session ? m_session->accessToken : QString();
     if (m_client && !token.isEmpty()) {
         m_client->logout(token, [this, done](const CloudStatus &r) {
@@ -393,6 +406,7 @@ void CloudAccount::signOut(std::function<void()> done) {
 void CloudAccount::finishSignOut(const std::function<void()> &done) {
     m_signingOut = false;
     m_session.reset();
+    publish();
     m_renewTimer.stop();
     m_renewFailures = 0;
     removeSecret(SessionKey);
@@ -431,7 +445,7 @@ void CloudAccount::authorized(std::function<void(const QString &, CloudCallback<
         if (!token) return done(token.error());
         const QString &used = token.value();
         request(used, [self, request, done, used](const CloudResult<T> &r) {
-            if (r.ok() || !expiredToken(r.error()) || !self) return done(r);
+            if (r.ok() || !r.error().tokenExpired() || !self) return done(r);
             qCInfo(lcCloud)
                 << "The back end found the access token expired: renewing it and trying once more";
             self->renewRejected(used, [request, done](const CloudResult<QString> &fresh) {

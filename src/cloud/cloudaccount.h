@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace vantrel {
@@ -132,6 +133,18 @@ public:
 
     // A usable access token, renewed first when it is about to expire.
     void accessToken(CloudCallback<QString> done);
+    // A token the back end refused as expired: a renewed one, or the one a
+    // renewal since has brought.
+    void renewRejected(const QString &rejected, CloudCallback<QString> done);
+
+    // The current session's access token as any thread may read it (the
+    // sync worker's requests take it from here); empty when signed out.
+    struct PublishedToken {
+        QString userId;
+        QString accessToken;
+        qint64 expiresAt = 0;
+    };
+    [[nodiscard]] PublishedToken publishedToken() const;
 
     // Table operations for the signed-in user (see CloudClient): every row of
     // a table, an upsert of complete rows on (user_id, id), a deletion by id
@@ -181,10 +194,14 @@ Q_SIGNALS:
     void avatarReady();
     void signingInChanged();
     void syncFeedbackChanged();
+    // A sign-out begins: a running pass stops before it writes anything more.
+    void signingOut();
 
 private:
     // Keeps `session` as the current one, stores it and plans its renewal.
     void adopt(const CloudSession &session, const QString &event);
+    // Makes the session's token readable from other threads.
+    void publish();
     // Forgets the session here and in the store.
     void forget(const QString &event);
     void scheduleRenewal();
@@ -197,9 +214,6 @@ private:
     template <typename T>
     void authorized(std::function<void(const QString &token, CloudCallback<T> answer)> request,
                     CloudCallback<T> done);
-    // A token the back end refused as expired: a renewed one, or the one a
-    // renewal since has brought.
-    void renewRejected(const QString &rejected, CloudCallback<QString> done);
     void finishSignOut(const std::function<void()> &done);
     void storeSecret(const QString &key, const QString &value);
     void removeSecret(const QString &key);
@@ -222,6 +236,8 @@ private:
     SyncPass m_syncPass;
 
     std::optional<CloudSession> m_session;
+    mutable std::mutex m_publishedLock;
+    PublishedToken m_published;
     QTimer m_renewTimer;
     bool m_renewing = false;
     int m_renewFailures = 0;

@@ -35,6 +35,8 @@ struct CloudError {
     [[nodiscard]] QString text() const;
     // No answer, a timeout or a server fault: worth trying again later.
     [[nodiscard]] bool isTransient() const { return status == 0 || status >= 500; }
+    // The REST interface's answer to a token past its expiry.
+    [[nodiscard]] bool tokenExpired() const { return status == 401 && code == QLatin1String("PGRST303"); }
 };
 
 template <typename T>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "result.h"
+#include "storeupdate.h"
 
 #include <QObject>
 #include <QString>
@@ -8,13 +9,17 @@
 #include <functional>
 #include <memory>
 
+class QThread;
+
 namespace vantrel {
 
 class AppStore;
 class CloudAccount;
 class PageStorage;
+struct PassControl;
 class RecordStore;
-class SyncTracking;
+struct SyncResult;
+class SyncWorker;
 
 // What one pass moved.
 struct SyncSummary {
@@ -53,13 +58,19 @@ struct SyncSummary {
 //   next pass sends it;
 // - on the first pass after a sign-in, sample records still as seeded give
 //   way to a cloud that already holds the user's data;
-// - a sign-out during the pass abandons it before anything is written.
+// - a sign-out during the pass stops it: nothing of it is written after.
+//
+// The pass runs on a worker thread this engine owns (syncworker.h), with its
+// own database connection and network client; this object, on the
+// interface thread, starts it, relays its progress and applies its result
+// to the AppStore (storeupdate.h).
 class SyncEngine : public QObject {
     Q_OBJECT
 
 public:
     SyncEngine(AppStore &store, RecordStore &records, PageStorage &pages, CloudAccount &account,
                QObject *parent = nullptr);
+    // Stops a running pass (nothing more is written) and the worker thread.
     ~SyncEngine() override;
 
     // A full pass mends whatever drift the passes of changes may have left;
@@ -70,31 +81,36 @@ public:
     void requestFullPass() { m_fullRequested = true; }
 
     // The first pass after a sign-in marks every record here for sending a
-    // step of this many records at a time, as many steps per turn of the
-    // event loop as fit in a slice of it. `afterStep` runs between two
-    // steps (tests change records there).
+    // step of this many records at a time, each step a transaction of its
+    // own. `afterStep` runs on this thread between two steps while the pass
+    // waits (tests change records there).
     static constexpr int MarkStep = 500;
     void setMarkStep(int records, std::function<void()> afterStep = {}) {
         m_markStep = records;
         m_afterMarkStep = std::move(afterStep);
     }
 
-    // Runs once each table's apply has read what is known here (its
-    // tombstones), before it writes anything (tests change records there).
+    // Runs on this thread, while the pass waits, once each table's apply has
+    // read what is known here (its tombstones), before it writes anything
+    // (tests change records there).
     void setApplyHook(std::function<void(const QString &table)> hook) { m_applyHook = std::move(hook); }
-    [[nodiscard]] const std::function<void(const QString &)> &applyHook() const { return m_applyHook; }
 
     // One pass for `userId`; answers true when it completed. Never fails
     // towards its caller: failures are logged.
     void syncDataWithCloud(const QString &userId, std::function<void(bool)> done);
 
-    // Installs the pass into the account: after a completed pass the time of
-    // the last pass is stored and shown and the AppStore reloaded.
+    // Installs the pass into the account: after a pass the store shows what
+    // it wrote; after a completed one the time of the last pass is stored
+    // and shown.
     void install();
 
     [[nodiscard]] const SyncSummary &lastSummary() const { return m_summary; }
     // A short, human reason of the last failed pass ("offline", ...); empty after a success.
     [[nodiscard]] QString lastProblem() const { return m_problem; }
+    // Bytes the worker's network client sent and received so far (what a
+    // benchmark compares).
+    [[nodiscard]] qint64 bytesSent() const { return m_bytesSent; }
+    [[nodiscard]] qint64 bytesReceived() const { return m_bytesReceived; }
 
     // The text of "now" stored under "korvel_last_synced".
     static QString lastSyncedText(const QDateTime &now);
@@ -103,33 +119,42 @@ Q_SIGNALS:
     // Rows sent and received so far in the running pass.
     void progress(int sent, int received);
     void passFinished(bool ok);
-
-public:
-    // The state of one running pass, and what it wrote here (internal).
-    struct Pass;
-    struct ChangeLog;
+    // The worker starts writing to the database from its own connection,
+    // and, once the store shows what it wrote, whether another connection
+    // (another process, or this thread) committed meanwhile: a watcher of
+    // the database's change counter looks away in between.
+    void passStarted();
+    void storeUpdated(bool othersWrote);
 
 private:
-    void finish(const std::shared_ptr<Pass> &pass, bool ok);
-    // After a completed pass of `userId`: the store shows what the pass
-    // wrote here, then `then`.
-    void updateStore(const QString &userId, std::function<void(Status)> then);
+    void startWorker();
+    void cancelPass();
+    void passEnded(SyncResult result);
+    void afterPass(const QString &userId, bool ok, std::function<void(Status)> done);
 
     AppStore &m_store;
     RecordStore &m_records;
     PageStorage &m_pages;
     CloudAccount &m_account;
-    std::unique_ptr<SyncTracking> m_tracking;
+    QString m_databasePath;
     bool m_fullRequested = false;
     int m_markStep = MarkStep;
     std::function<void()> m_afterMarkStep;
     std::function<void(const QString &)> m_applyHook;
     SyncSummary m_summary;
     QString m_problem;
-    // What the last completed pass wrote here, not yet in the store, and the
-    // store's revision it was made against.
-    std::unique_ptr<ChangeLog> m_changes;
-    int m_changesFromRevision = -1;
+    qint64 m_bytesSent = 0;
+    qint64 m_bytesReceived = 0;
+
+    std::shared_ptr<PassControl> m_control;
+    QThread *m_thread = nullptr;
+    SyncWorker *m_worker = nullptr;
+    // The running pass: its user and who waits for it.
+    QString m_passUser;
+    std::function<void(bool)> m_passDone;
+    // The last pass's change set and whether others wrote meanwhile, for the store.
+    ChangeSet m_changes;
+    bool m_othersWrote = false;
 };
 
 }  // namespace vantrel

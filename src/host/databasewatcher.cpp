@@ -14,7 +14,13 @@ void DatabaseWatcher::start(int intervalMs) {
     m_timer.start(intervalMs);
 }
 
+void DatabaseWatcher::resume(bool othersWrote) {
+    m_paused = false;
+    if (!othersWrote) m_last = m_probe();
+}
+
 void DatabaseWatcher::check() {
+    if (m_paused) return;
     const std::optional<qint64> now = m_probe();
     if (!now) return;
     const bool moved = m_last && *now != *m_last;

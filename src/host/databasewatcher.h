@@ -13,7 +13,8 @@ class Database;
 // Notices changes that other processes (the command line, another copy of
 // the program) commit to the database file, so the running program can
 // reload without a restart. SQLite's data_version changes on a connection
-// exactly when another connection has committed; our own writes leave it be.
+// exactly when another connection has committed; this connection's own writes
+// leave it be, and the sync worker's (a connection of its own) are looked past.
 class DatabaseWatcher : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +27,12 @@ public:
     void start(int intervalMs = DefaultIntervalMs);
     // One check now; emits `changed` when the version moved since the last one.
     void check();
+    // This process writes from a connection of its own for a while (the
+    // sync worker): no check until `resume`, which looks past those writes
+    // unless another connection committed meanwhile (then the next check
+    // reports the change).
+    void pause() { m_paused = true; }
+    void resume(bool othersWrote);
 
     // The probe for a connection: PRAGMA data_version.
     static std::function<std::optional<qint64>()> dataVersionProbe(Database &db);
@@ -36,6 +43,7 @@ Q_SIGNALS:
 private:
     std::function<std::optional<qint64>()> m_probe;
     std::optional<qint64> m_last;
+    bool m_paused = false;
     QTimer m_timer;
 };
 

@@ -263,6 +263,10 @@ int main(int argc, char *argv[]) {
                     qCWarning(lcApp).noquote() << "Reloading the records failed:" << loaded.error();
                 returnFreeMemory(db.get(), engine);
             });
+            // The sync worker's own writes reach the store through its result.
+            QObject::connect(&sync, &SyncEngine::passStarted, watcher.get(), &DatabaseWatcher::pause);
+            QObject::connect(&sync, &SyncEngine::storeUpdated, watcher.get(), &DatabaseWatcher::resume);
+            if (store.isSyncing()) watcher->pause();
             watcher->start();
         }
         afterFrame(windows.window(QStringLiteral("main")), fullLayoutFrame, hidden ? 0 : 5000, finishStart);

@@ -296,4 +296,13 @@ Result<qint64> SyncTracking::confirmedCount(const QString &table) {
     return count;
 }
 
+Result<qint64> SyncTracking::dataVersion() {
+    qint64 version = 0;
+    if (Status read = m_db.forEach(QStringLiteral("PRAGMA data_version"), {},
+                                   [&version](const Row &row) { version = row.integer(0); });
+        !read)
+        return failure(read.error());
+    return version;
+}
+
 }  // namespace vantrel

@@ -103,6 +103,11 @@ public:
     Result<QStringList> confirmedAfter(const QString &table, const QString &afterId, int limit);
     Result<qint64> confirmedCount(const QString &table);
 
+    // SQLite's data_version on this connection: it moves when another
+    // connection (of this process or another one) has committed since this
+    // one last looked.
+    Result<qint64> dataVersion();
+
 private:
     Database &m_db;
 };

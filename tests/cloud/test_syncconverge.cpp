@@ -1,6 +1,7 @@
 // Two devices of one user edit, add and delete records in a long seeded
 // random sequence, with passes of changes (and now and then a full pass) in
-// between. Once both have synchronised, a full pass on each changes nothing:
+// between: each waited for, or running on the sync worker's thread while
+// the edits go on on this one. Once both have synchronised, a full pass on each changes nothing:
 // the passes of changes leave the same data on both devices and in the cloud
 // as the full pass does.
 #include "appstore.h"
@@ -151,7 +152,15 @@ class TestSyncConverge : public QObject {
 private Q_SLOTS:
     void init() { control("POST", QStringLiteral("/_standin/control/reset")); }
 
+    // One pass at a time, each waited for; or passes on the worker thread
+    // while the edits go on on this thread, passes and edits interleaved.
+    void changesOnlyPassesMatchTheFullPass_data() {
+        QTest::addColumn<bool>("whilePassesRun");
+        QTest::newRow("one pass at a time") << false;
+        QTest::newRow("edits while passes run") << true;
+    }
     void changesOnlyPassesMatchTheFullPass() {
+        QFETCH(bool, whilePassesRun);
         const CloudSession session = standinUser(QStringLiteral("ann@example.com"));
         Device a;
         Device b;
@@ -166,16 +175,28 @@ private Q_SLOTS:
             const bool onA = random.bounded(2) == 0;
             Device &d = onA ? a : b;
             const int roll = random.bounded(100);
-            if (roll < 20) {
+            if (roll < 20 && whilePassesRun) {
+                // Started, not waited for: a pass asked for while one runs follows it.
+                if (roll < 2) d.engine.requestFullPass();
+                d.account.triggerSync();
+            } else if (roll < 20) {
                 // Now and then a full pass among the passes of changes.
                 QVERIFY2(d.sync(roll < 2), qPrintable(QStringLiteral("pass at step %1").arg(step)));
             } else {
+                // The running passes' results arrive between the edits.
+                if (whilePassesRun) QTest::qWait(static_cast<int>(random.bounded(4)));
                 change(random, d, onA ? QStringLiteral("a") : QStringLiteral("b"), step);
                 if (QTest::currentTestFailed())
                     QFAIL(qPrintable(QStringLiteral("change at step %1").arg(step)));
             }
         }
 
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !a.store.isSyncing() && !b.store.isSyncing() && !a.account.syncPending() &&
+                       !b.account.syncPending();
+            },
+            120000));
         // Passes of changes until both devices hold what the cloud holds.
         for (int round = 0; round < 2; ++round) {
             QVERIFY(a.sync());

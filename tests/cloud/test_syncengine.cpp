@@ -353,7 +353,8 @@ private Q_SLOTS:
     }
 
     // An edit made while the fetch is held: it is not overwritten by the
-    // older cloud copy and goes up with the pass that follows.
+    // older cloud copy, here or in the store, and goes up with the pass that
+    // follows.
     void editDuringThePassWins() {
         Device d;
         QVERIFY(d.signIn(m_ann));
@@ -372,6 +373,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] { return finished.size() >= 2 && !d.account.syncPending() && !d.store.isSyncing(); }, 20000));
         QCOMPARE(d.title(QStringLiteral("s1")), QStringLiteral("changed during the pass"));
+        QCOMPARE(d.store.findTask(QStringLiteral("s1"))->title, QStringLiteral("changed during the pass"));
         const QJsonArray cloud =
             control("GET", QStringLiteral("/_standin/control/rows?table=tasks&user_id=") + m_ann.userId())
                 .toArray();
