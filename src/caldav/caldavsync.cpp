@@ -480,6 +480,7 @@ private:
                         << "- kept this version, replaced the server's:" << incoming.title
                         << incoming.due_date.value_or(QString());
                     Task ours = *local;
+                    m_summary.conflictTitles.append(ours.title);
                     ours.description = withLine(ours.description, replacedLine(incoming));
                     if (Status s = m_records.saveTask(ours); !s) return s;
                     m_tasks.insert(ours.id, ours);
@@ -492,6 +493,7 @@ private:
                     << "[CalDAV] conflict on" << item.recordId
                     << "- took the server's version, replaced this one:" << local->title
                     << local->due_date.value_or(QString());
+                m_summary.conflictTitles.append(incoming.title);
                 incoming.description = withLine(incoming.description, replacedLine(*local));
             }
         }

@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -73,6 +74,7 @@ struct PassSummary {
     int deletedHere = 0;
     int deletedThere = 0;
     int conflicts = 0;
+    QStringList conflictTitles;  // the title each resolved conflict kept
     qint64 bytesSent = 0;
     qint64 bytesReceived = 0;
 
