@@ -2,11 +2,14 @@
 
 #include "database.h"
 #include "davclient.h"
+#include "icalmapping.h"
 #include "sqliterecordstore.h"
 
 #include <QLoggingCategory>
 #include <QSet>
 #include <QUuid>
+
+#include <libical/ical.h>
 
 namespace vantrel {
 
@@ -292,6 +295,23 @@ Result<RecordChanges> changesSince(const RecordSnapshot &before, RecordStore &re
     QList<Attachment> unchanged;
     diff(before.attachments, attachments.value(), unchanged, c.removedAttachments);
     return c;
+}
+
+std::optional<QString> serverOnlyRule(Database &db, const QString &taskId) {
+    std::optional<QString> rule;
+    const Status read = db.forEach(
+        QStringLiteral("SELECT component FROM caldav_items WHERE kind = 'task' AND record_id = $1 LIMIT 1"),
+        {taskId}, [&](const Row &row) {
+            auto calendar = parseCalendar(row.text(0).toUtf8());
+            if (!calendar) return;
+            icalcomponent *todo =
+                icalcomponent_get_first_component(calendar.value().get(), ICAL_VTODO_COMPONENT);
+            if (!todo) return;
+            auto fields = readTodo(todo);
+            if (fields && fields.value().foreignRule) rule = *fields.value().foreignRule;
+        });
+    if (!read) return std::nullopt;  // no tracking table: never connected
+    return rule;
 }
 
 RoundOutcome runRound(const RoundRequest &request) {

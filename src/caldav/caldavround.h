@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vantrel {
 
 // The keychain entry of the server's password (the command line uses it too).
@@ -87,5 +89,11 @@ struct RoundOutcome {
 
 // One round: the list changes, then the pass, then what changed.
 RoundOutcome runRound(const RoundRequest &request);
+
+// The recurrence rule (RRULE text) the server keeps for a task that the
+// records cannot hold, from the component last fetched for it; none when the
+// task has no such rule or is not on the server. A stand-in until the
+// engine keeps such rules itself.
+std::optional<QString> serverOnlyRule(Database &db, const QString &taskId);
 
 }  // namespace vantrel

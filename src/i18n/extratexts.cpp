@@ -160,6 +160,21 @@ const Row Rows[] = {
      "Liste auf dem Server"},
     {"caldav_rule", "Ripetizione impostata altrove: ", "Repeats (set in another app): ", "Se repite (definido en otra app): ",
      "Répétition (définie dans une autre app) : ", "Wiederholung (in einer anderen App festgelegt): "},
+    {"caldav_rule_yearly", "Ogni anno", "Every year", "Cada año", "Chaque année", "Jedes Jahr"},
+    {"caldav_rule_years", "Ogni %1 anni", "Every %1 years", "Cada %1 años", "Tous les %1 ans", "Alle %1 Jahre"},
+    {"caldav_rule_monthly", "Ogni mese", "Every month", "Cada mes", "Chaque mois", "Jeden Monat"},
+    {"caldav_rule_months", "Ogni %1 mesi", "Every %1 months", "Cada %1 meses", "Tous les %1 mois", "Alle %1 Monate"},
+    {"caldav_rule_weekly", "Ogni settimana", "Every week", "Cada semana", "Chaque semaine", "Jede Woche"},
+    {"caldav_rule_weeks", "Ogni %1 settimane", "Every %1 weeks", "Cada %1 semanas", "Toutes les %1 semaines",
+     "Alle %1 Wochen"},
+    {"caldav_rule_daily", "Ogni giorno", "Every day", "Cada día", "Chaque jour", "Jeden Tag"},
+    {"caldav_rule_days", "Ogni %1 giorni", "Every %1 days", "Cada %1 días", "Tous les %1 jours", "Alle %1 Tage"},
+    {"caldav_rule_in", "a ", "in ", "en ", "en ", "im "},
+    {"caldav_rule_on", "di ", "on ", "el ", "le ", "am "},
+    {"caldav_rule_on_day", "il giorno ", "on day ", "el día ", "le jour ", "am Tag "},
+    {"caldav_rule_last", "ultimo", "last", "último", "dernier", "letzter"},
+    {"caldav_rule_until", "fino al ", "until ", "hasta el ", "jusqu’au ", "bis "},
+    {"caldav_rule_count", "%1 volte", "%1 times", "%1 veces", "%1 fois", "%1-mal"},
 };
 // clang-format on
 

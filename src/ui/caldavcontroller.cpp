@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <libical/ical.h>
+
 namespace vantrel {
 
 Q_LOGGING_CATEGORY(lcCalDavUi, "vantrel.caldav")
@@ -213,6 +215,75 @@ QString CalDavController::reasonText(const QString &problem, const QString &lang
         key = status == 401 || status == 403 ? "caldav_reason_password" : "caldav_reason_server";
     }
     return extraText(QString::fromLatin1(key), language);
+}
+
+QString CalDavController::serverRuleInWords(const QString &taskId, const QString &language,
+                                            int /*revision*/) const {
+    if (!m_account || taskId.isEmpty()) return {};
+    if (!m_reader) {
+        auto db = Database::open(m_databasePath);
+        if (!db) return {};
+        m_reader = db.value();
+    }
+    const std::optional<QString> rule = serverOnlyRule(*m_reader, taskId);
+    return rule ? ruleInWords(*rule, language) : QString();
+}
+
+QString CalDavController::ruleInWords(const QString &rrule, const QString &language) {
+    const auto words = [&](const char *key) { return extraText(QString::fromLatin1(key), language); };
+    if (rrule.contains(u'\n')) return rrule;  // several rules: as written
+    const icalrecurrencetype r = icalrecurrencetype_from_string(rrule.toUtf8().constData());
+    const char *one = nullptr;
+    const char *many = nullptr;
+    switch (r.freq) {
+        case ICAL_YEARLY_RECURRENCE:
+            one = "caldav_rule_yearly";
+            many = "caldav_rule_years";
+            break;
+        case ICAL_MONTHLY_RECURRENCE:
+            one = "caldav_rule_monthly";
+            many = "caldav_rule_months";
+            break;
+        case ICAL_WEEKLY_RECURRENCE:
+            one = "caldav_rule_weekly";
+            many = "caldav_rule_weeks";
+            break;
+        case ICAL_DAILY_RECURRENCE:
+            one = "caldav_rule_daily";
+            many = "caldav_rule_days";
+            break;
+        default:
+            return rrule;
+    }
+    const QLocale locale(language);
+    QStringList parts{r.interval > 1 ? words(many).arg(r.interval) : words(one)};
+    QStringList months;
+    for (int i = 0; i < ICAL_BY_MONTH_SIZE && r.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        months.append(locale.standaloneMonthName(r.by_month[i] % 100));
+    if (!months.isEmpty()) parts.append(words("caldav_rule_in") + months.join(QStringLiteral(", ")));
+    QStringList days;
+    for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && r.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        days.append(QString::number(r.by_month_day[i]));
+    if (!days.isEmpty()) parts.append(words("caldav_rule_on_day") + days.join(QStringLiteral(", ")));
+    QStringList weekdays;
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        const int ical = static_cast<int>(icalrecurrencetype_day_day_of_week(r.by_day[i]));  // Sunday is 1
+        QString day = locale.dayName(ical == 1 ? 7 : ical - 1);
+        const int position = icalrecurrencetype_day_position(r.by_day[i]);
+        if (position == -1)
+            day = words("caldav_rule_last") + u' ' + day;
+        else if (position != 0)
+            day = QStringLiteral("%1. %2").arg(position).arg(day);
+        weekdays.append(day);
+    }
+    if (!weekdays.isEmpty()) parts.append(words("caldav_rule_on") + weekdays.join(QStringLiteral(", ")));
+    if (!icaltime_is_null_time(r.until)) {
+        const QDate until(r.until.year, r.until.month, r.until.day);
+        parts.append(words("caldav_rule_until") + locale.toString(until, QLocale::ShortFormat));
+    } else if (r.count > 0) {
+        parts.append(words("caldav_rule_count").arg(r.count));
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 void CalDavController::setConnectError(const QString &text) {

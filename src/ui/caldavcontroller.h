@@ -19,6 +19,7 @@ class QThread;
 namespace vantrel {
 
 class AppStore;
+class Database;
 class SecretStore;
 
 // When the next pass is due after changes here: one second after the last
@@ -92,9 +93,17 @@ public:
     // Asks first; on yes forgets the server and the password, keeps the tasks.
     Q_INVOKABLE void requestDisconnect();
     Q_INVOKABLE void dismissNotice();
+    // A recurrence rule the server keeps for the task that the records cannot
+    // hold, in words in `language`; empty otherwise. `revision` only makes a
+    // binding ask again after a change (pass Store.revision).
+    Q_INVOKABLE QString serverRuleInWords(const QString &taskId, const QString &language,
+                                          int revision = 0) const;
 
     // The user's words for a refused connection, in `language`.
     [[nodiscard]] static QString problemText(ConnectProblem problem, const QString &language);
+    // An RRULE in words ("Every 2 years, in April, until 12/31/30"); the
+    // rule's own text where the words would not say it.
+    [[nodiscard]] static QString ruleInWords(const QString &rrule, const QString &language);
     // A failed pass's short reason, from its technical text.
     [[nodiscard]] static QString reasonText(const QString &problem, const QString &language);
 
@@ -145,7 +154,8 @@ private:
     QElapsedTimer m_clock;
     QHash<QString, bool> m_removedLists;  // list address -> delete on the server too
     QSet<QString> m_asked;
-    RecordChanges m_pending;  // what the last pass changed, not yet in the store
+    RecordChanges m_pending;                     // what the last pass changed, not yet in the store
+    mutable std::shared_ptr<Database> m_reader;  // this thread's connection for the rules
 };
 
 }  // namespace vantrel

@@ -7,6 +7,7 @@
     device.py delete UID
     device.py uids                      every task's UID, one a line, sorted
     device.py list-of UID               the name of the list that holds the task
+    device.py lists                     every list's name, one a line, sorted
 
 The server, user and password come from VANTREL_CALDAV_URL, _USER, _PASSWORD.
 """
@@ -61,6 +62,8 @@ def main(args):
         find(args[1]).delete()
     elif command == "list-of":
         print(find(args[1]).parent.name)
+    elif command == "lists":
+        print("\n".join(sorted(str(c.name) for c in lists())))
     elif command == "uids":
         uids = []
         for cal in lists():

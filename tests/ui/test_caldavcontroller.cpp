@@ -108,6 +108,40 @@ private Q_SLOTS:
         QCOMPARE(CalDavController::reasonText(problem, "en"), reason);
     }
 
+    // A rule the records cannot hold, as the detail panel says it.
+    void ruleInWords_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("yearly") << "FREQ=YEARLY"
+                                << "en"
+                                << "Every year";
+        QTest::newRow("yearly in a month, on a day") << "FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=12"
+                                                     << "en"
+                                                     << "Every year, in April, on day 12";
+        QTest::newRow("every other month, last Friday") << "FREQ=MONTHLY;INTERVAL=2;BYDAY=-1FR"
+                                                        << "en"
+                                                        << "Every 2 months, on last Friday";
+        QTest::newRow("second Tuesday, ten times") << "FREQ=MONTHLY;BYDAY=2TU;COUNT=10"
+                                                   << "en"
+                                                   << "Every month, on 2. Tuesday, 10 times";
+        QTest::newRow("weekly until") << "FREQ=WEEKLY;INTERVAL=3;BYDAY=SA,SU;UNTIL=20251231"
+                                      << "en"
+                                      << "Every 3 weeks, on Saturday, Sunday, until 12/31/25";
+        QTest::newRow("in German") << "FREQ=YEARLY;INTERVAL=2"
+                                   << "de"
+                                   << "Alle 2 Jahre";
+        QTest::newRow("hourly: as written") << "FREQ=HOURLY;INTERVAL=5"
+                                            << "en"
+                                            << "FREQ=HOURLY;INTERVAL=5";
+    }
+    void ruleInWords() {
+        QFETCH(QString, rule);
+        QFETCH(QString, language);
+        QFETCH(QString, words);
+        QCOMPARE(CalDavController::ruleInWords(rule, language), words);
+    }
+
     // Checked before anything goes over the wire; a port nothing listens on
     // does not answer.
     void refusesAddressesBeforeAsking_data() {
