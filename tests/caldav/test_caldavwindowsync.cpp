@@ -133,6 +133,26 @@ private Q_SLOTS:
         QVERIFY2(c.notice().isEmpty(), "the notice is shown once");
     }
 
+    // A yearly rule set by another app: the records cannot hold it; the
+    // detail panel reads it in words.
+    void serverOnlyRuleInWords() {
+        StoreFixture f;
+        CalDavController c(*f.store, std::make_unique<MemorySecretStore>(), f.db->path());
+        QCOMPARE(device({"add", "Tasks", "srv-birthday", "Anna's birthday", "DUE;VALUE=DATE:20250412",
+                         "RRULE:FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=12"}),
+                 QString());
+        connectTo(c, qEnvironmentVariable("VANTREL_CALDAV_URL"));
+        QVERIFY(f.store->findTask(QStringLiteral("srv-birthday")));
+        QCOMPARE(c.serverRuleInWords(QStringLiteral("srv-birthday"), QStringLiteral("en")),
+                 QStringLiteral("Every year, in April, on day 12"));
+        NewTask plain;
+        plain.title = QStringLiteral("Plain");
+        auto mine = f.store->addTask(plain);
+        QVERIFY(mine);
+        pass(c);
+        QCOMPARE(c.serverRuleInWords(mine.value().id, QStringLiteral("en")), QString());
+    }
+
     // A server that makes no lists: the project stays here and the user is told.
     void projectStaysLocalWhereTheServerMakesNoLists() {
         StoreFixture f;
