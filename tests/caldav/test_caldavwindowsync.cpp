@@ -153,6 +153,33 @@ private Q_SLOTS:
         QCOMPARE(c.serverRuleInWords(mine.value().id, QStringLiteral("en")), QString());
     }
 
+    // Disconnecting asks first, forgets the password and the server, keeps the tasks.
+    void disconnectAsksAndKeepsTasks() {
+        StoreFixture f;
+        f.store->setLanguage(QStringLiteral("en"));
+        auto secrets = std::make_unique<MemorySecretStore>();
+        MemorySecretStore *kept = secrets.get();
+        CalDavController c(*f.store, std::move(secrets), f.db->path());
+        connectTo(c, qEnvironmentVariable("VANTREL_CALDAV_URL"));
+        const qsizetype tasks = f.store->tasks().size();
+        QVERIFY(tasks > 0);
+        c.requestDisconnect();
+        QVERIFY(f.store->confirmDialogState().isOpen);
+        QCOMPARE(f.store->confirmDialogState().title, QStringLiteral("Disconnect from the server?"));
+        f.store->closeConfirmDialog();
+        QVERIFY2(c.connected(), "cancelled: still connected");
+        c.requestDisconnect();
+        f.store->confirmDialogAccept();
+        QTRY_VERIFY_WITH_TIMEOUT(!c.connected() && !c.busy(), 30000);
+        QCOMPARE(f.store->tasks().size(), tasks);
+        QVERIFY(c.listProjectIds().isEmpty());
+        bool missing = false;
+        kept->read(CalDavPasswordKey, [&](const SecretStore::Answer &a) {
+            missing = a.outcome == SecretStore::Outcome::Missing;
+        });
+        QTRY_VERIFY(missing);
+    }
+
     // A server that makes no lists: the project stays here and the user is told.
     void projectStaysLocalWhereTheServerMakesNoLists() {
         StoreFixture f;
