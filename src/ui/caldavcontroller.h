@@ -54,6 +54,8 @@ class CalDavController : public QObject {
     Q_PROPERTY(QStringList listNames READ listNames NOTIFY accountChanged)
     // The projects that stand for a list on the server (the sidebar marks them).
     Q_PROPERTY(QStringList listProjectIds READ listProjectIds NOTIFY accountChanged)
+    // Connected, but the keychain gave no password: the form asks again.
+    Q_PROPERTY(bool needsPassword READ needsPassword NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(bool connecting READ connecting NOTIFY stateChanged)
     // The status line: the last sync, progress after a second, a failure's short reason.
@@ -84,6 +86,7 @@ public:
     [[nodiscard]] QStringList listProjectIds() const;
     [[nodiscard]] bool busy() const { return m_worker != nullptr || m_applying || m_connecting; }
     [[nodiscard]] bool connecting() const { return m_connecting; }
+    [[nodiscard]] bool needsPassword() const { return m_account.has_value() && m_password.isEmpty(); }
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] QString connectError() const { return m_connectError; }
     [[nodiscard]] QString notice() const { return m_notice; }

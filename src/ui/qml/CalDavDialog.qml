@@ -26,7 +26,8 @@ Item {
         title: I18n.more.caldav_accounts ?? ""
         T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
 
-        onOpened: (CalDav.connected ? doneButton : addressField).forceActiveFocus()
+        readonly property bool showForm: !CalDav.connected || CalDav.needsPassword
+        onOpened: (showForm ? addressField : doneButton).forceActiveFocus()
         onClosed: passwordField.text = ""
 
         function send() {
@@ -57,11 +58,11 @@ Item {
         contentItem: Column {
             spacing: 10
 
-            // Not connected: the form.
+            // Not connected (or the keychain lost the password): the form.
             Column {
                 width: parent.width
                 spacing: 10
-                visible: !CalDav.connected
+                visible: root.showForm
 
                 Label {
                     width: parent.width
@@ -142,7 +143,7 @@ Item {
             Column {
                 width: parent.width
                 spacing: 10
-                visible: CalDav.connected
+                visible: !root.showForm
 
                 Label {
                     objectName: "calDavAccount"
