@@ -535,6 +535,7 @@ private:
                         << "- kept this version, replaced the server's:" << incoming.title
                         << incoming.due_date.value_or(QString());
                     Task ours = *local;
+                    m_summary.conflictTitles.append(ours.title);
                     ours.description = withLine(ours.description, replacedLine(incoming));
                     if (Status s = saveTask(ours); !s) return s;
                     // The server's version is the base the push writes ours onto.
@@ -546,6 +547,7 @@ private:
                     << "[CalDAV] conflict on" << item.recordId
                     << "- took the server's version, replaced this one:" << local->title
                     << local->due_date.value_or(QString());
+                m_summary.conflictTitles.append(incoming.title);
                 incoming.description = withLine(incoming.description, replacedLine(*local));
                 inStep = false;  // the note goes up with the push
             }

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -81,6 +82,7 @@ struct PassSummary {
     int deletedHere = 0;
     int deletedThere = 0;
     int conflicts = 0;
+    QStringList conflictTitles;  // the title each resolved conflict kept
     qint64 bytesSent = 0;
     qint64 bytesReceived = 0;
     // The records the pass wrote here (tasks, subtasks, new tags) and the ids

@@ -1,5 +1,6 @@
 #include "caldavcommand.h"
 
+#include "caldavround.h"
 #include "caldavsync.h"
 #include "cli.h"
 #include "database.h"
@@ -23,8 +24,6 @@
 namespace vantrel {
 
 namespace {
-
-const QString PasswordKey = QStringLiteral("caldav-password");
 
 // Runs `work` on a thread of its own and waits for it: the network and the
 // pass's database connection live there.
@@ -123,7 +122,7 @@ private:
         std::shared_ptr<Database> db = database();
         if (!db) return fail(QStringLiteral("the database cannot be opened"));
         const SecretStore::Answer kept = keychain([&](SecretStore &s, SecretStore::Callback done) {
-            s.write(PasswordKey, password, std::move(done));
+            s.write(CalDavPasswordKey, password, std::move(done));
         });
         if (kept.outcome != SecretStore::Outcome::Done)
             return fail(QStringLiteral("the password could not be kept in the keychain: %1").arg(kept.error));
@@ -158,7 +157,7 @@ private:
             return CliNotSignedIn;
         }
         const SecretStore::Answer password = keychain(
-            [](SecretStore &s, SecretStore::Callback done) { s.read(PasswordKey, std::move(done)); });
+            [](SecretStore &s, SecretStore::Callback done) { s.read(CalDavPasswordKey, std::move(done)); });
         if (password.outcome != SecretStore::Outcome::Done)
             return fail(QStringLiteral("no password in the keychain (%1): connect again")
                             .arg(password.error.isEmpty() ? QStringLiteral("missing") : password.error));
@@ -207,7 +206,7 @@ private:
         std::shared_ptr<Database> db = database();
         if (!db) return fail(QStringLiteral("the database cannot be opened"));
         const SecretStore::Answer removed = keychain(
-            [](SecretStore &s, SecretStore::Callback done) { s.remove(PasswordKey, std::move(done)); });
+            [](SecretStore &s, SecretStore::Callback done) { s.remove(CalDavPasswordKey, std::move(done)); });
         if (removed.outcome == SecretStore::Outcome::Unavailable)
             return fail(QStringLiteral("the keychain cannot be reached: %1").arg(removed.error));
         CalDavState state(*db);

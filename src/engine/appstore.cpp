@@ -201,6 +201,7 @@ void AppStore::clearReminderKeys(const QString &taskId) {
 }
 
 void AppStore::applySyncRule() {
+    Q_EMIT changedHere();
     if (!m_user.isEmpty() && m_syncTrigger) m_syncTrigger();
 }
 

@@ -214,6 +214,9 @@ Q_SIGNALS:
     void revisionChanged();
     void loadedChanged();
     void notifiedTaskIdsChanged();
+    // A record action (or a restored backup) changed the records here,
+    // whether or not anybody is signed in to the cloud.
+    void changedHere();
     // An undoable action succeeded; the snapshot holds what it changed, as it was.
     void undoableChange(const vantrel::UndoSnapshot &before);
 

@@ -24,7 +24,11 @@ public:
     // read (then the check is skipped).
     explicit DatabaseWatcher(std::function<std::optional<qint64>()> probe, QObject *parent = nullptr);
 
+    // Takes the current version as seen and checks from then on.
     void start(int intervalMs = DefaultIntervalMs);
+    // No checks until the next start (a writer of this process commits on
+    // a connection of its own meanwhile).
+    void stop() { m_timer.stop(); }
     // One check now; emits `changed` when the version moved since the last one.
     void check();
     // This process writes from a connection of its own for a while (the

@@ -3,6 +3,7 @@
 #include "appframecontroller.h"
 #include "appstore.h"
 #include "appwindows.h"
+#include "caldavcontroller.h"
 #include "catalogue.h"
 #include "clock.h"
 #include "cloudaccount.h"
@@ -164,11 +165,16 @@ int main(int argc, char *argv[]) {
     SyncEngine sync(store, *records, pages, account);
     sync.install();
 
+    // The CalDAV account: its password in the keychain beside the cloud's
+    // session, its passes on a worker thread.
+    CalDavController caldav(store, std::make_unique<KeychainSecretStore>(dataDirectory()),
+                            db ? databasePath() : QString());
+
     QQmlEngine engine;
     prepareUiEngine(engine);
     saveDialog->setOwner(&engine, [&host] { return host.dialogOwner(); });
     ProductLinks links(readLinkSettings(QSettings()));
-    registerUiServices({&store, &translator, &host, &account, &links});
+    registerUiServices({&store, &translator, &host, &account, &links, &caldav});
     account.restoreSession();
 
     // The main window first, with its start-up screen drawn without QML,
@@ -268,7 +274,14 @@ int main(int argc, char *argv[]) {
             QObject::connect(&sync, &SyncEngine::storeUpdated, watcher.get(), &DatabaseWatcher::resume);
             if (store.isSyncing()) watcher->pause();
             watcher->start();
+            // The CalDAV pass commits on a connection of its own; the store
+            // takes what it changed from the controller, not by a reload.
+            QObject::connect(&caldav, &CalDavController::workerStarted, watcher.get(),
+                             &DatabaseWatcher::stop);
+            QObject::connect(&caldav, &CalDavController::workerFinished, watcher.get(),
+                             [&watcher] { watcher->start(); });
         }
+        caldav.start();
         afterFrame(windows.window(QStringLiteral("main")), fullLayoutFrame, hidden ? 0 : 5000, finishStart);
     };
     afterFrame(windows.window(QStringLiteral("main")), anyFrame, hidden ? 0 : 1000, loadRecords);

@@ -1,6 +1,7 @@
 #include "uiservices.h"
 
 #include "appstore.h"
+#include "caldavcontroller.h"
 #include "cloudaccount.h"
 #include "fallbackhost.h"
 #include "hostservices.h"
@@ -41,6 +42,12 @@ void registerUiServices(const UiServices &services) {
     } else {
         // QML binds to it all the same and sees no account.
         qmlRegisterSingletonType("Vantrel", 1, 0, "Account",
+                                 [](QQmlEngine *, QJSEngine *) { return QJSValue(QJSValue::NullValue); });
+    }
+    if (services.caldav) {
+        registerShared<CalDavController>("CalDav", services.caldav);
+    } else {
+        qmlRegisterSingletonType("Vantrel", 1, 0, "CalDav",
                                  [](QQmlEngine *, QJSEngine *) { return QJSValue(QJSValue::NullValue); });
     }
 

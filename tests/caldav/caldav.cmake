@@ -19,3 +19,24 @@ if(TARGET vantrel)
   set_tests_properties(test_caldavsync PROPERTIES LABELS cloud TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LANG=C.UTF-8;LC_ALL=C.UTF-8")
 endif()
+# The account in the real window: the form, the quick-add window and Sync,
+# against Radicale on the headless desktop, read over AT-SPI.
+if(TARGET vantrel-app AND TARGET vantrel)
+  add_test(NAME test_caldavwindow
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/host/desktop-env.sh ${CMAKE_CURRENT_LIST_DIR}/caldav-env.sh
+                   ${CMAKE_SOURCE_DIR}/tests/host/accessibility-run.sh ${CMAKE_CURRENT_LIST_DIR}/caldav_window.py
+                   $<TARGET_FILE:vantrel-app> $<TARGET_FILE:vantrel>)
+  set_tests_properties(test_caldavwindow PROPERTIES LABELS desktop TIMEOUT 300 RUN_SERIAL TRUE
+    ENVIRONMENT "TZ=Europe/Rome;LANG=C.UTF-8;LC_ALL=C.UTF-8")
+endif()
+# The window's controller on a real store against Radicale: lists made,
+# renamed and deleted here, the conflict notice, a server that makes no lists.
+if(TARGET vantrel_ui)
+  add_executable(test_caldavwindowsync ${CMAKE_CURRENT_LIST_DIR}/test_caldavwindowsync.cpp)
+  target_link_libraries(test_caldavwindowsync PRIVATE vantrel_testsupport vantrel_ui Qt6::Test)
+  set_target_properties(test_caldavwindowsync PROPERTIES AUTOMOC ON)
+  target_compile_definitions(test_caldavwindowsync PRIVATE DEVICE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/device.py")
+  add_test(NAME test_caldavwindowsync COMMAND ${CMAKE_CURRENT_LIST_DIR}/caldav-env.sh $<TARGET_FILE:test_caldavwindowsync>)
+  set_tests_properties(test_caldavwindowsync PROPERTIES LABELS cloud TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Rome;LANG=C.UTF-8;LC_ALL=C.UTF-8")
+endif()

@@ -10,6 +10,7 @@
     device.py instances UID             each VTODO of the task, the series first: its
                                         RECURRENCE-ID (or "series"), STATUS and RRULE
     device.py sync-token LIST           the list's sync token (RFC 6578) as it is now
+    device.py lists                     every list's name, one a line, sorted
 
 The server, user and password come from VANTREL_CALDAV_URL, _USER, _PASSWORD.
 """
@@ -75,6 +76,8 @@ def main(args):
     elif command == "sync-token":
         cal = next(c for c in lists() if str(c.url) == args[1] or c.name == args[1])
         print(cal.objects_by_sync_token(load_objects=False).sync_token)
+    elif command == "lists":
+        print("\n".join(sorted(str(c.name) for c in lists())))
     elif command == "uids":
         uids = []
         for cal in lists():

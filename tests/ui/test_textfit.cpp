@@ -4,12 +4,14 @@
 // (a Text marked `mayElide`).
 #include "appstore.h"
 #include "backup.h"
+#include "caldavcontroller.h"
 #include "clock.h"
 #include "fallbackhost.h"
 #include "initdatabase.h"
 #include "pagestorage.h"
 #include "paths.h"
 #include "recordstore.h"
+#include "secretstore.h"
 #include "theme.h"
 #include "translator.h"
 #include "uiservices.h"
@@ -128,6 +130,7 @@ private:
     std::unique_ptr<AppStore> m_store;
     std::unique_ptr<Translator> m_translator;
     std::unique_ptr<FallbackHost> m_host;
+    std::unique_ptr<CalDavController> m_caldav;
 
     // Shows the window at the size, then for every language and state checks
     // every text; answers the faults, each with the language and state.
@@ -154,6 +157,7 @@ private:
             (void)m_store->loadAllData();
             for (const auto &[name, apply] : states) {
                 m_store->closeConfirmDialog();
+                if (QObject *form = child(root, "calDavDialog")) QMetaObject::invokeMethod(form, "close");
                 m_store->setSelectedTaskId({});
                 m_store->setActiveFilter(QStringLiteral("today"));
                 root->setProperty("drawerOpen", false);
@@ -182,10 +186,16 @@ private Q_SLOTS:
         m_translator = std::make_unique<Translator>();
         m_host = std::make_unique<FallbackHost>();
         m_store->setNotifier(m_host.get());
-        registerUiServices({m_store.get(), m_translator.get(), m_host.get()});
+        m_caldav = std::make_unique<CalDavController>(*m_store, std::make_unique<MemorySecretStore>(),
+                                                      databasePath());
+        registerUiServices(
+            {m_store.get(), m_translator.get(), m_host.get(), nullptr, nullptr, m_caldav.get()});
     }
 
-    void cleanupTestCase() { m_store.reset(); }
+    void cleanupTestCase() {
+        m_caldav.reset();
+        m_store.reset();
+    }
 
     void mainWindow() {
         AppStore *store = m_store.get();
@@ -215,6 +225,11 @@ private Q_SLOTS:
                  ConfirmDialogState request;
                  request.message = QStringLiteral("?");
                  store->showConfirmDialog(std::move(request));
+             }},
+            {QStringLiteral("calendar accounts form"),
+             [](QQuickItem *root) {
+                 if (QObject *entry = child(root, "calDavAccounts"))
+                     QMetaObject::invokeMethod(entry, "clicked");
              }},
             {QStringLiteral("shortcut sheet"),
              [](QQuickItem *root) {

@@ -170,6 +170,10 @@ Rectangle {
         anchors.fill: parent
     }
 
+    CalDavNotice {
+        anchors.fill: parent
+    }
+
     // Ctrl+Z undoes the change the notice offers; a text field with
     // focus keeps Ctrl+Z for its own text.
     Shortcut {

@@ -1,5 +1,5 @@
-// The sidebar's footer: focus-timer entry, language, account area, backup
-// export and import, the two links and the rights notice.
+// The sidebar's footer: focus-timer entry, language, account area, calendar
+// accounts, backup export and import, the two links and the rights notice.
 import QtQuick
 import QtQuick.Controls.Basic
 import Vantrel
@@ -97,6 +97,71 @@ Rectangle {
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily; font.pixelSize: 10
             color: Theme.mutedText
+        }
+
+        // Calendar accounts (CalDAV): the entry that opens the form, then
+        // the status line with Sync while connected.
+        Column {
+            width: parent.width
+            spacing: 4
+            visible: CalDav !== null
+            Button {
+                objectName: "calDavAccounts"
+                width: parent.width; height: 34
+                flat: true
+                leftPadding: 12
+                text: I18n.more.caldav_accounts ?? ""
+                font.family: Theme.fontFamily; font.pixelSize: 13
+                contentItem: Row {
+                    spacing: 12
+                    Icon { name: "event"; size: 18; color: Theme.mutedText; anchors.verticalCenter: parent.verticalCenter }
+                    Text { anchors.verticalCenter: parent.verticalCenter; text: I18n.more.caldav_accounts ?? ""
+                           font.family: Theme.fontFamily; font.pixelSize: 13; color: Theme.mutedText }
+                }
+                background: Rectangle {
+                    radius: Theme.radiusButton
+                    color: parent.hovered ? (Theme.dark ? Theme.shade("zinc", 800, 0.5) : Theme.shade("zinc", 200, 0.5)) : "transparent"
+                }
+                FocusRing { radius: Theme.radiusButton + gap }
+                onClicked: calDavForm.open()
+                Accessible.onPressAction: calDavForm.open()
+            }
+            Item {
+                width: parent.width; height: 26
+                visible: CalDav !== null && CalDav.connected
+                Label {
+                    objectName: "calDavStatus"
+                    anchors { left: parent.left; leftMargin: 12; right: calDavSync.left; rightMargin: 6
+                              verticalCenter: parent.verticalCenter }
+                    text: CalDav ? CalDav.statusText : ""
+                    elide: Text.ElideRight
+                    property bool mayElide: true  // a short reason; the whole text is read out
+                    font.family: Theme.fontFamily; font.pixelSize: 10
+                    color: Theme.mutedText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Button {
+                    id: calDavSync
+                    objectName: "calDavSync"
+                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                    height: 24
+                    text: I18n.more.caldav_sync ?? ""
+                    // During a pass, one more follows it.
+                    font.family: Theme.fontFamily; font.pixelSize: 11
+                    onClicked: CalDav.syncNow()
+                    Accessible.onPressAction: CalDav.syncNow()
+                }
+            }
+            // The form is built when first opened.
+            Loader {
+                id: calDavForm
+                function open() {
+                    if (!item)
+                        setSource(Qt.resolvedUrl("CalDavDialog.qml"));
+                    item.open();
+                }
+            }
         }
 
         // Backup export

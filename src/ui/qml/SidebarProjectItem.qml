@@ -15,8 +15,10 @@ Item {
 
     readonly property bool renaming: sidebar.renamingProjectId === projectId
     readonly property bool hovered: hover.hovered
+    // A list on the calendar server stands for this project.
+    readonly property bool onServer: CalDav !== null && CalDav.listProjectIds.indexOf(projectId) >= 0
     Accessible.role: Accessible.Button
-    Accessible.name: name + " (" + count + ")"
+    Accessible.name: name + " (" + count + ")" + (onServer ? ", " + (I18n.more.caldav_server_list ?? "") : "")
     objectName: "project_" + projectId
     implicitHeight: 32
     // Reachable with Tab; Space and Enter choose it.
@@ -67,7 +69,7 @@ Item {
         id: label
         objectName: "projectName"
         visible: !root.renaming
-        anchors { left: mark.right; leftMargin: 10; right: badge.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
+        anchors { left: mark.right; leftMargin: 10; right: serverMark.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
         text: root.name
         elide: Text.ElideRight
         property bool mayElide: true  // the user's words
@@ -91,6 +93,17 @@ Item {
             onCommitted: (text) => root.sidebar.commitProjectRename(root.projectId, text)
             onCancelled: root.sidebar.cancelProjectRename()
         }
+    }
+
+    Icon {
+        id: serverMark
+        objectName: "serverMark"
+        visible: root.onServer
+        name: "dns"
+        size: 12
+        width: visible ? size : 0
+        color: Theme.mutedText
+        anchors { right: badge.left; rightMargin: visible ? 6 : 0; verticalCenter: parent.verticalCenter }
     }
 
     Rectangle {

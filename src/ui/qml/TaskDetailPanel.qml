@@ -166,6 +166,21 @@ Rectangle {
                         ThemeComboBox { objectName: "recurrenceChoice"; label: I18n.strings.recurrence ?? ""; choices: detail.recurrenceChoices
                                          value: detail.recurrence; onChosen: (v) => detail.setRecurrence(v) }
                     }
+                    // A rule another app set on the server that the records
+                    // cannot hold: shown in words, not editable here.
+                    Text {
+                        objectName: "serverRule"
+                        readonly property string rule: CalDav !== null && detail.hasTask
+                            ? CalDav.serverRuleInWords(detail.taskId, I18n.language, Store.revision) : ""
+                        visible: rule !== ""
+                        width: parent.width
+                        text: (I18n.more.caldav_rule ?? "") + rule
+                        wrapMode: Text.Wrap
+                        font.family: Theme.fontFamily; font.pixelSize: 12
+                        color: Theme.mutedText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
                     TaskDetailLine {
                         visible: detail.showInterval
                         icon: "tag"; label: I18n.strings.repeat_every_days_custom
