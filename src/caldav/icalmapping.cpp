@@ -265,7 +265,7 @@ qint64 roughPeriodDays(const icalrecurrencetype &r) {
 // An instance's time as text, for matching a RECURRENCE-ID or an EXDATE with
 // an occurrence of the rule (both are written in the zone of the start).
 QString instanceKey(const icaltimetype &t) {
-    const QString day = QStringLiteral("%1%2%3")
+    QString day = QStringLiteral("%1%2%3")
                             .arg(t.year, 4, 10, QLatin1Char('0'))
                             .arg(t.month, 2, 10, QLatin1Char('0'))
                             .arg(t.day, 2, 10, QLatin1Char('0'));
