@@ -136,26 +136,24 @@ Rectangle {
                         Row {
                             spacing: 4
                             height: 32
-                            VIconButton {
+                            ThemeIconButton {
                                 objectName: "calPrevious"
-                                icon: "chevron_left"; iconSize: 20
+                                iconName: "chevron_left"; iconSize: 20
                                 accessibleName: I18n.strings.prev_month ?? ""
                                 onClicked: { calModel.previous(); keyArea.forceActiveFocus() }
                             }
-                            VTextButton {
+                            ThemeTextButton {
                                 objectName: "calToday"
                                 anchors.verticalCenter: parent.verticalCenter
                                 height: 28
                                 outlined: true
                                 text: I18n.strings.today.toUpperCase()
-                                Accessible.role: Accessible.Button
                                 Accessible.name: I18n.strings.today
-                                Accessible.onPressAction: calModel.goToday()
                                 onClicked: { calModel.goToday(); keyArea.forceActiveFocus() }
                             }
-                            VIconButton {
+                            ThemeIconButton {
                                 objectName: "calNext"
-                                icon: "chevron_right"; iconSize: 20
+                                iconName: "chevron_right"; iconSize: 20
                                 accessibleName: I18n.strings.next_month ?? ""
                                 onClicked: { calModel.next(); keyArea.forceActiveFocus() }
                             }

@@ -82,9 +82,9 @@ FocusScope {
         // Clicks inside the card that hit no button stay here.
         MouseArea { anchors.fill: parent; hoverEnabled: true }
 
-        VIconButton {
+        ThemeIconButton {
             objectName: "confirmClose"
-            icon: "close"
+            iconName: "close"
             accessibleName: I18n.more.a11y_close ?? ""
             iconSize: 16
             width: 28
@@ -151,14 +151,14 @@ FocusScope {
                 width: parent.width
                 spacing: 10
 
-                VTextButton {
+                ThemeTextButton {
                     objectName: "confirmCancel"
                     width: (parent.width - parent.spacing) / 2
                     text: root.cancelText
                     outlined: true
                     onClicked: root.cancel()
                 }
-                VTextButton {
+                ThemeTextButton {
                     objectName: "confirmAccept"
                     width: (parent.width - parent.spacing) / 2
                     text: root.confirmText

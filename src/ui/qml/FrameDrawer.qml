@@ -35,16 +35,16 @@ Item {
             }
         }
 
-        VIconButton {
+        ThemeIconButton {
             objectName: "drawerClose"
-            icon: "close"
+            iconName: "close"
             accessibleName: I18n.more.a11y_close ?? ""
             iconSize: 16
             iconColor: Theme.text
             baseColor: Theme.raised
             hoverColor: Theme.dark ? Theme.shade("zinc", 800) : Theme.shade("zinc", 100)
             anchors { top: parent.top; right: parent.right; topMargin: 16; rightMargin: 16 }
-            border.color: Theme.border
+            borderColor: Theme.border
             onClicked: root.closeRequested()
         }
     }

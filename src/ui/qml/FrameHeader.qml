@@ -9,9 +9,9 @@ Rectangle {
 
     color: Theme.dark ? Theme.shade("zinc", 900, 0.8) : Theme.shade("zinc", 50, 0.8)
 
-    VIconButton {
+    ThemeIconButton {
         objectName: "menuButton"
-        icon: "menu"
+        iconName: "menu"
         accessibleName: I18n.more.a11y_menu ?? ""
         iconSize: 20
         width: 36
@@ -31,9 +31,9 @@ Rectangle {
         font.letterSpacing: 0.35
     }
 
-    VIconButton {
+    ThemeIconButton {
         objectName: "headerSearchButton"
-        icon: "search"
+        iconName: "search"
         iconSize: 20
         width: 36
         height: 36

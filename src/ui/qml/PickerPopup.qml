@@ -52,7 +52,7 @@ Item {
                     Item {
                         width: grid.width
                         height: 22
-                        VIconButton { objectName: "pickerPrevMonth"; icon: "chevron_left"; iconSize: 16; width: 22; height: 22
+                        ThemeIconButton { objectName: "pickerPrevMonth"; iconName: "chevron_left"; iconSize: 16; width: 22; height: 22
                                       accessibleName: I18n.strings.prev_month ?? ""
                                       onClicked: field.dateEntry.moveMonths(-1) }
                         Text {
@@ -64,7 +64,7 @@ Item {
                             font.weight: Font.DemiBold
                             color: Theme.strongText
                         }
-                        VIconButton { objectName: "pickerNextMonth"; icon: "chevron_right"; iconSize: 16; width: 22; height: 22
+                        ThemeIconButton { objectName: "pickerNextMonth"; iconName: "chevron_right"; iconSize: 16; width: 22; height: 22
                                       anchors.right: parent.right
                                       accessibleName: I18n.strings.next_month ?? ""
                                       onClicked: field.dateEntry.moveMonths(1) }
@@ -150,11 +150,11 @@ Item {
                     id: shortcuts
                     spacing: 4
                     anchors.verticalCenter: parent.verticalCenter
-                    VTextButton { objectName: "pickerToday"; outlined: true; height: 26; text: I18n.strings.today ?? ""
+                    ThemeTextButton { objectName: "pickerToday"; outlined: true; height: 26; text: I18n.strings.today ?? ""
                                   width: Math.max(implicitWidth, 80); onClicked: if (field.dateEntry.pickToday()) popup.finish() }
-                    VTextButton { objectName: "pickerTomorrow"; outlined: true; height: 26; text: I18n.strings.tomorrow ?? ""
+                    ThemeTextButton { objectName: "pickerTomorrow"; outlined: true; height: 26; text: I18n.strings.tomorrow ?? ""
                                   width: Math.max(implicitWidth, 80); onClicked: if (field.dateEntry.pickTomorrow()) popup.finish() }
-                    VTextButton { objectName: "pickerClear"; outlined: true; height: 26; text: I18n.strings.clear ?? ""
+                    ThemeTextButton { objectName: "pickerClear"; outlined: true; height: 26; text: I18n.strings.clear ?? ""
                                   width: Math.max(implicitWidth, 80); onClicked: { field.dateEntry.clear(); popup.finish() } }
                 }
             }

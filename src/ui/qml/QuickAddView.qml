@@ -64,9 +64,9 @@ Item {
                 font.letterSpacing: 1
             }
 
-            VIconButton {
+            ThemeIconButton {
                 objectName: "quickAddClose"
-                icon: "close"
+                iconName: "close"
                 accessibleName: I18n.more.a11y_close ?? ""
                 iconSize: 14
                 width: 22
@@ -284,36 +284,18 @@ Item {
                 }
             }
 
-            VTextButton {
+            ThemeTextButton {
                 id: saveButton
                 objectName: "quickAddSave"
                 anchors { right: parent.right; top: parent.top; topMargin: 9 }
                 height: 26
-                width: saveRow.implicitWidth + 20
-                text: ""
-                enabledState: controller.canSave
+                leftPadding: 10
+                rightPadding: 10
+                text: I18n.strings.save ?? ""
+                iconName: "send"
+                blocked: !controller.canSave
                 fontWeight: Font.Bold
                 onClicked: controller.submit()
-
-                Row {
-                    id: saveRow
-                    anchors.centerIn: parent
-                    spacing: 6
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: I18n.strings.save ?? ""
-                        color: "white"
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 12
-                        font.weight: Font.Bold
-                    }
-                    Icon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "send"
-                        size: 12
-                        color: "white"
-                    }
-                }
             }
         }
     }

@@ -93,14 +93,12 @@ FocusScope {
                     Keys.onEnterPressed: results.openCurrent()
                     Keys.onEscapePressed: root.close()
                 }
-                VIconButton {
+                ThemeIconButton {
                     id: closeButton
                     objectName: "searchClose"
-                    icon: "close"
+                    iconName: "close"
                     anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-                    Accessible.role: Accessible.Button
-                    Accessible.name: I18n.more.search_close ?? ""
-                    Accessible.onPressAction: root.close()
+                    accessibleName: I18n.more.search_close ?? ""
                     onClicked: root.close()
                 }
                 Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1

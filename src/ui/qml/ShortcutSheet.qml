@@ -47,11 +47,12 @@ Item {
                     font.family: Theme.fontFamily; font.pixelSize: 17; font.weight: Font.Bold
                     color: Theme.strongText
                 }
-                VIconButton {
+                ThemeIconButton {
                     id: closeButton
                     objectName: "shortcutSheetClose"
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                    icon: "close"
+                    iconName: "close"
+                    accessibleName: I18n.more.a11y_close ?? ""
                     onClicked: root.closeRequested()
                 }
             }

@@ -333,7 +333,7 @@ Rectangle {
                     font.family: Theme.fontFamily; font.pixelSize: 11; color: Theme.mutedText
                 }
             }
-            VTextButton {
+            ThemeTextButton {
                 objectName: "cancelSignIn"
                 anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                 outlined: true
@@ -385,9 +385,9 @@ Rectangle {
                     color: Theme.text
                 }
             }
-            VIconButton {
+            ThemeIconButton {
                 anchors { right: parent.right; top: parent.top; margins: 6 }
-                width: 24; height: 24; icon: "logout"; iconSize: 14
+                width: 24; height: 24; iconName: "logout"; iconSize: 14
                 accessibleName: I18n.strings.logout ?? ""
                 onClicked: root.sidebar.signOut()
                 ThemeToolTip { text: I18n.strings.logout ?? ""; visible: parent.hovered || parent.activeFocus }

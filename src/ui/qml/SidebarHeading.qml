@@ -22,11 +22,11 @@ Item {
         font.letterSpacing: 0.8
         color: Theme.shade("zinc", 400)
     }
-    VIconButton {
+    ThemeIconButton {
         objectName: root.buttonName
         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
         width: 22; height: 22
-        icon: "add"; iconSize: 16
+        iconName: "add"; iconSize: 16
         accessibleName: root.buttonLabel
         onClicked: root.addClicked()
     }

@@ -128,26 +128,26 @@ Item {
         id: buttons
         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
         opacity: root.compactButtons ? 0.6 : (root.hovered ? 1 : 0)
-        VIconButton {
+        ThemeIconButton {
             objectName: "renameButton"
-            icon: "edit"; iconSize: 13; width: 22; height: 22
+            iconName: "edit"; iconSize: 13; width: 22; height: 22
             accessibleName: (I18n.more.a11y_rename ?? "") + ": " + root.name
             onClicked: root.sidebar.startProjectRename(root.projectId)
             Loader { anchors.fill: parent; active: parent.hovered || parent.activeFocus
                      sourceComponent: ThemeToolTip { text: "Rinomina"; visible: true } }
         }
-        VIconButton {
+        ThemeIconButton {
             objectName: "addSubButton"
             visible: !root.isSub
-            icon: "add"; iconSize: 14; width: 22; height: 22
+            iconName: "add"; iconSize: 14; width: 22; height: 22
             accessibleName: (I18n.more.a11y_add_subproject ?? "") + ": " + root.name
             onClicked: root.sidebar.toggleSubProjectForm(root.projectId)
             Loader { anchors.fill: parent; active: parent.hovered || parent.activeFocus
                      sourceComponent: ThemeToolTip { text: "Aggiungi sotto-progetto"; visible: true } }
         }
-        VIconButton {
+        ThemeIconButton {
             objectName: "deleteButton"
-            icon: "delete"; iconSize: 14; width: 22; height: 22
+            iconName: "delete"; iconSize: 14; width: 22; height: 22
             accessibleName: (I18n.strings.delete ?? "") + ": " + root.name
             hoverIconColor: Theme.shade("red", 500)
             onClicked: root.sidebar.requestDeleteProject(root.projectId)

@@ -68,10 +68,10 @@ Rectangle {
             font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.DemiBold
             color: Theme.strongText
         }
-        VIconButton {
+        ThemeIconButton {
             objectName: "closeButton"
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-            icon: "close"; iconSize: 18
+            iconName: "close"; iconSize: 18
             accessibleName: I18n.more.a11y_close ?? ""
             onClicked: detail.close()
         }
@@ -372,13 +372,13 @@ Rectangle {
                             font.strikeout: subRow.done
                             color: subRow.done ? Theme.shade("zinc", 400) : Theme.text
                         }
-                        VIconButton {
+                        ThemeIconButton {
                             id: subDelete
                             objectName: "subtaskDelete"
                             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                             width: 24; height: 24
                             opacity: subHover.hovered || activeFocus ? 1 : 0
-                            icon: "delete"; iconSize: 14
+                            iconName: "delete"; iconSize: 14
                             accessibleName: (I18n.strings.delete ?? "") + ": " + subRow.title
                             hoverIconColor: Theme.shade("red", 500)
                             onClicked: detail.requestDeleteSubtask(subRow.subtaskId)
@@ -397,7 +397,7 @@ Rectangle {
                         onEdited: (text) => detail.newSubtaskText = text
                         onReturnPressed: root.addSubtask()
                     }
-                    VTextButton {
+                    ThemeTextButton {
                         id: addSub
                         objectName: "addSubtaskButton"
                         height: 30
@@ -445,10 +445,10 @@ Rectangle {
                 MouseArea { id: focusMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor
                             onClicked: detail.startFocus() }
             }
-            VIconButton {
+            ThemeIconButton {
                 objectName: "deleteButton"
                 width: 36; height: 36
-                icon: "delete"; iconSize: 18
+                iconName: "delete"; iconSize: 18
                 accessibleName: I18n.strings.delete_task ?? ""
                 iconColor: Theme.shade("rose", 600)
                 baseColor: Theme.dark ? Theme.shade("rose", 950, 0.4) : Theme.shade("rose", 50)
@@ -483,7 +483,7 @@ Rectangle {
                 font.family: Theme.fontFamily; font.pixelSize: 13
                 color: Theme.text
             }
-            VTextButton {
+            ThemeTextButton {
                 objectName: "sizeMessageOk"
                 anchors.right: parent.right
                 text: "OK"

@@ -190,13 +190,13 @@ Rectangle {
                 }
             }
 
-            VTextButton {
+            ThemeTextButton {
                 id: addButton
                 objectName: "addButton"
                 anchors { right: parent.right; top: parent.top }
                 text: I18n.strings.add
                 height: 30
-                enabledState: root.form.canSubmit
+                blocked: !root.form.canSubmit
                 onClicked: root.form.submit()
             }
         }

@@ -447,7 +447,7 @@ Rectangle {
                 font.pixelSize: 13
                 color: Theme.dark ? Theme.shade("zinc", 900) : "white"
             }
-            VTextButton {
+            ThemeTextButton {
                 id: showButton
                 objectName: "addedNoticeShow"
                 anchors.verticalCenter: parent.verticalCenter

@@ -231,9 +231,9 @@ Rectangle {
             active: root.completed
             visible: active
             anchors.fill: parent
-            sourceComponent: VIconButton {
+            sourceComponent: ThemeIconButton {
                 objectName: "deleteButton"
-                icon: "delete"; iconSize: 16
+                iconName: "delete"; iconSize: 16
                 accessibleName: (I18n.strings.delete ?? "") + ": " + root.title
                 hoverIconColor: Theme.shade("red", 500)
                 onClicked: root.list.requestDelete(root.taskId)

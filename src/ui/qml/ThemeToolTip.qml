@@ -1,5 +1,5 @@
 // Qt Quick Controls' ToolTip in the program's look, over its parent:
-//   VIconButton { ThemeToolTip { text: "Rename"; visible: parent.hovered || parent.activeFocus } }
+//   ThemeIconButton { ThemeToolTip { text: "Rename"; visible: parent.hovered || parent.activeFocus } }
 // It shows `delay` ms after it is asked to, above its parent (below with
 // `below`, or where the window ends), and stays inside the window. It closes
 // only when asked to, so a binding on `visible` keeps holding.

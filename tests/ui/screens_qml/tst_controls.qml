@@ -65,13 +65,30 @@ Item {
             property alias button: button
             property alias tip: tip
             x: 250; y: 10; width: 100; height: 24
-            VIconButton {
+            ThemeIconButton {
                 id: button
                 anchors.fill: parent
-                icon: "edit"
+                iconName: "edit"
                 accessibleName: "Rename: Garden"
                 ThemeToolTip { id: tip; text: "Rename"; delay: 100; visible: parent.hovered || parent.activeFocus }
             }
+        }
+    }
+
+    // A text field, then an icon button and a text button that count their clicks.
+    Component {
+        id: buttonsComponent
+        Item {
+            id: buttons
+            anchors.fill: parent
+            property int clicks: 0
+            property alias field: field
+            property alias iconButton: iconButton
+            property alias textButton: textButton
+            TextInput { id: field; x: 10; y: 10; width: 100; height: 20; activeFocusOnTab: true }
+            ThemeIconButton { id: iconButton; x: 10; y: 50; iconName: "close"; accessibleName: "Close"
+                              onClicked: ++buttons.clicks }
+            ThemeTextButton { id: textButton; x: 60; y: 50; text: "Add"; onClicked: ++buttons.clicks }
         }
     }
 
@@ -219,6 +236,46 @@ Item {
             tryCompare(handle, "opacity", 0, 2000);
             bar.policy = ScrollBar.AlwaysOn;
             tryCompare(handle, "opacity", 1);
+        }
+
+        function test_buttons_data() {
+            return [{ tag: "icon", button: "iconButton", said: "Close" },
+                    { tag: "text", button: "textButton", said: "Add" }];
+        }
+        // A button by pointer, Space, Return, Enter and a screen reader; a click leaves the
+        // keyboard where it was, Tab brings it there with the ring.
+        function test_buttons(data) {
+            const form = createTemporaryObject(buttonsComponent, top);
+            const button = form[data.button];
+            compare(button.Accessible.role, Accessible.Button);
+            compare(button.Accessible.name, data.said);
+
+            form.field.forceActiveFocus();
+            mouseClick(button);
+            compare(form.clicks, 1);
+            verify(form.field.activeFocus, "a click does not take the focus");
+
+            button.forceActiveFocus(Qt.TabFocusReason);
+            verify(button.visualFocus);
+            verify(findChild(button, "focusRing").visible);
+            for (const key of [Qt.Key_Space, Qt.Key_Return, Qt.Key_Enter])
+                keyClick(key);
+            compare(form.clicks, 4);
+            button.Accessible.pressAction();
+            compare(form.clicks, 5, "a screen reader presses it");
+        }
+
+        // A blocked button looks dimmed but stays in the Tab chain with its name.
+        function test_blockedButtonKeepsItsTabStop() {
+            const form = createTemporaryObject(buttonsComponent, top);
+            const button = form.textButton;
+            button.blocked = true;
+            compare(button.opacity, 0.5);
+            form.field.forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Tab);
+            keyClick(Qt.Key_Tab);
+            verify(button.activeFocus && button.visualFocus);
+            compare(button.Accessible.name, "Add");
         }
 
         function test_toolTipOnHoverAndFocus() {
