@@ -266,9 +266,9 @@ qint64 roughPeriodDays(const icalrecurrencetype &r) {
 // an occurrence of the rule (both are written in the zone of the start).
 QString instanceKey(const icaltimetype &t) {
     QString day = QStringLiteral("%1%2%3")
-                            .arg(t.year, 4, 10, QLatin1Char('0'))
-                            .arg(t.month, 2, 10, QLatin1Char('0'))
-                            .arg(t.day, 2, 10, QLatin1Char('0'));
+                      .arg(t.year, 4, 10, QLatin1Char('0'))
+                      .arg(t.month, 2, 10, QLatin1Char('0'))
+                      .arg(t.day, 2, 10, QLatin1Char('0'));
     if (icaltime_is_date(t)) return day;
     return day + QStringLiteral("T%1%2%3%4")
                      .arg(t.hour, 2, 10, QLatin1Char('0'))
