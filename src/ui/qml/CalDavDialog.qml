@@ -119,22 +119,19 @@ Item {
                 Row {
                     anchors.right: parent.right
                     spacing: 8
-                    Button {
+                    ThemeTextButton {
                         objectName: "calDavClose"
                         text: I18n.more.a11y_close ?? ""
-                        flat: true
+                        outlined: true
                         onClicked: root.close()
-                        Accessible.onPressAction: root.close()
                     }
-                    Button {
+                    ThemeTextButton {
                         id: connectButton
                         objectName: "calDavConnect"
                         text: I18n.more.caldav_connect ?? ""
-                        highlighted: true
                         enabled: !CalDav.busy && addressField.text.trim() !== "" && userField.text.trim() !== ""
                                  && passwordField.text !== ""
                         onClicked: root.send()
-                        Accessible.onPressAction: root.send()
                     }
                 }
             }
@@ -170,21 +167,18 @@ Item {
                 Row {
                     anchors.right: parent.right
                     spacing: 8
-                    Button {
+                    ThemeTextButton {
                         objectName: "calDavDisconnect"
                         text: I18n.more.caldav_disconnect ?? ""
-                        flat: true
+                        outlined: true
                         enabled: !CalDav.busy
                         onClicked: { root.close(); CalDav.requestDisconnect(); }
-                        Accessible.onPressAction: { root.close(); CalDav.requestDisconnect(); }
                     }
-                    Button {
+                    ThemeTextButton {
                         id: doneButton
                         objectName: "calDavDone"
                         text: I18n.more.a11y_close ?? ""
-                        highlighted: true
                         onClicked: root.close()
-                        Accessible.onPressAction: root.close()
                     }
                 }
             }

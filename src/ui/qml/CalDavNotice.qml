@@ -39,13 +39,13 @@ Item {
                 font.family: Theme.fontFamily; font.pixelSize: 13
                 color: Theme.dark ? Theme.shade("zinc", 900) : "white"
             }
-            Button {
+            ThemeTextButton {
                 objectName: "calDavNoticeClose"
                 anchors.verticalCenter: parent.verticalCenter
                 text: I18n.more.a11y_close ?? ""
-                font.family: Theme.fontFamily; font.pixelSize: 12
+                outlined: true
+                implicitHeight: 28
                 onClicked: CalDav.dismissNotice()
-                Accessible.onPressAction: CalDav.dismissNotice()
             }
         }
     }

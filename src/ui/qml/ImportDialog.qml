@@ -123,9 +123,10 @@ Item {
                 }
             }
 
-            Button {
+            ThemeTextButton {
                 objectName: "importClose"
                 anchors.right: parent.right
+                outlined: controller.state === "choosing"
                 text: controller.state === "choosing" ? (I18n.strings.cancel ?? "") : "OK"
                 onClicked: popup.close()
             }

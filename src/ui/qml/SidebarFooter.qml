@@ -141,16 +141,17 @@ Rectangle {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Button {
+                ThemeTextButton {
                     id: calDavSync
                     objectName: "calDavSync"
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                    height: 24
+                    implicitHeight: 24
+                    leftPadding: 8; rightPadding: 8
+                    outlined: true
                     text: I18n.more.caldav_sync ?? ""
+                    font.pixelSize: 11
                     // During a pass, one more follows it.
-                    font.family: Theme.fontFamily; font.pixelSize: 11
                     onClicked: CalDav.syncNow()
-                    Accessible.onPressAction: CalDav.syncNow()
                 }
             }
             // The form is built when first opened.

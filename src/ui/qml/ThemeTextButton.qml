@@ -39,7 +39,7 @@ Button {
     rightPadding: 12
     implicitHeight: 36
     implicitWidth: leftPadding + rightPadding + implicitContentWidth
-    opacity: blocked ? 0.5 : 1
+    opacity: blocked || !enabled ? 0.5 : 1
 
     background: Rectangle {
         radius: Theme.radiusButton
